@@ -1,6 +1,7 @@
 # Each subsystem folder is one static library of the core (no Qt) and, when it has screens,
 # one library of its ui/ folder. velt_core and velt_ui gather them, so the build keeps Qt out
-# of the core and a test links only the subsystems it exercises.
+# of the core and a test links only the subsystems it exercises. A library's DEPENDS are the
+# project libraries its folder may include; scripts/check-layers.sh holds them to the layers.
 
 # velt_core_module(name folder DEPENDS other-core-libs... LIBS external-libs...)
 function(velt_core_module name folder)
@@ -15,6 +16,16 @@ function(velt_core_module name folder)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${M_DEPENDS} ${M_LIBS})
+endfunction()
+
+# velt_gui_module(name folder DEPENDS ...): drawing on QtGui alone (no widgets), so that the
+# command line can write documents.
+function(velt_gui_module name folder)
+  cmake_parse_arguments(M "" "" "DEPENDS;LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${M_DEPENDS} ${M_LIBS} Qt6::Gui)
 endfunction()
 
 # velt_ui_module(name folder DEPENDS ...)

@@ -11,7 +11,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/common/QtDriver.h"
+#include "ui/QtDriver.h"
 #include "app/AboutBox.h"
 #include "app/Telas.h"
 #include "common/DataHora.h"

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/common/Contexto.h"
+#include "ui/Contexto.h"
 #include "common/Cores.h"
 
 class QToolBar;

@@ -1,6 +1,6 @@
 #include "app/Telas.h"
 
-#include "app/common/Contexto.h"
+#include "ui/Contexto.h"
 #include "export/ui/Telas.h"
 #include "gestor/ui/Telas.h"
 #include "import/ui/Telas.h"

@@ -8,7 +8,7 @@
 #include "cli/Comando.h"
 #include "data/DataModule.h"
 #include "import/ImportaRemessa.h"
-#include "import/ui/ProtocoloRelatorio.h"
+#include "import/pdf/ProtocoloPdf.h"
 
 namespace velt::cli {
 namespace {
@@ -35,7 +35,7 @@ int importar(Contexto& ctx, const std::vector<std::string>& args) {
         return 1;
     }
     garanteAplicacaoGrafica();
-    ui::EmissorProtocoloQt emissor(nullptr, false);
+    EmissorProtocoloPdf emissor;
 
     OpcoesImportacao o;
     o.textoCompetencia = texto;

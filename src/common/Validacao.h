@@ -12,8 +12,6 @@
 // The validators never throw: a malformed text is simply invalid.
 namespace velt {
 
-class Database;
-
 // Kinds of text answered by TipoConteudo. The checks compare these numbers, so they are fixed.
 namespace tipo {
 constexpr int Vazio = 0;             // empty text
@@ -85,16 +83,5 @@ struct DataAtual {
     std::string MesAtual;   // mm
 };
 DataAtual LeDataAtual();  // from the program's clock (agora())
-
-// The states, ordered by name (at most 27 entries), texts as stored.
-struct EntradaUF {
-    std::string Estado;  // DS_UF
-    std::string Sigla;   // CO_SIGLA
-    std::string Codigo;  // CO_UF, the two-digit IBGE code
-};
-using TabelaUF = std::vector<EntradaUF>;
-// Reads TB_ESTADO. Lives in the manager's library (gestor/TabelaUF.cpp), which links the data
-// layer; this library stays below it.
-TabelaUF CarregaTabelaUF(Database& db);
 
 }  // namespace velt

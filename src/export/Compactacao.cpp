@@ -15,7 +15,7 @@
 #include "export/RegistroTransmissao.h"
 #include "export/ZipTransmissao.h"
 #include "gestor/Gestor.h"
-#include "import/Extracao.h"
+#include "common/SenhaZip.h"
 
 namespace velt {
 

@@ -1,6 +1,5 @@
-// CarregaTabelaUF is declared with the shared validators; it is defined here because it reads
-// the database, which the shared routines' library does not link.
-#include "common/Validacao.h"
+#include "gestor/TabelaUF.h"
+
 #include "data/Database.h"
 
 namespace velt {

@@ -3,12 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "common/SenhaZip.h"
+
 namespace velt {
 
 class Driver;
-
-// The password of the establishments' batch archives and of the transmission archives.
-inline constexpr const char* kSenhaRemessa = "QZPWR7N5TX3K";
 
 struct ResultadoExtracao {
     std::vector<std::filesystem::path> extraidos;  // files written, in archive order

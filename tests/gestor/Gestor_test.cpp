@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Cp1252.h"
-#include "common/Validacao.h"
+#include "gestor/TabelaUF.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "app/MainWindow.h"
-#include "app/common/Contexto.h"
-#include "app/common/QtDriver.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
 #include "data/DataModule.h"
 
 int main(int argc, char** argv) {

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/common/Contexto.h"
-#include "app/common/QtDriver.h"
-#include "app/common/Texto.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
+#include "ui/Texto.h"
 #include "export/Compactacao.h"
 #include "gestor/ui/JanelaDependente.h"
 

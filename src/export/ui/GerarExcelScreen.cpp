@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/common/QtDriver.h"
-#include "app/common/Texto.h"
+#include "ui/QtDriver.h"
+#include "ui/Texto.h"
 #include "export/PlanilhaDoArquivo.h"
 
 namespace velt::ui {

@@ -1,6 +1,6 @@
 #include "export/ui/Telas.h"
 
-#include "app/common/Contexto.h"
+#include "ui/Contexto.h"
 #include "export/ui/CompactacaoScreen.h"
 #include "export/ui/GerarExcelScreen.h"
 #include "gestor/ui/JanelaDependente.h"

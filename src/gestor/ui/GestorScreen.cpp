@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "app/common/QtDriver.h"
-#include "app/common/Texto.h"
+#include "ui/QtDriver.h"
+#include "ui/Texto.h"
 #include "gestor/Gestor.h"
 #include "gestor/Municipios.h"
 #include "gestor/ui/JanelaDependente.h"

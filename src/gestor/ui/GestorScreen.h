@@ -1,7 +1,7 @@
 #pragma once
 #include <QWidget>
 
-#include "common/Validacao.h"
+#include "gestor/TabelaUF.h"
 
 class QCheckBox;
 class QLabel;

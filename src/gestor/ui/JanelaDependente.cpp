@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <exception>
 
-#include "app/common/QtDriver.h"
+#include "ui/QtDriver.h"
 
 namespace velt::ui {
 namespace {

@@ -12,8 +12,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/common/QtDriver.h"
-#include "app/common/Texto.h"
+#include "ui/QtDriver.h"
+#include "ui/Texto.h"
 #include "gestor/ui/BotoesSeletor.h"
 #include "common/Catalogo.h"
 

@@ -10,7 +10,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/common/Texto.h"
+#include "ui/Texto.h"
 #include "gestor/ui/BotoesSeletor.h"
 
 namespace velt::ui {

@@ -6,7 +6,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/common/Texto.h"
+#include "ui/Texto.h"
 #include "gestor/ui/BotoesSeletor.h"
 
 namespace velt::ui {

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "app/common/Contexto.h"
-#include "app/common/QtDriver.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
 #include "gestor/Gestor.h"
 #include "gestor/ui/GestorScreen.h"
 

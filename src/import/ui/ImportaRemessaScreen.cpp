@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/common/Contexto.h"
-#include "app/common/QtDriver.h"
-#include "app/common/Texto.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
+#include "ui/Texto.h"
 #include "common/Validacao.h"
 #include "import/ImportaRemessa.h"
 #include "import/ui/DlgRemessa.h"
@@ -164,7 +164,7 @@ void TForm2::BitBtn1Click() {
         TDlgRemessa dlg(this, deCp1252(arquivo));
         dlg.exec();
     };
-    EmissorProtocoloQt emissor(this, true);
+    EmissorProtocoloQt emissor(this);
     op.protocolo = &emissor;
     QtDriver driver(this, Gauge1, StatusBar1);
 

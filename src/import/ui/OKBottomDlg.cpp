@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/common/Texto.h"
+#include "ui/Texto.h"
 
 namespace velt::ui {
 

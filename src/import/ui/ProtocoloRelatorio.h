@@ -2,26 +2,18 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "import/Protocolo.h"
-#include "reports/render/RelatorioBandas.h"
+#include "import/pdf/ProtocoloPdf.h"
 
 namespace velt::ui {
 
-// The one page of the import protocol (RLRImportarAtendimento): every caption with its value.
-render::RelatorioBandas MontaProtocolo(const DadosProtocolo& dados);
-
-// Saves the protocol as PDF and, when it has a parent window, opens the preview; without one
-// (the command line) it only saves.
-class EmissorProtocoloQt : public EmissorProtocolo {
+// The import screen's protocol: saved as PDF, then shown in the preview over the screen.
+class EmissorProtocoloQt : public EmissorProtocoloPdf {
 public:
-    explicit EmissorProtocoloQt(QWidget* pai = nullptr, bool visualizar = true)
-        : pai_(pai), visualizar_(visualizar) {}
-    void salvaPdf(const DadosProtocolo& dados, const std::filesystem::path& arquivo) override;
+    explicit EmissorProtocoloQt(QWidget* pai) : pai_(pai) {}
     void visualiza(const DadosProtocolo& dados) override;
 
 private:
     QPointer<QWidget> pai_;
-    bool visualizar_;
 };
 
 }  // namespace velt::ui

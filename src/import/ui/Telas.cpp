@@ -1,6 +1,6 @@
 #include "import/ui/Telas.h"
 
-#include "app/common/Contexto.h"
+#include "ui/Contexto.h"
 #include "import/ui/ImportaRemessaScreen.h"
 
 namespace velt::ui {

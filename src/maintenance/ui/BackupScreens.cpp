@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "app/common/Contexto.h"
-#include "app/common/QtDriver.h"
-#include "app/common/Texto.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
+#include "ui/Texto.h"
 #include "data/Database.h"
 #include "maintenance/BackupRestore.h"
 

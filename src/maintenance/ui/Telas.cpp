@@ -1,6 +1,6 @@
 #include "maintenance/ui/Telas.h"
 
-#include "app/common/Contexto.h"
+#include "ui/Contexto.h"
 #include "maintenance/ui/BackupScreens.h"
 
 namespace velt::ui {

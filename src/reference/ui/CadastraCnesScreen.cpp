@@ -13,9 +13,9 @@
 #include <QTableWidget>
 #include <exception>
 
-#include "app/common/Contexto.h"
-#include "app/common/QtDriver.h"
-#include "app/common/Texto.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
+#include "ui/Texto.h"
 #include "data/Database.h"
 #include "reference/CadastraCnes.h"
 

@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "app/common/Contexto.h"
+#include "ui/Contexto.h"
 #include "reference/ImportaArquivoUnico.h"
 
 namespace velt::ui {

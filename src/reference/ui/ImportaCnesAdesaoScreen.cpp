@@ -12,8 +12,8 @@
 #include <QTreeView>
 #include <exception>
 
-#include "app/common/Contexto.h"
-#include "app/common/QtDriver.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
 #include "common/Catalogo.h"
 #include "reference/ImportaCnesAdesao.h"
 

@@ -9,8 +9,8 @@
 #include <QToolButton>
 #include <exception>
 
-#include "app/common/Contexto.h"
-#include "app/common/QtDriver.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
 #include "reference/ImportaCnesValidos.h"
 #include "reference/ui/DialogosReferencia.h"
 

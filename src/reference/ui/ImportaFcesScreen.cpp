@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/common/Contexto.h"
+#include "ui/Contexto.h"
 #include "reference/ImportaFces.h"
 
 namespace velt::ui {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/common/Contexto.h"
-#include "app/common/QtDriver.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
 #include "reference/ImportaMunicipio.h"
 #include "reference/ui/DialogosReferencia.h"
 

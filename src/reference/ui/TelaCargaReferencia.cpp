@@ -10,7 +10,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "app/common/Texto.h"
+#include "ui/Texto.h"
 #include "reference/ui/DialogosReferencia.h"
 
 namespace velt::ui {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/common/QtDriver.h"
+#include "ui/QtDriver.h"
 
 class QLabel;
 class QLineEdit;

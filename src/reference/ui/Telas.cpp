@@ -1,6 +1,6 @@
 #include "reference/ui/Telas.h"
 
-#include "app/common/Contexto.h"
+#include "ui/Contexto.h"
 #include "reference/ui/ImportaArquivoUnicoScreen.h"
 #include "reference/ui/ImportaMunicipioAcao.h"
 #include "reference/ui/ImportaProcedimentoScreen.h"

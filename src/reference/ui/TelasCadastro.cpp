@@ -1,4 +1,4 @@
-#include "app/common/Contexto.h"
+#include "ui/Contexto.h"
 #include "reference/ui/CadastraCnesScreen.h"
 #include "reference/ui/ImportaCnesAdesaoScreen.h"
 #include "reference/ui/ImportaCnesValidosScreen.h"

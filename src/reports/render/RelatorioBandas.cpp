@@ -3,8 +3,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <stdexcept>
 
 namespace velt::render {
@@ -95,6 +93,10 @@ void RelatorioBandas::desenha(QPainter& p, QPagedPaintDevice& dispositivo) const
     }
 }
 
+QPageLayout RelatorioBandas::layout() const {
+    return QPageLayout(tamanho, orientacao, QMarginsF(margem, margem, margem, margem), QPageLayout::Millimeter);
+}
+
 void RelatorioBandas::salvaPdf(const QString& arquivo) const {
     {
         QFile teste(arquivo);
@@ -106,35 +108,12 @@ void RelatorioBandas::salvaPdf(const QString& arquivo) const {
     pdf.setTitle(titulo);
     pdf.setCreator(QStringLiteral("VELT02"));
     pdf.setResolution(300);
-    pdf.setPageLayout(
-        QPageLayout(tamanho, orientacao, QMarginsF(margem, margem, margem, margem), QPageLayout::Millimeter));
+    pdf.setPageLayout(layout());
     QPainter p;
     if (!p.begin(&pdf))
         throw std::runtime_error("Não foi possível gravar o arquivo " + arquivo.toStdString());
     desenha(p, pdf);
     p.end();
-}
-
-void RelatorioBandas::imprime(QPrinter& impressora) const {
-    impressora.setDocName(titulo);
-    impressora.setPageLayout(
-        QPageLayout(tamanho, orientacao, QMarginsF(margem, margem, margem, margem), QPageLayout::Millimeter));
-    QPainter p;
-    if (!p.begin(&impressora)) return;
-    desenha(p, impressora);
-    p.end();
-}
-
-void RelatorioBandas::visualiza(QWidget* pai) const {
-    QPrinter impressora(QPrinter::HighResolution);
-    impressora.setPageLayout(
-        QPageLayout(tamanho, orientacao, QMarginsF(margem, margem, margem, margem), QPageLayout::Millimeter));
-    QPrintPreviewDialog dlg(&impressora, pai);
-    dlg.setObjectName(QStringLiteral("VisualizacaoRelatorio"));
-    dlg.setWindowTitle(titulo);
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
-                     [this](QPrinter* pr) { imprime(*pr); });
-    dlg.exec();
 }
 
 }  // namespace velt::render

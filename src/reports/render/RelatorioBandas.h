@@ -9,8 +9,6 @@
 
 class QPainter;
 class QPagedPaintDevice;
-class QPrinter;
-class QWidget;
 
 namespace velt::render {
 
@@ -56,11 +54,13 @@ public:
     // Draws every page on a paged device whose painter is already active.
     void desenha(QPainter& p, QPagedPaintDevice& dispositivo) const;
 
+    // The page layout every device gets: the size, the orientation and the margins.
+    QPageLayout layout() const;
+
     // Writes the PDF file (fonts embedded); throws std::runtime_error when it cannot be written.
+    // Printing and the preview window belong to the screens (ui/ImpressaoRelatorio.h): this
+    // library draws on QtGui alone, so the command line writes PDFs without widgets.
     void salvaPdf(const QString& arquivo) const;
-    void imprime(QPrinter& impressora) const;
-    // The preview window, modal; printing from it goes to the chosen printer.
-    void visualiza(QWidget* pai) const;
 
 private:
     struct Corpo {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/common/Contexto.h"
+#include "ui/Contexto.h"
 #include "common/DataHora.h"
 #include "data/DataModule.h"
 #include "export/ui/CompactacaoScreen.h"

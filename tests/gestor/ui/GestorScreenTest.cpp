@@ -13,7 +13,7 @@
 #include <QtTest>
 
 #include "app/MainWindow.h"
-#include "app/common/Contexto.h"
+#include "ui/Contexto.h"
 #include "common/Cp1252.h"
 #include "data/DataModule.h"
 #include "gestor/Gestor.h"

@@ -3,7 +3,7 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/common/OrdenaGrade.h"
+#include "ui/OrdenaGrade.h"
 
 using velt::ui::OrdenaGrade;
 

@@ -9,7 +9,7 @@
 #include <QtTest>
 #include <functional>
 
-#include "app/common/Contexto.h"
+#include "ui/Contexto.h"
 #include "data/DataModule.h"
 #include "fixtures/GeradorRemessa.h"
 #include "fixtures/ReferenciaMinima.h"

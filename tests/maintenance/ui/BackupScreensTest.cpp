@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/common/Contexto.h"
+#include "ui/Contexto.h"
 #include "data/DataModule.h"
 #include "maintenance/ui/BackupScreens.h"
 #include "maintenance/ui/Telas.h"

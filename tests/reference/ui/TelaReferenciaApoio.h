@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/MainWindow.h"
-#include "app/common/Contexto.h"
+#include "ui/Contexto.h"
 #include "data/DataModule.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"

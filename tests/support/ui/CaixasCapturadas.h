@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "app/common/QtDriver.h"
+#include "ui/QtDriver.h"
 
 namespace velt::test {
 

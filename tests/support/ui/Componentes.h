@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 
-#include "app/common/Contexto.h"
+#include "ui/Contexto.h"
 
 namespace velt::test {
 

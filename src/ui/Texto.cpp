@@ -1,4 +1,4 @@
-#include "app/common/Texto.h"
+#include "ui/Texto.h"
 
 #include "common/Cp1252.h"
 

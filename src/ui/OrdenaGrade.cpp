@@ -1,4 +1,4 @@
-#include "app/common/OrdenaGrade.h"
+#include "ui/OrdenaGrade.h"
 
 #include <QBrush>
 #include <QFont>

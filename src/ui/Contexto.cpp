@@ -1,4 +1,4 @@
-#include "app/common/Contexto.h"
+#include "ui/Contexto.h"
 
 #include "data/DataModule.h"
 

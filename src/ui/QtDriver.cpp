@@ -1,4 +1,4 @@
-#include "app/common/QtDriver.h"
+#include "ui/QtDriver.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "app/common/Texto.h"
+#include "ui/Texto.h"
 
 namespace velt::ui {
 namespace {
