@@ -1,6 +1,5 @@
 #include "data/Database.h"
 
-#include <firebird/Interface.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,17 +9,54 @@
 #include <filesystem>
 #include <mutex>
 
+#include "data/Firebird.h"
+
 using namespace Firebird;
 
 namespace velt {
-namespace {
+
+namespace fb {
 
 IMaster* master() {
     static IMaster* m = fb_get_master_interface();
     return m;
 }
 
-[[noreturn]] void rethrow(const FbException& e) { throw DatabaseError(firebirdErrorText(e.getStatus())); }
+namespace {
+
+bool contem(const ISC_STATUS* erros, ISC_STATUS codigo) {
+    // Clusters of (argument kind, value...) up to isc_arg_end; isc_arg_gds carries an error code.
+    for (const ISC_STATUS* p = erros; p && *p != isc_arg_end;) {
+        if (p[0] == isc_arg_gds && p[1] == codigo) return true;
+        p += p[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
+}  // namespace
+
+void rethrow(const FbException& e) {
+    std::string texto = firebirdErrorText(e.getStatus());
+    // The embedded engine opens a database file for one process at a time; the engine's own text
+    // does not tell a user that another program holds it.
+    if (contem(e.getStatus()->getErrors(), isc_already_opened))
+        throw DatabaseEmUso("O banco de dados está sendo usado por outro programa; feche-o e tente de novo.\n" +
+                            texto);
+    throw DatabaseError(texto);
+}
+
+Disposable<IXpbBuilder> xpb(ThrowStatusWrapper& st, unsigned kind) {
+    return Disposable<IXpbBuilder>(master()->getUtilInterface()->getXpbBuilder(&st, kind, nullptr, 0));
+}
+
+Ref<IProvider> provider() { return Ref<IProvider>(master()->getDispatcher()); }
+
+}  // namespace fb
+
+namespace {
+
+using fb::master;
+using fb::withStatus;
 
 std::string upper(std::string_view s) {
     std::string out(s);
@@ -98,32 +134,10 @@ std::vector<unsigned char> readCommittedTpb(Transaction::Modo modo) {
 }
 
 ITransaction* startTx(IAttachment* att, Transaction::Modo modo) {
-    ThrowStatusWrapper st(master()->getStatus());
     auto tpb = readCommittedTpb(modo);
-    try {
-        auto* tx = att->startTransaction(&st, static_cast<unsigned>(tpb.size()), tpb.data());
-        st.dispose();
-        return tx;
-    } catch (const FbException& e) {
-        std::string text = firebirdErrorText(e.getStatus());
-        st.dispose();
-        throw DatabaseError(text);
-    }
-}
-
-// Runs f with a throwing status; converts a Firebird failure to DatabaseError.
-template <typename F>
-auto withStatus(F&& f) {
-    ThrowStatusWrapper st(master()->getStatus());
-    struct Disposer {
-        ThrowStatusWrapper& s;
-        ~Disposer() { s.dispose(); }
-    } disposer{st};
-    try {
-        return f(st);
-    } catch (const FbException& e) {
-        rethrow(e);
-    }
+    return withStatus([&](ThrowStatusWrapper& st) {
+        return att->startTransaction(&st, static_cast<unsigned>(tpb.size()), tpb.data());
+    });
 }
 
 ISC_TIMESTAMP encodeTimestamp(const DataHora& v) {
@@ -170,8 +184,8 @@ struct Field {
 
 // Builds a message layout: texts as VARYING (room for any value the server may accept or
 // reject itself), integers as BIGINT, floats as DOUBLE, timestamps and dates as they are.
-IMessageMetadata* coerce(ThrowStatusWrapper& st, IMessageMetadata* meta, bool input) {
-    IMetadataBuilder* b = meta->getBuilder(&st);
+fb::Ref<IMessageMetadata> coerce(ThrowStatusWrapper& st, IMessageMetadata* meta, bool input) {
+    fb::Ref<IMetadataBuilder> b(meta->getBuilder(&st));
     unsigned n = meta->getCount(&st);
     for (unsigned i = 0; i < n; ++i) {
         unsigned t = meta->getType(&st, i);
@@ -213,9 +227,7 @@ IMessageMetadata* coerce(ThrowStatusWrapper& st, IMessageMetadata* meta, bool in
                 break;
         }
     }
-    IMessageMetadata* out = b->getMetadata(&st);
-    b->release();
-    return out;
+    return fb::Ref<IMessageMetadata>(b->getMetadata(&st));
 }
 
 std::vector<Field> describe(ThrowStatusWrapper& st, IMessageMetadata* meta, bool useAlias) {
@@ -294,19 +306,11 @@ std::unique_ptr<Database> Database::create(const ConnectionParams& params) {
 void Database::connect(bool create) {
     prepareEmbeddedEngine();
     attachment_ = withStatus([&](ThrowStatusWrapper& st) {
-        IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-        struct Rel {
-            IXpbBuilder* p;
-            ~Rel() { p->dispose(); }
-        } rel{dpb};
+        auto dpb = fb::xpb(st, IXpbBuilder::DPB);
         dpb->insertString(&st, isc_dpb_user_name, params_.usuario.c_str());
         dpb->insertString(&st, isc_dpb_password, params_.senha.c_str());
         dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1252");
-        IProvider* prov = master()->getDispatcher();
-        struct RelP {
-            IProvider* p;
-            ~RelP() { p->release(); }
-        } relp{prov};
+        auto prov = fb::provider();
         if (create) {
             dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
             dpb->insertString(&st, isc_dpb_set_db_charset, "WIN1252");
@@ -322,15 +326,21 @@ void Database::connect(bool create) {
 
 void Database::detach() {
     if (!attachment_) return;
-    auto* att = static_cast<IAttachment*>(attachment_);
+    fb::Ref<IAttachment> att(static_cast<IAttachment*>(attachment_));
     attachment_ = nullptr;
-    ThrowStatusWrapper st(master()->getStatus());
+    fb::Status st;
     try {
         att->detach(&st);
+        att.release();  // detached: the interface is gone with it
     } catch (...) {
-        att->release();
     }
-    st.dispose();
+}
+
+void Database::drop() {
+    ensureAttached();
+    auto* att = static_cast<IAttachment*>(attachment_);
+    withStatus([&](ThrowStatusWrapper& st) { att->dropDatabase(&st); });
+    attachment_ = nullptr;  // dropped: the interface is gone with it
 }
 
 void Database::ensureAttached() {
@@ -366,15 +376,14 @@ void Transaction::commit() {
 
 void Transaction::rollback() {
     if (!handle_) return;
-    auto* tx = static_cast<ITransaction*>(handle_);
+    fb::Ref<ITransaction> tx(static_cast<ITransaction*>(handle_));
     handle_ = nullptr;
-    ThrowStatusWrapper st(master()->getStatus());
+    fb::Status st;
     try {
         tx->rollback(&st);
+        tx.release();  // ended: the interface is gone with it
     } catch (...) {
-        tx->release();
     }
-    st.dispose();
 }
 
 void Transaction::execute(std::string_view sql) {
@@ -396,9 +405,8 @@ struct Statement::Impl {
     std::string positional;  // with "?"
     std::vector<std::string> paramNames;
     std::uint64_t generation = 0;
-    IStatement* stmt = nullptr;
-    IMessageMetadata* inMeta = nullptr;
-    IMessageMetadata* outMeta = nullptr;
+    fb::Ref<IStatement> stmt;
+    fb::Ref<IMessageMetadata> inMeta, outMeta;
     std::vector<Field> inFields, outFields;
     std::vector<unsigned char> inBuf;
     unsigned outLength = 0;
@@ -415,21 +423,18 @@ struct Statement::Impl {
     ~Impl() { releaseAll(); }
 
     void releaseAll() {
-        if (inMeta) inMeta->release();
-        if (outMeta) outMeta->release();
-        if (stmt) {
-            ThrowStatusWrapper st(master()->getStatus());
+        inMeta.reset();
+        outMeta.reset();
+        // Freed on the server while its attachment lives; otherwise only released here.
+        if (stmt && db && db->attached() && generation == db->generation()) {
+            fb::Status st;
             try {
-                if (db && db->attached() && generation == db->generation())
-                    stmt->free(&st);
-                else
-                    stmt->release();
+                stmt->free(&st);
+                stmt.release();  // freed: the interface is gone with it
             } catch (...) {
             }
-            st.dispose();
         }
-        inMeta = outMeta = nullptr;
-        stmt = nullptr;
+        stmt.reset();
     }
 
     void prepare(Transaction* outer) {
@@ -440,16 +445,14 @@ struct Statement::Impl {
         if (!outer) own = std::make_unique<Transaction>(*db, Transaction::Modo::SomenteLeitura);
         Transaction& tx = outer ? *outer : *own;
         withStatus([&](ThrowStatusWrapper& st) {
-            stmt = att->prepare(&st, static_cast<ITransaction*>(tx.handle_), 0, positional.c_str(), 3,
-                                IStatement::PREPARE_PREFETCH_METADATA);
-            IMessageMetadata* in = stmt->getInputMetadata(&st);
-            inMeta = coerce(st, in, true);
-            in->release();
-            IMessageMetadata* out = stmt->getOutputMetadata(&st);
-            outMeta = coerce(st, out, false);
-            out->release();
-            inFields = describe(st, inMeta, false);
-            outFields = describe(st, outMeta, true);
+            stmt.reset(att->prepare(&st, static_cast<ITransaction*>(tx.handle_), 0, positional.c_str(), 3,
+                                    IStatement::PREPARE_PREFETCH_METADATA));
+            fb::Ref<IMessageMetadata> in(stmt->getInputMetadata(&st));
+            inMeta = coerce(st, in.get(), true);
+            fb::Ref<IMessageMetadata> out(stmt->getOutputMetadata(&st));
+            outMeta = coerce(st, out.get(), false);
+            inFields = describe(st, inMeta.get(), false);
+            outFields = describe(st, outMeta.get(), true);
             inBuf.assign(inMeta->getMessageLength(&st), 0);
             outLength = outMeta->getMessageLength(&st);
         });
@@ -622,12 +625,13 @@ std::uint64_t Statement::execute(Transaction& tx) {
     return withStatus([&](ThrowStatusWrapper& st) {
         if (!impl_->outFields.empty()) {
             // a select run for its effect: open and close
-            std::vector<unsigned char> out(impl_->outLength);
-            IResultSet* rs = impl_->stmt->openCursor(&st, t, impl_->inMeta, impl_->inBuf.data(), impl_->outMeta, 0);
+            fb::Ref<IResultSet> rs(
+                impl_->stmt->openCursor(&st, t, impl_->inMeta.get(), impl_->inBuf.data(), impl_->outMeta.get(), 0));
             rs->close(&st);
+            rs.release();  // closed: the interface is gone with it
             return std::uint64_t{0};
         }
-        impl_->stmt->execute(&st, t, impl_->inMeta, impl_->inBuf.data(), nullptr, nullptr);
+        impl_->stmt->execute(&st, t, impl_->inMeta.get(), impl_->inBuf.data(), nullptr, nullptr);
         return static_cast<std::uint64_t>(impl_->stmt->getAffectedRecords(&st));
     });
 }
@@ -644,7 +648,7 @@ std::uint64_t Statement::execute() {
 struct Cursor::Impl {
     std::shared_ptr<void> statement;  // keeps the prepared statement alive while rows are read
     std::unique_ptr<Transaction> own;
-    IResultSet* rs = nullptr;
+    fb::Ref<IResultSet> rs;
     std::vector<Field> fields;
     std::vector<unsigned char> buf;
     bool atRow = false;
@@ -652,14 +656,13 @@ struct Cursor::Impl {
     ~Impl() { close(); }
     void close() {
         if (rs) {
-            ThrowStatusWrapper st(master()->getStatus());
+            fb::Status st;
             try {
                 rs->close(&st);
+                rs.release();  // closed: the interface is gone with it
             } catch (...) {  // the attachment may be gone already
-                rs->release();
             }
-            st.dispose();
-            rs = nullptr;
+            rs.reset();
         }
         if (own && own->ativa()) {
             try {
@@ -739,9 +742,9 @@ Cursor Statement::open(Transaction& tx) {
     c->fields = impl_->outFields;
     c->buf.assign(impl_->outLength, 0);
     auto* t = static_cast<ITransaction*>(tx.handle_);
-    c->rs = withStatus([&](ThrowStatusWrapper& st) {
-        return impl_->stmt->openCursor(&st, t, impl_->inMeta, impl_->inBuf.data(), impl_->outMeta, 0);
-    });
+    c->rs.reset(withStatus([&](ThrowStatusWrapper& st) {
+        return impl_->stmt->openCursor(&st, t, impl_->inMeta.get(), impl_->inBuf.data(), impl_->outMeta.get(), 0);
+    }));
     return Cursor(std::move(c));
 }
 

@@ -17,6 +17,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The database file is held by another program (the embedded engine opens a file for one
+// process at a time). The text says so in Portuguese, the engine's own text after it.
+class DatabaseEmUso : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 struct ConnectionParams {
     std::string usuario;
     std::string senha;
@@ -135,6 +142,9 @@ public:
     void ensureAttached();
     // Counts attachments made so far, so statements know when to prepare again.
     std::uint64_t generation() const { return generation_; }
+
+    // Removes the database file through the engine; the object ends detached.
+    void drop();
 
     // One statement committed at once.
     void execute(std::string_view sql);

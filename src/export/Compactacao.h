@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/Driver.h"
-#include "maintenance/BackupEmSegundoPlano.h"
+#include "data/BackupEmSegundoPlano.h"
 
 namespace velt {
 

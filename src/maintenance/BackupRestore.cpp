@@ -1,8 +1,14 @@
 #include "maintenance/BackupRestore.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "data/Database.h"
 
 namespace velt {
+
+namespace fs = std::filesystem;
 
 std::string ArquivoBackupDaPasta(const std::string& pasta) { return pasta + "/" + "Backup.gbk"; }
 
@@ -44,6 +50,100 @@ ResultadoManutencao backup(const ConnectionParams& credenciais, Database* db, Dr
     return r;
 }
 
+// A name beside `alvo` that nothing holds yet; the engine refuses to create a database over an
+// existing file, so a name taken meanwhile fails the restore rather than overwriting anything.
+std::string nomeLivreAoLado(const std::string& alvo, const std::string& sufixo) {
+    for (int i = 0;; ++i) {
+        std::string p = alvo + sufixo + std::to_string(::getpid()) + "-" + std::to_string(i);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(p, ec))) return p;
+    }
+}
+
+// The restored database must open and answer before it replaces anything.
+void confereBanco(const ConnectionParams& conexao) {
+    auto db = Database::attach(conexao);
+    auto c = db->prepare("select count(*) as n from rdb$relations").open();
+    if (!c.next() || c.integer("n") == 0) throw DatabaseError("o banco restaurado não tem tabelas");
+}
+
+// Another connection of this program to the database being replaced would go on writing into
+// the file put aside; another program's connection cannot be attached beside at all.
+void confereQueNinguemUsa(const ConnectionParams& alvo) {
+    std::unique_ptr<Database> db;
+    try {
+        db = Database::attach(alvo);
+    } catch (const DatabaseEmUso&) {
+        throw;
+    } catch (const DatabaseError&) {
+        return;  // not a database the engine opens: nothing in it to lose to a connection
+    }
+    auto c = db->prepare(
+                   "select count(*) as n from mon$attachments "
+                   "where mon$attachment_id <> current_connection and coalesce(mon$system_flag, 0) = 0")
+                 .open();
+    if (c.next() && c.integer("n") > 0)
+        throw DatabaseEmUso("O banco de dados está sendo usado por outra conexão; feche-a e tente de novo.");
+}
+
+// Restores `arquivoBackup` over the database `banco` without ever leaving `banco` damaged: the
+// backup goes into a new database first, and only once the service ended without an error line
+// and the new database opens does it take the place of the old one.
+void restauraSemPerder(const ConnectionParams& credenciais, const std::string& arquivoBackup,
+                       const std::string& banco, const LinhaServico& log) {
+    const ConnectionParams alvo = conexaoCom(credenciais, banco);
+    const std::string novo = nomeLivreAoLado(banco, ".restaurando-");
+    const ConnectionParams conexaoNovo = conexaoCom(credenciais, novo);
+    if (alvo.remoto()) {
+        // The server's files are out of reach: the backup is proven on a new database first,
+        // and only then restored over the target by the server, the proof dropped after.
+        RestorePeloServico(conexaoNovo, arquivoBackup, log, false);
+        try {
+            confereBanco(conexaoNovo);
+        } catch (...) {
+            try {
+                Database::attach(conexaoNovo)->drop();
+            } catch (const DatabaseError&) {
+            }
+            throw;
+        }
+        Database::attach(conexaoNovo)->drop();
+        RestorePeloServico(alvo, arquivoBackup, log, true);
+        return;
+    }
+    const bool existe = fs::exists(banco);
+    if (existe) confereQueNinguemUsa(alvo);
+    try {
+        RestorePeloServico(conexaoNovo, arquivoBackup, log, false);
+        confereBanco(conexaoNovo);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(novo, ec);
+        throw;
+    }
+    try {
+        if (!existe) {
+            fs::rename(novo, banco);
+            return;
+        }
+        // The old database stays aside until the new one is in its place.
+        const std::string anterior = nomeLivreAoLado(banco, ".anterior-");
+        fs::rename(banco, anterior);
+        try {
+            fs::rename(novo, banco);
+        } catch (...) {
+            fs::rename(anterior, banco);
+            throw;
+        }
+        std::error_code ec;
+        fs::remove(anterior, ec);
+    } catch (const fs::filesystem_error& e) {
+        std::error_code ec;
+        fs::remove(novo, ec);
+        throw DatabaseError(e.what());
+    }
+}
+
 ResultadoManutencao restore(const ConnectionParams& credenciais, Database* db, Driver& driver,
                             const std::string& arquivoBackup, const std::string& banco, const LinhaServico& log) {
     ResultadoManutencao r;
@@ -60,9 +160,9 @@ ResultadoManutencao restore(const ConnectionParams& credenciais, Database* db, D
     r.arquivoBackup = arquivoBackup;
     if (db) db->detach();
     try {
-        RestorePeloServico(conexaoCom(credenciais, banco), arquivoBackup, log);
+        restauraSemPerder(credenciais, arquivoBackup, banco, log);
     } catch (const DatabaseError& e) {
-        driver.erro(e.what());
+        driver.erro(std::string("A restauração falhou e o banco de dados não foi alterado.\n") + e.what());
         return r;
     }
     r.sucesso = true;

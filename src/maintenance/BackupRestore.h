@@ -2,7 +2,7 @@
 #include <string>
 
 #include "common/Driver.h"
-#include "maintenance/ServicoBanco.h"
+#include "data/ServicoBanco.h"
 
 namespace velt {
 

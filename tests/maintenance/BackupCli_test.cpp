@@ -51,5 +51,47 @@ TEST(BackupCli, FalhasEUsoIncorreto) {
     EXPECT_EQ(executaCli({"restaurar", "--backup", "x.gbk"}, pasta.path()).status, 2);
 }
 
+// A backup cut short restored over the live database from the command line: exit status 1, the
+// failure said, the live database untouched.
+TEST(BackupCli, RestauracaoDeBackupTruncadoFalhaEPreservaOBanco) {
+    TestDatabase t;
+    t.db().execute("insert into tb_cnes values ('1234567')");
+    TempDir pasta, destino;
+    t.escreveVeltIni(pasta.path());
+    t.db().detach();
+    auto b = executaCli({"backup", "--pasta", destino.path().string()}, pasta.path());
+    ASSERT_EQ(b.status, 0) << b.err;
+    const std::string bom = test::leArquivo(destino / "Backup.gbk");
+    test::escreveArquivo(destino / "truncado.gbk", bom.substr(0, bom.size() * 2 / 3));
+
+    auto r = executaCli(
+        {"restaurar", "--backup", (destino / "truncado.gbk").string(), "--banco", t.arquivo().string()}, pasta.path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("A restauração falhou e o banco de dados não foi alterado."), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Restauração Efetuada com Sucesso"), std::string::npos) << r.err;
+    EXPECT_EQ(t.conta("TB_CNES"), 1);
+    EXPECT_EQ(t.conta("TB_ESTADO"), 27);
+}
+
+// The embedded engine opens a database file for one process at a time: a second program is
+// told in Portuguese who holds it, the engine's own text after that.
+TEST(BackupCli, SegundoProcessoNoMesmoBancoOuveQueOutroProgramaOUsa) {
+    TestDatabase t;
+    TempDir pasta, destino;
+    t.escreveVeltIni(pasta.path());
+    EXPECT_EQ(t.conta("TB_ESTADO"), 27);  // this process holds the database attached
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"gestor"}, std::vector<std::string>{"backup", "--pasta", destino.path().string()}}) {
+        auto r = executaCli(args, pasta.path());
+        EXPECT_EQ(r.status, 1) << args[0] << ": " << r.err;
+        auto aviso = r.err.find("O banco de dados está sendo usado por outro programa");
+        auto motor = r.err.find("Database already opened with engine instance");
+        EXPECT_NE(aviso, std::string::npos) << args[0] << ": " << r.err;
+        EXPECT_NE(motor, std::string::npos) << args[0] << ": " << r.err;
+        EXPECT_LT(aviso, motor) << args[0] << ": " << r.err;
+    }
+    EXPECT_TRUE(fs::is_empty(destino.path()));
+}
+
 }  // namespace
 }  // namespace velt

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -194,6 +195,108 @@ TEST(BackupRestore, FalhaDoServicoMostraOTextoDoServidorESemSucesso) {
     }
     // The connection was closed for the service and comes back on the next access.
     EXPECT_EQ(banco.conta("TB_ESTADO"), 27);
+}
+
+std::vector<std::string> arquivosDa(const fs::path& pasta) {
+    std::vector<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(pasta)) nomes.push_back(e.path().filename().string());
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
+}
+
+// A backup that the service cannot restore whole, over a live database with rows: the restore
+// says it failed, and the live database is left as it was, openable, nothing else beside it.
+TEST(BackupRestore, RestoreQueFalhaNaoTocaNoBancoVivo) {
+    TestDatabase origem;
+    preenche(origem.db(), 400);
+    TempDir copias;
+    ScriptedDriver d0;
+    ASSERT_TRUE(BackupBanco(origem.db(), d0, origem.arquivo().string(), copias.path().string(), {}).sucesso);
+    const std::string bom = test::leArquivo(copias / "Backup.gbk");
+    ASSERT_GT(bom.size(), 20000u);
+
+    struct Caso {
+        const char* nome;
+        std::string conteudo;  // of the backup file; empty: no file at all
+        const char* textoDoServico;
+    } casos[] = {
+        {"truncado", bom.substr(0, bom.size() / 2), "incompleto ou danificado"},
+        {"nao e backup", std::string(4096, 'x') + "\nnada de backup aqui\n", "expected backup description record"},
+        {"vazio", std::string(1, '\n'), "expected backup description record"},
+        {"inexistente", "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TestDatabase vivo;
+        preenche(vivo.db(), 3);
+        vivo.db().execute("insert into tb_cnes values ('7654321')");
+        const auto antes = conteudo(vivo.db());
+        fs::path arquivo = copias / (std::string(c.nome) + ".gbk");
+        if (!c.conteudo.empty()) test::escreveArquivo(arquivo, c.conteudo);
+        const auto arquivosAntes = arquivosDa(vivo.dir().path());
+
+        ScriptedDriver d;
+        auto r = RestauraBanco(vivo.db(), d, arquivo.string(), vivo.arquivo().string(), registraLinha());
+        EXPECT_FALSE(r.sucesso);
+        ASSERT_EQ(d.mensagens.size(), 1u) << d.textos().back();
+        EXPECT_EQ(d.mensagens[0].icone, Driver::Icone::Erro);
+        const std::string& texto = d.mensagens[0].texto;
+        EXPECT_EQ(texto.rfind("A restauração falhou e o banco de dados não foi alterado.\n", 0), 0u) << texto;
+        EXPECT_GT(texto.size(), std::string("A restauração falhou e o banco de dados não foi alterado.\n").size());
+        EXPECT_NE(texto.find(c.textoDoServico), std::string::npos) << texto;
+
+        EXPECT_EQ(arquivosDa(vivo.dir().path()), arquivosAntes);  // no new database left beside it
+        EXPECT_EQ(conteudo(vivo.db()), antes);                      // reattaches to the same rows
+        EXPECT_EQ(vivo.conta("TB_CNES"), 1);
+    }
+}
+
+// The backup file is whole or absent under its name, and readable by owner and group only.
+TEST(BackupRestore, ArquivoDeBackupSoComONomeFinalQuandoCompletoENaoLegivelPorOutros) {
+    TestDatabase banco;
+    preenche(banco.db(), 20);
+    TempDir pasta;
+    const mode_t mascara = ::umask(0);  // the widest the process could ask for
+    ScriptedDriver d;
+    auto r = BackupBanco(banco.db(), d, banco.arquivo().string(), pasta.path().string(), {});
+    ::umask(mascara);
+    ASSERT_TRUE(r.sucesso) << d.textos().back();
+    EXPECT_EQ(arquivosDa(pasta.path()), std::vector<std::string>{"Backup.gbk"});
+    struct stat st {};
+    ASSERT_EQ(::stat((pasta / "Backup.gbk").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0037, 0u) << std::oct << st.st_mode;  // no group write, nothing for others
+
+    // A backup that fails leaves the previous one as it was and nothing else.
+    const std::string anterior = test::leArquivo(pasta / "Backup.gbk");
+    ScriptedDriver d2;
+    auto falha = BackupBanco(banco.db(), d2, (pasta / "NAO_EXISTE.FDB").string(), pasta.path().string(), {});
+    EXPECT_FALSE(falha.sucesso);
+    EXPECT_EQ(arquivosDa(pasta.path()), std::vector<std::string>{"Backup.gbk"});
+    EXPECT_EQ(test::leArquivo(pasta / "Backup.gbk"), anterior);
+}
+
+// Restoring over a database that another connection of the program still holds would leave
+// that connection writing into the file put aside: refused, the database untouched.
+TEST(BackupRestore, RestoreSobreBancoEmUsoPorOutraConexaoERecusado) {
+    TestDatabase origem;
+    preenche(origem.db(), 5);
+    TempDir pasta;
+    ScriptedDriver d0;
+    ASSERT_TRUE(BackupBanco(origem.db(), d0, origem.arquivo().string(), pasta.path().string(), {}).sucesso);
+
+    TestDatabase vivo;
+    preenche(vivo.db(), 2);
+    auto outra = Database::attach(test::embedded(vivo.arquivo()));
+    outra->prepare("select count(*) as n from tb_paciente").open().next();
+    ScriptedDriver d;
+    auto r = RestauraBanco(vivo.db(), d, (pasta / "Backup.gbk").string(), vivo.arquivo().string(), {});
+    EXPECT_FALSE(r.sucesso);
+    ASSERT_EQ(d.mensagens.size(), 1u);
+    EXPECT_NE(d.mensagens[0].texto.find("outra conexão"), std::string::npos) << d.mensagens[0].texto;
+    EXPECT_EQ(vivo.conta("TB_PACIENTE"), 2);
+    outra.reset();
+    ASSERT_TRUE(RestauraBanco(vivo.db(), d, (pasta / "Backup.gbk").string(), vivo.arquivo().string(), {}).sucesso);
+    EXPECT_EQ(vivo.conta("TB_PACIENTE"), 5);
 }
 
 }  // namespace

@@ -95,6 +95,29 @@ private slots:
         QCOMPARE(QString::fromStdString(c.text("co_cnes")), QString("7654321"));
         t->close();
     }
+
+    // A backup cut short leaves the database the program uses as it was, and says so.
+    void restoreDeBackupTruncadoNaoTocaNoBanco() {
+        test::CaixasCapturadas caixas;
+        menu_.acoes["mnuManRestore"]();
+        auto* t = menu_.principal.findChild<ui::TFrm_Restore*>();
+        QVERIFY(t);
+        const std::string bom = test::leArquivo(destino_->path() / "Backup.gbk");
+        test::escreveArquivo(destino_->path() / "truncado.gbk", bom.substr(0, bom.size() / 2));
+        dm_->db().execute("insert into tb_cnes values ('1111111')");
+        filho<QLineEdit*>(t, "FeBackup")->setText(QString::fromStdString((destino_->path() / "truncado.gbk").string()));
+        filho<QLineEdit*>(t, "FeBanco")->setText(QString::fromStdString(banco_->arquivo().string()));
+        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        QCOMPARE(caixas.textos().size(), 1);
+        QVERIFY2(caixas.textos()[0].startsWith(QString::fromUtf8("A restauração falhou e o banco de dados não foi alterado.")),
+                 qPrintable(caixas.textos()[0]));
+        QCOMPARE(caixas.caixas[0].icone, Driver::Icone::Erro);
+        auto st = dm_->db().prepare("select count(*) as n from tb_cnes");
+        auto c = st.open();
+        QVERIFY(c.next());
+        QCOMPARE(c.integer("n"), std::int64_t{2});
+        t->close();
+    }
 };
 
 QTEST_MAIN(BackupScreensTest)

@@ -1,6 +1,6 @@
-#include "maintenance/BackupEmSegundoPlano.h"
+#include "data/BackupEmSegundoPlano.h"
 
-#include "maintenance/ServicoBanco.h"
+#include "data/ServicoBanco.h"
 
 namespace velt {
 
