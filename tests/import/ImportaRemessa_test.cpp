@@ -220,7 +220,7 @@ TEST_F(ImportaTeste, SubstituicaoNaoSimComErrosESimCorreta) {
     bool resposta = false;
     op.perguntaSubstituicao = [&](const std::string& arquivo) {
         perguntadas.push_back(arquivo);
-        DefineRespostaSubstituicaoRemessa(resposta);
+        return resposta;
     };
     auto r = ImportaRemessas(db(), driver_, op);
     ASSERT_EQ(perguntadas, std::vector<std::string>{rem + ".VLT"});
@@ -557,8 +557,9 @@ TEST(ImportaResumo, ContagensAlinhadasEmQuatro) {
     EXPECT_EQ(l[1], "  12 arquivo(s) selecionado(s)");
     EXPECT_EQ(l[2], "1234 arquivo(s) criticado(s)");
     EXPECT_EQ(l[6], "   0 arquivo(s) sem movimento");
-    EXPECT_EQ(l[7], "   3 arquivo(s) de erros (*.err) gerado(s)");
-    EXPECT_EQ(l[8], "   0 arquivo(s) de agravo (*.agr) gerado(s)");
+    // Shown in this order: the notification files above the error files.
+    EXPECT_EQ(l[7], "   0 arquivo(s) de agravo (*.agr) gerado(s)");
+    EXPECT_EQ(l[8], "   3 arquivo(s) de erros (*.err) gerado(s)");
 }
 
 }  // namespace velt::test
