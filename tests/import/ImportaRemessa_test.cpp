@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <system_error>
+#include <thread>
+
+#include "import/Esteira.h"
 #include "import/ImportaFixture.h"
 
 namespace velt::test {
@@ -560,6 +564,45 @@ TEST(ImportaResumo, ContagensAlinhadasEmQuatro) {
     // Shown in this order: the notification files above the error files.
     EXPECT_EQ(l[7], "   0 arquivo(s) de agravo (*.agr) gerado(s)");
     EXPECT_EQ(l[8], "   3 arquivo(s) de erros (*.err) gerado(s)");
+}
+
+// A thread that cannot be started is a failure of the work it was for, never a success.
+TEST(TrabalhoParalelo, ThreadQueNaoIniciaEFalha) {
+    TrabalhoParalelo::defineLancador(
+        [](std::function<void()>) -> std::thread { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); });
+    bool rodou = false;
+    TrabalhoParalelo t;
+    t.inicia([&] { rodou = true; });
+    EXPECT_THROW(t.espera(), std::system_error);
+    EXPECT_FALSE(rodou);
+    TrabalhoParalelo::defineLancador({});
+    t.inicia([&] { rodou = true; });
+    EXPECT_NO_THROW(t.espera());
+    EXPECT_TRUE(rodou);
+}
+
+// The commit of a batch whose thread cannot start stops the run: nothing of the batch is
+// stored and its extracted file stays for the next run.
+TEST_F(ImportaTeste, CommitSemThreadNaoImporta) {
+    auto g = remessaCorreta();
+    auto zip = zipa(g, kGeracao);
+    int lancadas = 0;
+    TrabalhoParalelo::defineLancador([&](std::function<void()> f) {
+        if (++lancadas > 1)  // the check starts, the commit cannot
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::thread(std::move(f));
+    });
+    EXPECT_THROW(importa({zip}), std::system_error);
+    TrabalhoParalelo::defineLancador({});
+    EXPECT_EQ(lancadas, 2);
+    EXPECT_EQ(conta("tb_estagio_remessa"), 0);
+    EXPECT_EQ(conta("tb_internacao"), 0);
+    EXPECT_EQ(conta("tb_paciente"), 0);
+    EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
+    // The next run imports it whole.
+    auto r = importa({zip});
+    EXPECT_EQ(r.contadores.importados, 1);
+    EXPECT_EQ(conta("tb_estagio_remessa"), 1);
 }
 
 }  // namespace velt::test
