@@ -36,6 +36,11 @@ std::string conta4(int n) {
     return b;
 }
 
+// A batch file is named by its batch number: the CNES and the competência, 13 characters.
+bool NumeroDeRemessa(const std::string& nome) {
+    return nome.size() == 13;
+}
+
 char maiuscula(char c) {
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
@@ -306,6 +311,14 @@ bool Execucao::entrada(std::size_t indice, const fs::path& caminho) {
         return false;
     }
     auto a = novoArquivo(indice, caminho);
+    if (!NumeroDeRemessa(a->remessa)) {
+        // Said after the earlier file is wholly done; removed so that no later run meets it again.
+        concluiPendente();
+        driver_.erro("Arquivo: " + caminho.filename().string() +
+                     " recusado: o nome não é um número de remessa de 13 caracteres (CNES e competência)");
+        conclui(indice, caminho, nullptr);
+        return false;
+    }
     driver_.status("Processando arquivo " + a->remessa);
     driver_.processaEventos();
     // The same batch under another spelling of its name must see the pending pass committed.
@@ -327,6 +340,7 @@ bool Execucao::entrada(std::size_t indice, const fs::path& caminho) {
 void Execucao::antecipa(std::size_t indice, const fs::path& caminho, const std::string& atual) {
     if (!fs::exists(caminho)) return;
     auto a = novoArquivo(indice, caminho);
+    if (!NumeroDeRemessa(a->remessa)) return;
     const Pendente* pendente = esteira_.confirmando();
     if (a->remessa == atual || (pendente && pendente->remessa == a->remessa)) return;
     if (situacao(a->remessa, a->geracao) != Situacao::Nova) return;

@@ -605,4 +605,37 @@ TEST_F(ImportaTeste, CommitSemThreadNaoImporta) {
     EXPECT_EQ(conta("tb_estagio_remessa"), 1);
 }
 
+// A batch file whose name is not a 13-character batch number is refused with a message and
+// removed; the other batches are imported as if it were not there.
+TEST_F(ImportaTeste, NomeQueNaoENumeroDeRemessaRecusadoERemovido) {
+    const auto cnes = CadastraEstabelecimentos(db(), 2);
+    std::filesystem::create_directories(origem());
+    std::vector<fs::path> zips;
+    for (const auto& c : cnes) {
+        GeradorRemessa g(c, kCmpt);
+        g.registro(InternacaoValida(kCmpt));
+        zips.push_back(zipa(g, kGeracao));
+    }
+    GeradorRemessa copia(cnes[0], kCmpt);
+    copia.registro(InternacaoValida(kCmpt));
+    const std::string nome = "Copy of " + copia.remessa() + ".VLT";
+    ZipaComLibzip(origem() / "COPIA.ZIP", {{nome, copia.conteudo(), {}}}, kSenhaRemessa, kGeracao);
+    // In name order the copy comes after the batches: it is met while the last one is stored.
+    zips.insert(zips.begin() + 1, origem() / "COPIA.ZIP");
+    auto r = importa(zips);
+    EXPECT_TRUE(r.concluida);
+    EXPECT_EQ(r.contadores.selecionados, 3);
+    EXPECT_EQ(r.contadores.importados, 2) << ::testing::PrintToString(driver_.textos());
+    EXPECT_EQ(conta("tb_estagio_remessa", "nu_status = '1'"), 2);
+    EXPECT_FALSE(fs::exists(dirRun() / nome));
+    // Besides the two protocols' notices, one error says which file and why.
+    std::vector<ScriptedDriver::Mensagem> erros;
+    for (const auto& m : driver_.mensagens)
+        if (m.texto.rfind("O relatório foi salvo", 0) != 0) erros.push_back(m);
+    ASSERT_EQ(erros.size(), 1u) << ::testing::PrintToString(driver_.textos());
+    EXPECT_EQ(erros[0].texto, "Arquivo: " + nome +
+                                  " recusado: o nome não é um número de remessa de 13 caracteres (CNES e competência)");
+    EXPECT_EQ(erros[0].icone, Driver::Icone::Erro);
+}
+
 }  // namespace velt::test
