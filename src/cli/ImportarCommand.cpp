@@ -53,7 +53,8 @@ int importar(Contexto& ctx, const std::vector<std::string>& args) {
     if (!r.concluida) return 1;
     for (const auto& linha : LinhasResumo(r.contadores)) std::cout << linha << "\n";
     std::cout.flush();
-    return 0;
+    // Not one archive of the run could be extracted: what was asked for was not done.
+    return r.zipsExtraidos == 0 ? 1 : 0;
 }
 
 const bool registrado = registra(

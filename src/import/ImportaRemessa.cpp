@@ -221,7 +221,7 @@ ResultadoImportacao Execucao::executa() {
     driver_.progresso(0, 100);
 
     for (const auto& zip : op_.arquivos) {
-        ExtraiArquivoZip(zip, dir_, driver_);
+        if (!ExtraiArquivoZip(zip, dir_, driver_).falhou) ++r_.zipsExtraidos;
         driver_.processaEventos();
     }
     const std::vector<fs::path> lista = arquivosDaCompetencia();
