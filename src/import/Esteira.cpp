@@ -21,6 +21,7 @@ TrabalhoParalelo::~TrabalhoParalelo() {
 }
 
 void TrabalhoParalelo::inicia(std::function<void()> trabalho) {
+    if (linha_.joinable()) linha_.join();  // never left running unjoined, even when not waited for
     erro_ = nullptr;
     auto corpo = [this, trabalho = std::move(trabalho)] {
         try {
