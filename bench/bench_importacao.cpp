@@ -1,9 +1,13 @@
 // Establishment import end to end: a generated month of establishments' batches (individual and
 // consolidated records mixed) imported into a fresh database with the real reference tables,
-// beside the engine's own rate for plain inserts of as many wide rows in one transaction.
-// Goals: records per second at least 0.33 times the engine's rows per second, and peak memory
-// that does not grow with the number of batches or the size of a batch (compare 50 with 100
-// establishments, and 2,000 with 16,000 records per batch).
+// beside two rates measured in the same run: the storage ceiling (the rows of every record
+// stored alone, one TB_PACIENTE and one TB_INTERNACAO insert each, with the schema's indexes,
+// one attachment, one commit per batch file) and the engine's own rate for plain inserts of as
+// many wide rows in one transaction.
+// Goals: records per second at least 0.95 times the storage ceiling (everything but the engine's
+// own inserts hidden behind them), and peak memory that does not grow with the number of batches
+// or the size of a batch (compare 50 with 100 establishments, and 2,000 with 16,000 records per
+// batch).
 //
 //   bench_importacao [establishments=100] [records per batch=2000]
 #include <sys/resource.h>
@@ -25,6 +29,7 @@
 #include "fixtures/ReferenciaReal.h"
 #include "import/Extracao.h"
 #include "import/ImportaRemessa.h"
+#include "import/LeitorRemessa.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
 
@@ -108,6 +113,96 @@ double insercoesPuras(long n) {
     return double(n) / segundos(t0);
 }
 
+// The storage ceiling: the rows of each record of the batches stored alone, one TB_PACIENTE and
+// one TB_INTERNACAO insert per record (the statements the import uses), into a fresh database with
+// the schema's indexes, one attachment, one commit per batch file. Records per second of inserting
+// (the batches are split into records before their clock starts).
+double tetoArmazenamento(const std::vector<std::string>& cnes, const std::string& cmpt, std::size_t registros) {
+    TestDatabase banco;
+    Database& db = banco.db();
+    auto insPaciente = db.prepare(
+        "insert into tb_paciente values (:cnes,:pront,:CNS,:nomep,:DtNasc,:sexo,:Logrp,:nump,:complp,"
+        ":CEPp,:mun,:uf,:seq)");
+    auto insInternacao = db.prepare(
+        "insert into tb_internacao values (:rem,:ger,:cnes,:pront,:int,:sai,:alta,:proc,:pri,:sec,:dscproc,"
+        ":remu,:sx,:nasc,:qtn,:n1,:n2,:n3,:n4,:n5,:obt,:uti,:oper,:cnpj,:ben,:mun,:qtd,:mod,:sqint,:sqpac,"
+        ":cmpt,:tiss)");
+    const DataHora geracao{2012, 4, 2, 8, 30, 0, 0};
+    using C = CampoRemessa;
+    std::int64_t seq = 0;
+    double tempo = 0;
+    long total = 0;
+    for (const auto& c : cnes) {
+        const GeradorRemessa g = RemessaSintetica(c, cmpt, registros);
+        const std::string conteudo = g.conteudo();
+        std::vector<std::string> linhas;
+        for (std::size_t i = 0, fim; i < conteudo.size(); i = fim + 2) {
+            fim = conteudo.find("\r\n", i);
+            if (fim == std::string::npos) fim = conteudo.size();
+            if (fim - i >= kTamanhoRegistro - 1) linhas.push_back(conteudo.substr(i, fim - i));
+        }
+        const std::string remessa = g.remessa();
+        auto t0 = Relogio::now();
+        Transaction tx(db, Transaction::Modo::Carga);
+        RegistroRemessa r;
+        for (const auto& linha : linhas) {
+            r.carrega(linha);
+            ++seq;
+            insPaciente.bind("cnes", c)
+                .bind("pront", r[C::Prontuario])
+                .bind("CNS", r[C::CNS])
+                .bind("nomep", r[C::NomePaciente])
+                .bind("DtNasc", r[C::DataNascimento])
+                .bind("sexo", r[C::Sexo])
+                .bind("Logrp", r[C::Logradouro])
+                .bind("nump", r[C::NumeroLogradouro])
+                .bind("complp", r[C::Complemento])
+                .bind("CEPp", r[C::CEP])
+                .bind("mun", r[C::Municipio])
+                .bind("uf", r[C::UF])
+                .bind("seq", seq)
+                .execute(tx);
+            insInternacao.bind("rem", remessa)
+                .bind("ger", geracao)
+                .bind("cnes", c)
+                .bind("pront", r[C::Prontuario])
+                .bind("int", r[C::DataInternacao])
+                .bind("sai", r[C::DataSaida])
+                .bind("alta", r[C::TipoAlta])
+                .bind("proc", r[C::Procedimento])
+                .bind("pri", r[C::DiagPrincipal])
+                .bind("sec", r[C::DiagSecundario])
+                .bind("dscproc", r[C::DescricaoProcedimento])
+                .bind("remu", r[C::FonteRemuneracao])
+                .bind("sx", r[C::Sexo])
+                .bind("nasc", r[C::DataNascimento])
+                .bind("qtn", r[C::QtNascidos])
+                .bind("n1", r[C::Nasc1])
+                .bind("n2", r[C::Nasc2])
+                .bind("n3", r[C::Nasc3])
+                .bind("n4", r[C::Nasc4])
+                .bind("n5", r[C::Nasc5])
+                .bind("obt", r[C::Obito])
+                .bind("uti", r[C::DiasUti])
+                .bind("oper", r[C::Operadora])
+                .bind("cnpj", r[C::CnpjOperadora])
+                .bind("ben", r[C::Beneficiario])
+                .bind("mun", r[C::Municipio])
+                .bind("qtd", r[C::Quantidade])
+                .bind("mod", r[C::Modalidade])
+                .bind("sqint", seq)
+                .bind("sqpac", seq)
+                .bind("cmpt", cmpt)
+                .bind("tiss", r[C::Tiss])
+                .execute(tx);
+        }
+        tx.commit();
+        tempo += segundos(t0);
+        total += long(linhas.size());
+    }
+    return double(total) / tempo;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +262,8 @@ int main(int argc, char** argv) {
     std::printf("  primeira metade dos arquivos: %.0f registros/s; segunda metade: %.0f registros/s\n",
                 double(total / 2) / primeira, double(total - total / 2) / (tempo - primeira));
 
+    const double teto = tetoArmazenamento(cnes, cmpt, registros);
+
     // The engine's rate swings with the disk of the moment: the median of three fresh databases.
     std::vector<double> bases;
     for (int i = 0; i < 3; ++i) bases.push_back(insercoesPuras(total));
@@ -175,7 +272,9 @@ int main(int argc, char** argv) {
     std::printf("\n%-48s %12.0f registros/s\n", "importação de ponta a ponta:", taxa);
     std::printf("%-48s %12.0f linhas/s (mediana de %.0f, %.0f, %.0f)\n",
                 "inserções puras (35 colunas texto, 1 transação):", base, bases[0], bases[1], bases[2]);
-    std::printf("%-48s %12.2f (meta >= 0.33)\n", "razão:", taxa / base);
+    std::printf("%-48s %12.0f registros/s\n", "teto de armazenamento (paciente + internação):", teto);
+    std::printf("%-48s %12.2f (meta >= 0.95)\n", "razão ao teto de armazenamento:", taxa / teto);
+    std::printf("%-48s %12.2f\n", "razão às inserções puras:", taxa / base);
     std::printf("%-48s %12ld kB em uso antes da importação, pico de %ld kB durante ela (+%ld kB)\n",
                 "memória:", memoriaAntes, memoriaPico, memoriaPico - memoriaAntes);
     return r.concluida ? 0 : 1;

@@ -45,17 +45,16 @@ int importar(Contexto& ctx, const std::vector<std::string>& args) {
     o.perguntaSubstituicao = [substituir](const std::string& arquivo) {
         std::cerr << "Esta remessa já se encontra carregada na base de dados: " << arquivo
                   << " - substituir: " << (substituir ? "SIM" : "NÃO") << std::endl;
-        DefineRespostaSubstituicaoRemessa(substituir);
+        return substituir;
     };
     o.protocolo = &emissor;
 
     ResultadoImportacao r = ImportaRemessas(ctx.dm().db(), ctx.driver, o);
     if (!r.concluida) return 1;
-    // In the dialog's order: the notification files (Label9) stand above the error files (Label8).
-    const auto linhas = LinhasResumo(r.contadores);
-    for (std::size_t i : {0, 1, 2, 3, 4, 5, 6, 8, 7}) std::cout << linhas[i] << "\n";
+    for (const auto& linha : LinhasResumo(r.contadores)) std::cout << linha << "\n";
     std::cout.flush();
-    return 0;
+    // Not one archive of the run could be extracted: what was asked for was not done.
+    return r.zipsExtraidos == 0 ? 1 : 0;
 }
 
 const bool registrado = registra(

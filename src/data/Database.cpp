@@ -314,7 +314,8 @@ void Database::connect(bool create) {
         if (create) {
             dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
             dpb->insertString(&st, isc_dpb_set_db_charset, "WIN1252");
-            dpb->insertInt(&st, isc_dpb_page_size, 8192);
+            dpb->insertInt(&st, isc_dpb_page_size, 16384);
+            dpb->insertInt(&st, isc_dpb_set_page_buffers, 1024);  // the 16 MB cache of 2048 8 KB pages
             return static_cast<void*>(prov->createDatabase(&st, params_.local.c_str(), dpb->getBufferLength(&st),
                                                            dpb->getBuffer(&st)));
         }

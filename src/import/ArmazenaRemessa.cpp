@@ -340,29 +340,6 @@ void ArmazenaRemessa::gravaControle(Transaction& tx, const char* campo, std::int
     }
 }
 
-void ArmazenaRemessa::armazena(Transaction& tx, Transaction& estagio, const std::string& cnes,
-                               const std::string& remessa, const DataHora& geracao) {
-    Statement leitura = estagio.database().prepare("select * from tb_movimento  where nu_remessa = :remessa ");
-    Cursor c = leitura.bind("remessa", remessa).open(estagio);
-    std::array<std::size_t, 36> pos{};
-    for (std::size_t k = 0; k < kColunasEstagio.size(); ++k) {
-        pos[k] = c.columnCount();
-        for (std::size_t i = 0; i < c.columnCount(); ++i)
-            if (c.columnName(i) == kColunasEstagio[k]) pos[k] = i;
-        if (pos[k] == c.columnCount()) throw DatabaseError(std::string("coluna inexistente: ") + kColunasEstagio[k]);
-    }
-    Numeracao n;
-    armazenaLinhas(
-        tx,
-        [&](std::array<std::string_view, 36>& linha) {
-            if (!c.next()) return false;
-            for (std::size_t k = 0; k < linha.size(); ++k) linha[k] = c.textView(pos[k]);
-            return true;
-        },
-        cnes, remessa, geracao, n);
-    gravaNumeracao(tx);
-}
-
 void ArmazenaRemessa::armazena(Transaction& tx, CopiaEstagio& estagiados, const std::string& cnes,
                                const std::string& remessa, const DataHora& geracao, Numeracao& numeracao) {
     // Where each of kColunasEstagio stands in the copy: the CNES, or the field staged into it.

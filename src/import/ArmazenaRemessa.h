@@ -39,16 +39,11 @@ public:
 
     // Removes what an earlier import of the same batch stored (patients stay).
     void apagaAnteriores(Transaction& tx, const std::string& cnes, const std::string& remessa);
-    // Stores every staged row of the batch, in the order the staging table returns them. The
-    // staged rows are read through `estagio`, the transaction that staged them; everything stored
-    // is written through `tx`.
-    void armazena(Transaction& tx, Transaction& estagio, const std::string& cnes, const std::string& remessa,
-                  const DataHora& geracao);
-    // The same in steps, for a run that stores a batch while the one before it still commits:
-    // the staged rows read from their copy, in the order they were staged; the rows stored, numbered after the
-    // greater of TB_CONTROLE and `numeracao` (the last numbers this run gave, perhaps not yet
-    // committed), which is brought up to date; then, once the batch before has committed, the
-    // new numbers written to TB_CONTROLE.
+    // Stores every staged row of the batch, read from their copy in the order they were staged.
+    // The rows are numbered after the greater of TB_CONTROLE and `numeracao` (the last numbers
+    // this run gave, perhaps not yet committed), which is brought up to date; gravaNumeracao()
+    // then writes the new numbers to TB_CONTROLE (a run that stores a batch while the one before
+    // it still commits calls it once that one has committed).
     struct Numeracao {
         std::int64_t paciente = 0, internacao = 0;
     };

@@ -294,21 +294,6 @@ bool procedimentoZeros(std::string_view proc) {
     return proc.size() >= 9 && proc.substr(6, 3) == "000";
 }
 
-const char* const kInsercao =
-    "insert into tb_movimento (tp_registro,co_cnes,nu_prontuario,dt_internacao,"
-    "dt_saida,co_tipo_alta,co_proced_realizado,co_diag_prin,co_diag_sec,ds_proced,"
-    "co_fonte_remunera,no_paciente,dt_nasc_paciente,nu_cns,co_sexo,ds_logradouro,"
-    "nu_logradouro,ds_complemento,co_cep,co_municipio,co_uf,co_operadora,nu_operadora,"
-    "co_beneficiario,qt_nasc,qt_diasuti,nu_obito,nu_nasc1,nu_nasc2,nu_nasc3,nu_nasc4,"
-    "nu_nasc5,dt_competencia,nu_status_mov,nu_remessa,dt_geracao_remessa,"
-    "nu_quantidade,co_modalidade,nu_tiss) values (:tp_registro,:co_cnes,:nu_prontuario,"
-    ":dt_internacao,:dt_saida,:co_tipo_alta,:co_proced_realizado,:co_diag_prin,:co_diag_sec,"
-    ":ds_proced,:co_fonte_remunera,:no_paciente,:dt_nasc_paciente,:nu_cns,:co_sexo,"
-    ":ds_logradouro,:nu_logradouro,:ds_complemento,:co_cep,:co_municipio,:co_uf,:co_operadora,"
-    ":nu_operadora,:co_beneficiario,:qt_nasc,:qt_diasuti,:nu_obito,:nu_nasc1,:nu_nasc2,"
-    ":nu_nasc3,:nu_nasc4,:nu_nasc5,:dt_competencia,:nu_status_mov,:nu_remessa,"
-    ":dt_geracao_remessa,:nu_quantidade,:co_modalidade,:nu_tiss)";
-
 // The texts in Windows-1252, converted once per run.
 struct Mensagens {
     std::vector<std::string> msg;
@@ -328,20 +313,11 @@ struct CriticaRemessa::Impl {
     const CacheReferencia& cache;
     Driver& driver;
     Mensagens msg;
-    std::optional<Statement> insercao;
-    std::uint64_t geracaoBanco = 0;
-    std::vector<std::string> parametros;  // ":" + column, in layout order
 
-    Impl(Database& d, const CacheReferencia& c, Driver& dr) : db(d), cache(c), driver(dr) {
-        for (const auto& p : kLayoutRemessa) {
-            std::string nome = ":";
-            for (const char* c = p.coluna; *c; ++c) nome += static_cast<char>(std::tolower(*c));
-            parametros.push_back(nome);
-        }
-    }
+    Impl(Database& d, const CacheReferencia& c, Driver& dr) : db(d), cache(c), driver(dr) {}
 
     ResultadoCritica executa(const std::filesystem::path& arquivo, const ParametrosCritica& p,
-                             Transaction* tx, CopiaEstagio* copia);
+                             CopiaEstagio* copia);
 };
 
 namespace {
@@ -738,9 +714,9 @@ void chaveConsolidado(const RegistroRemessa& reg, std::string& chave) {
 }  // namespace
 
 ResultadoCritica CriticaRemessa::Impl::executa(const std::filesystem::path& arquivo,
-                                               const ParametrosCritica& p, Transaction* tx, CopiaEstagio* copia) {
+                                               const ParametrosCritica& p, CopiaEstagio* copia) {
     ResultadoCritica r;
-    if (copia) copia->recomeca();
+    if (copia) copia->recomeca(p.remessa);
     Passo passo(msg, cache, arquivo, p, r);
     auto termina = [&] {
         if (passo.erros().saida().fecha()) {
@@ -789,17 +765,6 @@ ResultadoCritica CriticaRemessa::Impl::executa(const std::filesystem::path& arqu
         return termina();
     }
 
-    if (tx && (!insercao || geracaoBanco != db.generation())) {
-        insercao.emplace(db.prepare(kInsercao));
-        geracaoBanco = db.generation();
-    }
-    if (tx) {
-        insercao->bind(":co_cnes", r.cnes);
-        insercao->bind(":nu_status_mov", "9");
-        insercao->bind(":nu_remessa", p.remessa);
-        insercao->bind(":dt_geracao_remessa", p.geracao);
-    }
-
     RegistroRemessa reg;
     std::array<std::string_view, kCamposRemessa> estagiado;  // the values staged
     std::string cmptEstagiada;
@@ -811,13 +776,11 @@ ResultadoCritica CriticaRemessa::Impl::executa(const std::filesystem::path& arqu
         reg.carrega(linha);
         passo.criticaRegistro(reg, r.linhasLidas);
         ++r.registros;
-        if (tx) {
+        if (copia) {
             estagiado = reg.campos();
             cmptEstagiada = competenciaAAAAMM(reg[C::Competencia]);
             estagiado[static_cast<std::size_t>(C::Competencia)] = cmptEstagiada;
-            for (std::size_t i = 0; i < kCamposRemessa; ++i) insercao->bind(parametros[i], estagiado[i]);
-            insercao->execute(*tx);
-            if (copia) copia->acrescenta(r.cnes, estagiado);
+            copia->acrescenta(r.cnes, estagiado);
         }
         if (reg.tipo() == '5') {
             chaveConsolidado(reg, chave);
@@ -846,14 +809,13 @@ CriticaRemessa::CriticaRemessa(Database& db, const CacheReferencia& cache, Drive
 CriticaRemessa::~CriticaRemessa() = default;
 
 ResultadoCritica CriticaRemessa::critica(const std::filesystem::path& arquivo,
-                                         const ParametrosCritica& parametros, Transaction& tx,
-                                         CopiaEstagio* copia) {
-    return impl_->executa(arquivo, parametros, &tx, copia);
+                                         const ParametrosCritica& parametros, CopiaEstagio& copia) {
+    return impl_->executa(arquivo, parametros, &copia);
 }
 
 ResultadoCritica CriticaRemessa::critica(const std::filesystem::path& arquivo,
                                          const ParametrosCritica& parametros) {
-    return impl_->executa(arquivo, parametros, nullptr, nullptr);
+    return impl_->executa(arquivo, parametros, nullptr);
 }
 
 }  // namespace velt

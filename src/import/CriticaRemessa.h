@@ -12,7 +12,6 @@ namespace velt {
 
 class CopiaEstagio;
 class Database;
-class Transaction;
 
 // What the import run gives the reading of one batch file.
 struct ParametrosCritica {
@@ -45,8 +44,8 @@ struct ResultadoCritica {
 };
 
 // Reads an establishment's batch file, checks the header and every record against the reference
-// tables, writes the error and notification files and stages every data line into TB_MOVIMENTO.
-// One instance serves a whole run: the staging statement is prepared once.
+// tables, writes the error and notification files and stages every data line into a copy that
+// the storage reads back. One instance serves a whole run.
 class CriticaRemessa {
 public:
     CriticaRemessa(Database& db, const CacheReferencia& cache, Driver& driver);
@@ -54,12 +53,11 @@ public:
     CriticaRemessa(const CriticaRemessa&) = delete;
     CriticaRemessa& operator=(const CriticaRemessa&) = delete;
 
-    // Reads, checks and stages one batch file inside the caller's transaction (the caller has
-    // emptied TB_MOVIMENTO); every staged row goes to `copia` too, when given, which is emptied
-    // first. Throws std::runtime_error when the error or notification file (or the copy) cannot
-    // be written and DatabaseError when staging fails.
+    // Reads, checks and stages one batch file into `copia`, which is emptied first. Throws
+    // std::runtime_error when the error or notification file (or the copy) cannot be written and
+    // DatabaseError when a staged value does not fit its TB_MOVIMENTO column.
     ResultadoCritica critica(const std::filesystem::path& arquivo, const ParametrosCritica& parametros,
-                             Transaction& tx, CopiaEstagio* copia = nullptr);
+                             CopiaEstagio& copia);
     // The same reading and checking without staging.
     ResultadoCritica critica(const std::filesystem::path& arquivo, const ParametrosCritica& parametros);
 

@@ -34,23 +34,17 @@ struct ContadoresImportacao {
     }
 };
 
-// The nine lines of the summary dialog (Label1 to Label9, in label order), each count
-// right-aligned in 4 characters. UTF-8.
+// The nine lines of the run's summary, in the order they are shown (the notification files
+// above the error files), each count right-aligned in 4 characters. UTF-8.
 std::vector<std::string> LinhasResumo(const ContadoresImportacao& c);
-
-// The establishment import's replacement answer: program-wide, NÃO when the program starts,
-// changed only by the replacement question.
-bool RespostaSubstituicaoRemessa();
-void DefineRespostaSubstituicaoRemessa(bool sim);
 
 struct OpcoesImportacao {
     std::string textoCompetencia;  // the competência edit text, MM/YYYY, as it stands at "Executar"
     std::string competencia;       // run competência YYYYMM (fixed by "Localizar"); empty: from the text
     std::vector<std::filesystem::path> arquivos;  // the archives chosen, in list order
-    // Asks the replacement question for the batch file named (batch number + ".VLT"); sets the
-    // program-wide answer, or leaves it as it was when the question is closed unanswered. Empty:
-    // the driver's yes/no question decides.
-    std::function<void(const std::string& arquivoVlt)> perguntaSubstituicao;
+    // Asks whether the batch file named (batch number + ".VLT"), imported already, is replaced by
+    // the one in this run, and returns the answer. Empty: the driver's yes/no question decides.
+    std::function<bool(const std::string& arquivoVlt)> perguntaSubstituicao;
     EmissorProtocolo* protocolo = nullptr;  // where protocols are drawn; none when null
 };
 
@@ -60,6 +54,7 @@ struct ResultadoImportacao {
     Recusa recusa = Recusa::Nenhuma;
     bool executada = false;  // got past the competência, list and directory checks
     bool concluida = false;  // reached the summary (a failing statistics row ends the run before it)
+    int zipsExtraidos = 0;     // archives extracted without a problem reported
     ContadoresImportacao contadores;
     std::filesystem::path diretorio;                // run directory
     std::vector<std::filesystem::path> protocolos;  // PDF files written
@@ -68,11 +63,12 @@ struct ResultadoImportacao {
 // The establishment batch import run: extraction, then every batch file of the run competência
 // in name order, each in one transaction of its own: everything a file stores (control rows,
 // stored rows, counters, statistics) commits together at the end of its pass or not at all, so
-// a run stopped at any moment leaves each batch wholly imported or untouched. Staged rows are
-// the pass's scratch and are never committed. A pass's commit runs while the next file is read
-// and checked; the extracted file is deleted only after its pass has committed. Throws on
-// failures that stop the run (error file not writable, a failing replacement step, protocol not
-// writable, a failing commit).
+// a run stopped at any moment leaves each batch wholly imported or untouched. A file's check
+// stages its rows into a temporary copy that its storage reads back; the next file is checked
+// while one is stored, and a pass's commit runs while the next file is stored. The extracted file
+// is deleted only after its pass has committed. Throws on failures that stop the run (error file
+// not writable, a staged value that does not fit its column, a failing replacement step, protocol
+// not writable, a failing commit).
 ResultadoImportacao ImportaRemessas(Database& db, Driver& driver, const OpcoesImportacao& opcoes);
 
 // The competência check of "Localizar": the run competência YYYYMM of an edit text MM/YYYY, or

@@ -4,6 +4,8 @@
 
 #include "data/Database.h"
 #include "import/ArmazenaRemessa.h"
+#include "import/CopiaEstagio.h"
+#include "import/LeitorRemessa.h"
 #include "import/ImportaFixture.h"
 
 namespace velt::test {
@@ -37,23 +39,37 @@ protected:
         st.execute();
     }
 
+    // One hospitalisation of the same patient staged with CNS `cns`; the fields not named are empty.
     void estagia(const std::string& cns) {
-        auto st = banco_.db().prepare(
-            "insert into tb_movimento (tp_registro, co_cnes, nu_prontuario, dt_internacao, dt_saida, "
-            "co_tipo_alta, "
-            "co_proced_realizado, co_fonte_remunera, no_paciente, dt_nasc_paciente, nu_cns, co_sexo, "
-            "ds_logradouro, "
-            "nu_logradouro, ds_complemento, co_cep, co_municipio, co_uf, dt_competencia, nu_status_mov, "
-            "nu_remessa, "
-            "nu_quantidade, co_modalidade) values ('2', '2000016', 'PR0001      ', '01032012', '05032012', "
-            "'11', "
-            "'0303140151', '2', 'MARIA DA SILVA', '15061980', :cns, 'F', 'RUA NOVA', '9', '', '01310100', "
-            "'355030', 'SP', '201203', '9', '2000016201203', '000001', '02')");
-        st.bind("cns", cns).execute();
+        using C = CampoRemessa;
+        std::array<std::string_view, kCamposRemessa> campos{};
+        auto define = [&](C c, std::string_view v) { campos[static_cast<std::size_t>(c)] = v; };
+        define(C::TipoRegistro, "2");
+        define(C::Prontuario, "PR0001      ");
+        define(C::DataInternacao, "01032012");
+        define(C::DataSaida, "05032012");
+        define(C::TipoAlta, "11");
+        define(C::Procedimento, "0303140151");
+        define(C::FonteRemuneracao, "2");
+        define(C::NomePaciente, "MARIA DA SILVA");
+        define(C::DataNascimento, "15061980");
+        define(C::CNS, cns);
+        define(C::Sexo, "F");
+        define(C::Logradouro, "RUA NOVA");
+        define(C::NumeroLogradouro, "9");
+        define(C::CEP, "01310100");
+        define(C::Municipio, "355030");
+        define(C::UF, "SP");
+        define(C::Competencia, "201203");
+        define(C::Quantidade, "000001");
+        define(C::Modalidade, "02");
+        copia_.recomeca("2000016201203");
+        copia_.acrescenta("2000016", campos);
     }
 
     TestDatabase banco_;
     ScriptedDriver driver_;
+    CopiaEstagio copia_;
 };
 
 TEST_F(ArmazenaPaciente, TabelaDeDecisaoDeReS) {
@@ -81,7 +97,7 @@ TEST_F(ArmazenaPaciente, TabelaDeDecisaoDeReS) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        for (const char* t : {"tb_paciente", "tb_internacao", "tb_movimento"})
+        for (const char* t : {"tb_paciente", "tb_internacao"})
             banco_.db().execute(std::string("delete from ") + t);
         banco_.db().execute("update tb_controle set valor = 7 where campo = 'SEQ_PAC'");
         driver_.mensagens.clear();
@@ -90,7 +106,9 @@ TEST_F(ArmazenaPaciente, TabelaDeDecisaoDeReS) {
 
         ArmazenaRemessa a(banco_.db(), driver_);
         Transaction tx(banco_.db());
-        a.armazena(tx, tx, "2000016", "2000016201203", DataHora{2012, 4, 2, 8, 30, 0, 0});
+        ArmazenaRemessa::Numeracao numeracao;
+        a.armazena(tx, copia_, "2000016", "2000016201203", DataHora{2012, 4, 2, 8, 30, 0, 0}, numeracao);
+        a.gravaNumeracao(tx);
         tx.commit();
 
         const long long pacientes = banco_.conta("tb_paciente");

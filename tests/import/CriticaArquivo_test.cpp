@@ -1,5 +1,9 @@
 // The reading of a whole batch file: header rules, no-movement batches, how a file may end, the
-// error and notification files byte for byte, and the rows staged into TB_MOVIMENTO.
+// error and notification files byte for byte, and the rows staged for the storage.
+#include <algorithm>
+#include <set>
+
+#include "data/Database.h"
 #include "import/ArquivoErros.h"
 #include "import/CriticaFixture.h"
 
@@ -22,6 +26,19 @@ std::string cabecalho(int linha, const std::string& nomeUtf8, const std::string&
 }
 
 class CriticaArquivo : public CriticaTeste {};
+
+// A staged row: the fields in layout order, then the CNES.
+using Linha = std::vector<std::string>;
+
+std::string campo(const Linha& l, C c) {
+    return l[static_cast<std::size_t>(c)];
+}
+
+// Without trailing blanks, as the server compares texts.
+std::string aparado(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
 
 struct CasoCabecalho {
     const char* nome;
@@ -242,17 +259,12 @@ TEST_F(CriticaArquivo, ConsolidadosRepetidosSoAvisam) {
     ASSERT_TRUE(r.gravouErros());
     EXPECT_EQ(leArquivo(r.arquivoErros),
               cp("           O arquivo contém registros de atendimento consolidado duplicados.\r\n"));
-    // The staged rows give the same answer to the count and distinct queries.
-    const auto total = banco().valor(
-        "select count(*) as total  from tb_movimento where tp_registro = '5' "
-        " and nu_remessa = '" +
-        g.remessa() + "'");
-    const auto distintos = banco().valor(
-        "select count(*) from (select distinct * from tb_movimento where tp_registro = '5' "
-        " and nu_remessa = '" +
-        g.remessa() + "')");
-    EXPECT_EQ(total, "3");
-    EXPECT_EQ(distintos, "2");
+    // Every consolidated line is staged, the repeated one too.
+    std::vector<Linha> consolidados;
+    for (const auto& l : estagiados())
+        if (campo(l, C::TipoRegistro) == "5") consolidados.push_back(l);
+    EXPECT_EQ(consolidados.size(), 3u);
+    EXPECT_EQ(std::set<Linha>(consolidados.begin(), consolidados.end()).size(), 2u);
 }
 
 TEST_F(CriticaArquivo, ConsolidadosDiferentesNaoAvisam) {
@@ -367,36 +379,56 @@ TEST_F(CriticaArquivo, EstagioComCompletacoes) {
         .registro(InternacaoValida(kCmpt).com(C::DataSaida, "").com(C::TipoAlta, ""));
     const auto r = rodaComEstagio(g, kCmpt);
     EXPECT_EQ(r.registros, 7);
-    EXPECT_EQ(banco().conta("tb_movimento"), 7);
-    EXPECT_EQ(banco().conta("tb_movimento",
-                            "nu_status_mov = '9' and nu_remessa = '2000016201203' and "
-                            "co_cnes = '2000016' and dt_competencia = '201203'"),
-              7);
-    EXPECT_EQ(banco().valor("select min(dt_geracao_remessa) from tb_movimento"), "02/04/2012 08:30:00");
-    auto valor = [&](const std::string& coluna, const std::string& where) {
-        return banco().valor("select " + coluna + " from tb_movimento where " + where);
+    const auto linhas = estagiados();
+    ASSERT_EQ(linhas.size(), 7u);
+    for (const auto& l : linhas) {
+        EXPECT_EQ(l.back(), "2000016");
+        EXPECT_EQ(campo(l, C::Competencia), "201203");
+    }
+    // The one staged row that `filtro` takes; compared as the server compares texts.
+    auto uma = [&](const std::function<bool(const Linha&)>& filtro) {
+        std::vector<Linha> v;
+        for (const auto& l : linhas)
+            if (filtro(l)) v.push_back(l);
+        EXPECT_EQ(v.size(), 1u);
+        return v.empty() ? Linha(kCamposRemessa + 1) : v[0];
     };
+    auto e = [](const Linha& l, C c, const std::string& valor) { return aparado(campo(l, c)) == valor; };
     // Capitals, trimmed source, operator fields cleared for a source other than 1, 6 and 9.
-    EXPECT_EQ(valor("no_paciente",
-                    "nu_operadora = '' and co_fonte_remunera = '2' and tp_registro = '2' and dt_saida <> ''"),
+    EXPECT_EQ(campo(uma([&](const Linha& l) {
+                  return e(l, C::CnpjOperadora, "") && campo(l, C::FonteRemuneracao) == "2" &&
+                         e(l, C::TipoRegistro, "2") && !e(l, C::DataSaida, "");
+              }),
+                    C::NomePaciente),
               std::string("ANA") + std::string(57, ' '));
-    EXPECT_EQ(valor("count(*)", "tp_registro = '2' and co_operadora = '' and co_beneficiario = ''"), "3");
+    EXPECT_EQ(std::count_if(linhas.begin(), linhas.end(),
+                            [&](const Linha& l) {
+                                return e(l, C::TipoRegistro, "2") && e(l, C::Operadora, "") &&
+                                       e(l, C::Beneficiario, "");
+                            }),
+              3);
     // Ambulatory record without discharge: the admission date and reason 18; 389 characters.
-    EXPECT_EQ(valor("dt_saida || co_tipo_alta || nu_tiss", "tp_registro = '4' and co_fonte_remunera = '2'"),
+    const Linha semAlta =
+        uma([&](const Linha& l) { return e(l, C::TipoRegistro, "4") && e(l, C::FonteRemuneracao, "2"); });
+    EXPECT_EQ(campo(semAlta, C::DataSaida) + campo(semAlta, C::TipoAlta) + campo(semAlta, C::Tiss),
               "0503201218" + std::string("1234567890123456789"));
     // Source 1 with a known CNPJ: the registry comes from TB_OPERADORA.
-    EXPECT_EQ(valor("co_operadora || '/' || nu_operadora || '/' || co_beneficiario",
-                    "tp_registro = '4' and co_fonte_remunera = '1'"),
+    const Linha fonte1 =
+        uma([&](const Linha& l) { return e(l, C::TipoRegistro, "4") && e(l, C::FonteRemuneracao, "1"); });
+    EXPECT_EQ(campo(fonte1, C::Operadora) + "/" + campo(fonte1, C::CnpjOperadora) + "/" + campo(fonte1, C::Beneficiario),
               std::string("123456/11222333000181/B1") + std::string(28, ' '));
     // Source 6: registry and beneficiary cleared, CNPJ kept.
-    EXPECT_EQ(
-        valor("co_operadora || '/' || nu_operadora || '/' || co_beneficiario", "co_fonte_remunera = '6'"),
-        "/11222333000181/");
+    const Linha fonte6 = uma([&](const Linha& l) { return e(l, C::FonteRemuneracao, "6"); });
+    EXPECT_EQ(campo(fonte6, C::Operadora) + "/" + campo(fonte6, C::CnpjOperadora) + "/" + campo(fonte6, C::Beneficiario),
+              "/11222333000181/");
     // Consolidated source 1: CNPJ filled from the registry, blank quantity staged as zeros.
-    EXPECT_EQ(valor("nu_operadora || '/' || nu_quantidade", "tp_registro = '5'"), "11222333000181/000000");
-    EXPECT_EQ(valor("count(*)", "tp_registro = '8'"), "1");
+    const Linha consolidado = uma([&](const Linha& l) { return e(l, C::TipoRegistro, "5"); });
+    EXPECT_EQ(campo(consolidado, C::CnpjOperadora) + "/" + campo(consolidado, C::Quantidade),
+              "11222333000181/000000");
+    uma([&](const Linha& l) { return e(l, C::TipoRegistro, "8"); });
     // A hospitalisation is never completed.
-    EXPECT_EQ(valor("dt_saida || '/' || co_tipo_alta", "tp_registro = '2' and dt_saida = ''"), "        /  ");
+    const Linha internacao = uma([&](const Linha& l) { return e(l, C::TipoRegistro, "2") && e(l, C::DataSaida, ""); });
+    EXPECT_EQ(campo(internacao, C::DataSaida) + "/" + campo(internacao, C::TipoAlta), "        /  ");
 }
 
 TEST_F(CriticaArquivo, CabecalhoRecusadoNaoEstagia) {
@@ -404,7 +436,73 @@ TEST_F(CriticaArquivo, CabecalhoRecusadoNaoEstagia) {
     g.versao("1.0.3.0").registro(InternacaoValida(kCmpt));
     const auto r = rodaComEstagio(g, kCmpt);
     EXPECT_TRUE(r.cabecalhoRecusado);
-    EXPECT_EQ(banco().conta("tb_movimento"), 0);
+    EXPECT_TRUE(estagiados().empty());
+}
+
+// A staged value that does not fit its TB_MOVIMENTO column refuses the batch with the engine's
+// failure, as when the rows went through that table: a batch number longer than the column's 13
+// characters (only a file name can make one), once the file has a data line to stage.
+TEST_F(CriticaArquivo, ValorMaiorQueAColunaRecusaComAFalhaDoBanco) {
+    const std::string truncado =
+        "Dynamic SQL Error\n-SQL error code = -303\n-arithmetic exception, numeric overflow, or string "
+        "truncation\n-string right truncation\n-expected length 13, actual 256";
+    struct Caso {
+        const char* nome;
+        std::string remessa;
+        bool comRegistro;
+        std::string falha;  // empty: accepted
+    } casos[] = {
+        {"13 characters", "2000016201203", true, ""},
+        {"14 characters", "20000162012031", true, truncado},
+        {"a copied file's name", "Copy of 2000016201203", true, truncado},
+        {"past the data layer's buffer", std::string(300, 'A'), true,
+         "arithmetic exception, numeric overflow, or string truncation\n-string right truncation"},
+        {"no movement: nothing staged", "Copy of 2000016201203", false, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        GeradorRemessa g(kCnesGerador, kCmpt);
+        if (c.comRegistro)
+            g.registro(InternacaoValida(kCmpt));
+        else
+            g.semMovimento();
+        relogioApos(kCmpt);
+        const auto arquivo = g.escreve(dir_.path());
+        CriticaRemessa critica(db(), cache(), driver_);
+        auto p = parametros(g, kCmpt);
+        p.remessa = c.remessa;
+        if (c.falha.empty()) {
+            EXPECT_NO_THROW(critica.critica(arquivo, p, copia_));
+            continue;
+        }
+        try {
+            critica.critica(arquivo, p, copia_);
+            ADD_FAILURE() << "accepted";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(std::string(e.what()), c.falha);
+        }
+    }
+}
+
+// The widths the staging checks are TB_MOVIMENTO's own, as the schema creates it.
+TEST_F(CriticaArquivo, LargurasDoEstagioSaoAsDaTabela) {
+    const auto colunas = banco().valor(
+        "select count(*) from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+        "where rf.rdb$relation_name = 'TB_MOVIMENTO' and f.rdb$field_type = 37");
+    EXPECT_EQ(colunas, "38");
+    Statement st = db().prepare(
+        "select trim(rf.rdb$field_name) as coluna, f.rdb$character_length as largura from rdb$relation_fields rf "
+        "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = 'TB_MOVIMENTO' "
+        "and f.rdb$field_type = 37");
+    Cursor cur = st.open();
+    int vistas = 0;
+    while (cur.next()) {
+        ++vistas;
+        EXPECT_EQ(CopiaEstagio::larguraColuna(cur.text("COLUNA")), std::size_t(cur.integer("LARGURA")))
+            << cur.text("COLUNA");
+    }
+    EXPECT_EQ(vistas, 38);
+    for (const auto& p : kLayoutRemessa) EXPECT_GT(CopiaEstagio::larguraColuna(p.coluna), 0u) << p.coluna;
 }
 
 }  // namespace

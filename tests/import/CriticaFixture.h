@@ -10,6 +10,7 @@
 #include "common/DataHora.h"
 #include "fixtures/GeradorRemessa.h"
 #include "import/CacheReferencia.h"
+#include "import/CopiaEstagio.h"
 #include "import/CriticaRemessa.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
@@ -59,16 +60,27 @@ protected:
         return critica.critica(arquivo, parametros(g, competencia));
     }
 
-    // Reads, checks and stages inside one transaction, committed.
+    // Reads, checks and stages into the copy the storage reads (estagiados()).
     ResultadoCritica rodaComEstagio(const GeradorRemessa& g, const std::string& competencia) {
         relogioApos(competencia);
         const auto arquivo = g.escreve(dir_.path());
-        db().execute("delete from tb_movimento");
         CriticaRemessa critica(db(), cache(), driver_);
-        Transaction tx(db());
-        auto r = critica.critica(arquivo, parametros(g, competencia), tx);
-        tx.commit();
-        return r;
+        return critica.critica(arquivo, parametros(g, competencia), copia_);
+    }
+
+    // The rows staged by the last rodaComEstagio, read back as the storage reads them: each the
+    // fields in layout order, then the CNES.
+    std::vector<std::vector<std::string>> estagiados() {
+        std::vector<std::vector<std::string>> v;
+        copia_.releitura();
+        while (copia_.proxima()) {
+            std::vector<std::string> linha;
+            for (std::size_t i = 0; i < kCamposRemessa; ++i)
+                linha.emplace_back(copia_[static_cast<CampoRemessa>(i)]);
+            linha.emplace_back(copia_.cnes());
+            v.push_back(std::move(linha));
+        }
+        return v;
     }
 
     // The lines of a file written by the checks, UTF-8, without their CR LF.
@@ -104,6 +116,7 @@ protected:
 
     TempDir dir_;
     ScriptedDriver driver_;
+    CopiaEstagio copia_;
     std::optional<DataHora> hojeFixo_;
     static inline std::unique_ptr<TestDatabase> banco_;
     static inline std::unique_ptr<CacheReferencia> cache_;

@@ -168,6 +168,22 @@ TEST_F(ImportaCli, UsoIncorretoECompetenciaRecusada) {
     EXPECT_NE(erros().find("Competência Inválida"), std::string::npos);
 }
 
+// The exit status says whether anything asked for was extracted: 1 when not one archive of the
+// run could be, 0 when one at least was.
+TEST_F(ImportaCli, NenhumArquivoExtraidoSaiComUm) {
+    defineRelogio({});
+    fs::create_directories(origem());
+    const fs::path falso = origem() / "2000016201203.ZIP";
+    escreveArquivo(falso, "isto não é um zip");
+    EXPECT_EQ(roda({"importar", "--competencia", "03/2012", falso.string()}), 1) << erros();
+    EXPECT_NE(erros().find("Arquivo de zip invalido"), std::string::npos) << erros();
+    EXPECT_NE(saida().find("   0 arquivo(s) selecionado(s)"), std::string::npos) << saida();
+
+    auto zip = zipa(remessaCorreta(), kGeracao);
+    EXPECT_EQ(roda({"importar", "--competencia", "03/2012", falso.string(), zip.string()}), 0) << erros();
+    EXPECT_NE(saida().find("   1 arquivo(s) importado(s)"), std::string::npos) << saida();
+}
+
 // A large run killed at random moments, then run to its end, leaves the same database as a run
 // that was never stopped: each batch is wholly imported or untouched at every moment.
 TEST_F(ImportaCli, ExecucaoInterrompidaEConcluidaIgualAUmaLimpa) {

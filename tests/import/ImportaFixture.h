@@ -40,7 +40,6 @@ protected:
 
     void SetUp() override {
         PreparaBancoImportacao(db(), dirtrab());
-        DefineRespostaSubstituicaoRemessa(false);
         auto segundos = std::make_shared<int>(0);
         defineRelogio([segundos] {
             std::time_t t = DataLocal(2012, 4, 15, 14, 30, 5) + (*segundos)++;
@@ -52,7 +51,6 @@ protected:
     }
     void TearDown() override {
         defineRelogio({});
-        DefineRespostaSubstituicaoRemessa(false);
     }
 
     Database& db() { return banco_.db(); }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <system_error>
+#include <thread>
+
+#include "import/Esteira.h"
 #include "import/ImportaFixture.h"
 
 namespace velt::test {
@@ -220,7 +224,7 @@ TEST_F(ImportaTeste, SubstituicaoNaoSimComErrosESimCorreta) {
     bool resposta = false;
     op.perguntaSubstituicao = [&](const std::string& arquivo) {
         perguntadas.push_back(arquivo);
-        DefineRespostaSubstituicaoRemessa(resposta);
+        return resposta;
     };
     auto r = ImportaRemessas(db(), driver_, op);
     ASSERT_EQ(perguntadas, std::vector<std::string>{rem + ".VLT"});
@@ -557,8 +561,81 @@ TEST(ImportaResumo, ContagensAlinhadasEmQuatro) {
     EXPECT_EQ(l[1], "  12 arquivo(s) selecionado(s)");
     EXPECT_EQ(l[2], "1234 arquivo(s) criticado(s)");
     EXPECT_EQ(l[6], "   0 arquivo(s) sem movimento");
-    EXPECT_EQ(l[7], "   3 arquivo(s) de erros (*.err) gerado(s)");
-    EXPECT_EQ(l[8], "   0 arquivo(s) de agravo (*.agr) gerado(s)");
+    // Shown in this order: the notification files above the error files.
+    EXPECT_EQ(l[7], "   0 arquivo(s) de agravo (*.agr) gerado(s)");
+    EXPECT_EQ(l[8], "   3 arquivo(s) de erros (*.err) gerado(s)");
+}
+
+// A thread that cannot be started is a failure of the work it was for, never a success.
+TEST(TrabalhoParalelo, ThreadQueNaoIniciaEFalha) {
+    TrabalhoParalelo::defineLancador(
+        [](std::function<void()>) -> std::thread { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); });
+    bool rodou = false;
+    TrabalhoParalelo t;
+    t.inicia([&] { rodou = true; });
+    EXPECT_THROW(t.espera(), std::system_error);
+    EXPECT_FALSE(rodou);
+    TrabalhoParalelo::defineLancador({});
+    t.inicia([&] { rodou = true; });
+    EXPECT_NO_THROW(t.espera());
+    EXPECT_TRUE(rodou);
+}
+
+// The commit of a batch whose thread cannot start stops the run: nothing of the batch is
+// stored and its extracted file stays for the next run.
+TEST_F(ImportaTeste, CommitSemThreadNaoImporta) {
+    auto g = remessaCorreta();
+    auto zip = zipa(g, kGeracao);
+    int lancadas = 0;
+    TrabalhoParalelo::defineLancador([&](std::function<void()> f) {
+        if (++lancadas > 1)  // the check starts, the commit cannot
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::thread(std::move(f));
+    });
+    EXPECT_THROW(importa({zip}), std::system_error);
+    TrabalhoParalelo::defineLancador({});
+    EXPECT_EQ(lancadas, 2);
+    EXPECT_EQ(conta("tb_estagio_remessa"), 0);
+    EXPECT_EQ(conta("tb_internacao"), 0);
+    EXPECT_EQ(conta("tb_paciente"), 0);
+    EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
+    // The next run imports it whole.
+    auto r = importa({zip});
+    EXPECT_EQ(r.contadores.importados, 1);
+    EXPECT_EQ(conta("tb_estagio_remessa"), 1);
+}
+
+// A batch file whose name is not a 13-character batch number is refused with a message and
+// removed; the other batches are imported as if it were not there.
+TEST_F(ImportaTeste, NomeQueNaoENumeroDeRemessaRecusadoERemovido) {
+    const auto cnes = CadastraEstabelecimentos(db(), 2);
+    std::filesystem::create_directories(origem());
+    std::vector<fs::path> zips;
+    for (const auto& c : cnes) {
+        GeradorRemessa g(c, kCmpt);
+        g.registro(InternacaoValida(kCmpt));
+        zips.push_back(zipa(g, kGeracao));
+    }
+    GeradorRemessa copia(cnes[0], kCmpt);
+    copia.registro(InternacaoValida(kCmpt));
+    const std::string nome = "Copy of " + copia.remessa() + ".VLT";
+    ZipaComLibzip(origem() / "COPIA.ZIP", {{nome, copia.conteudo(), {}}}, kSenhaRemessa, kGeracao);
+    // In name order the copy comes after the batches: it is met while the last one is stored.
+    zips.insert(zips.begin() + 1, origem() / "COPIA.ZIP");
+    auto r = importa(zips);
+    EXPECT_TRUE(r.concluida);
+    EXPECT_EQ(r.contadores.selecionados, 3);
+    EXPECT_EQ(r.contadores.importados, 2) << ::testing::PrintToString(driver_.textos());
+    EXPECT_EQ(conta("tb_estagio_remessa", "nu_status = '1'"), 2);
+    EXPECT_FALSE(fs::exists(dirRun() / nome));
+    // Besides the two protocols' notices, one error says which file and why.
+    std::vector<ScriptedDriver::Mensagem> erros;
+    for (const auto& m : driver_.mensagens)
+        if (m.texto.rfind("O relatório foi salvo", 0) != 0) erros.push_back(m);
+    ASSERT_EQ(erros.size(), 1u) << ::testing::PrintToString(driver_.textos());
+    EXPECT_EQ(erros[0].texto, "Arquivo: " + nome +
+                                  " recusado: o nome não é um número de remessa de 13 caracteres (CNES e competência)");
+    EXPECT_EQ(erros[0].icone, Driver::Icone::Erro);
 }
 
 }  // namespace velt::test

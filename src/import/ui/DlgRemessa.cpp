@@ -8,9 +8,28 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "import/ImportaRemessa.h"
-
 namespace velt::ui {
+
+namespace {
+
+bool respostaSubstituicao = false;
+
+}  // namespace
+
+bool TDlgRemessa::resposta() {
+    return respostaSubstituicao;
+}
+
+void TDlgRemessa::defineResposta(bool sim) {
+    respostaSubstituicao = sim;
+}
+
+bool TDlgRemessa::pergunta(QWidget* pai, const QString& arquivoVlt) {
+    TDlgRemessa dlg(pai, arquivoVlt);
+    dlg.exec();
+    return respostaSubstituicao;
+}
+
 
 TDlgRemessa::TDlgRemessa(QWidget* pai, const QString& arquivoVlt) : QDialog(pai) {
     setObjectName("DlgRemessa");
@@ -52,11 +71,11 @@ TDlgRemessa::TDlgRemessa(QWidget* pai, const QString& arquivoVlt) : QDialog(pai)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(sim_, &QPushButton::clicked, this, [this] {
-        DefineRespostaSubstituicaoRemessa(true);
+        defineResposta(true);
         done(QDialog::Accepted);
     });
     connect(nao_, &QPushButton::clicked, this, [this] {
-        DefineRespostaSubstituicaoRemessa(false);
+        defineResposta(false);
         done(QDialog::Rejected);
     });
     sim_->setFocus();

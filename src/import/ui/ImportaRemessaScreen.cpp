@@ -161,8 +161,7 @@ void TForm2::BitBtn1Click() {
     for (int i = 0; i < ListBox2->count(); ++i)
         op.arquivos.emplace_back(ListBox2->item(i)->text().toStdString());
     op.perguntaSubstituicao = [this](const std::string& arquivo) {
-        TDlgRemessa dlg(this, deCp1252(arquivo));
-        dlg.exec();
+        return TDlgRemessa::pergunta(this, deCp1252(arquivo));
     };
     EmissorProtocoloQt emissor(this);
     op.protocolo = &emissor;

@@ -1,6 +1,7 @@
 #include "import/ui/OKBottomDlg.h"
 
 #include <QFontDatabase>
+#include <iterator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -19,10 +20,12 @@ TOKBottomDlg::TOKBottomDlg(QWidget* pai, const ContadoresImportacao& contadores)
     // Fixed-pitch so the right-aligned counts stand in one column.
     const QFont fixa = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     auto* v = new QVBoxLayout(this);
-    // Label9 (notification files) stands above Label8 (error files).
-    for (int i : {0, 1, 2, 3, 4, 5, 6, 8, 7}) {
-        auto* l = new QLabel(deUtf8(linhas[std::size_t(i)]), this);
-        l->setObjectName(QString("Label%1").arg(i + 1));
+    // The labels by their names, in the order the lines are shown: Label9 (notification files)
+    // stands above Label8 (error files).
+    static const int kRotulo[] = {1, 2, 3, 4, 5, 6, 7, 9, 8};
+    for (std::size_t i = 0; i < linhas.size() && i < std::size(kRotulo); ++i) {
+        auto* l = new QLabel(deUtf8(linhas[i]), this);
+        l->setObjectName(QString("Label%1").arg(kRotulo[i]));
         if (i > 0) l->setFont(fixa);
         v->addWidget(l);
     }

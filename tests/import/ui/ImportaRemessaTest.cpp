@@ -230,20 +230,20 @@ private slots:
                 p->reject();
             }
         };
-        DefineRespostaSubstituicaoRemessa(false);
+        ui::TDlgRemessa::defineResposta(false);
         auto* t = abre();
         digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
         QTest::mouseClick(filho<QPushButton*>(t, "SpeedButton1"), Qt::LeftButton);
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
         QCOMPARE(editado, QString("       2000016201203.VLT    "));
-        QVERIFY(RespostaSubstituicaoRemessa());
+        QVERIFY(ui::TDlgRemessa::resposta());
         QCOMPARE(banco_->conta("tb_estagio_remessa", "nu_status = '3'"), 1LL);
         QCOMPARE(banco_->conta("tb_estagio_remessa", "nu_status = '1'"), 1LL);
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<ui::TOKBottomDlg*>(w); d && d->isVisible()) d->close();
         QTRY_VERIFY(t->isEnabled());
         t->close();
-        DefineRespostaSubstituicaoRemessa(false);
+        ui::TDlgRemessa::defineResposta(false);
     }
 
     void perguntaDeSubstituicao() {
@@ -269,7 +269,7 @@ private slots:
             {"moldura com NAO", false, [](ui::TDlgRemessa& d) { d.close(); }, false},
         };
         for (auto& c : casos) {
-            DefineRespostaSubstituicaoRemessa(c.antes);
+            ui::TDlgRemessa::defineResposta(c.antes);
             ui::TDlgRemessa d(nullptr, "1234567201203.VLT");
             QCOMPARE(d.windowTitle(), QString("VELT02"));
             QCOMPARE(filho<QPushButton*>(&d, "CancelBtn")->text(), QString::fromUtf8("NÃO"));
@@ -277,9 +277,9 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&d));
             c.fecha(d);
             QVERIFY2(!d.isVisible(), c.nome);
-            QVERIFY2(RespostaSubstituicaoRemessa() == c.depois, c.nome);
+            QVERIFY2(ui::TDlgRemessa::resposta() == c.depois, c.nome);
         }
-        DefineRespostaSubstituicaoRemessa(false);
+        ui::TDlgRemessa::defineResposta(false);
     }
 };
 
