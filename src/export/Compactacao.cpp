@@ -25,11 +25,6 @@ namespace {
 
 using Fim = ResultadoCompactacao::Fim;
 
-// A failure while the records are read or the file is written: the file is not sent on.
-struct FalhaGravacao : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 bool PerguntaSimNao(Driver& driver, const std::string& texto) { return driver.pergunta("Atenção", texto); }
 
 // The run state of one press of "Executar".
@@ -48,9 +43,8 @@ public:
         try {
             passos();
             return !erroDiretorio_;
-        } catch (const FalhaGravacao&) {
-            return false;  // already reported
         } catch (const std::exception& e) {
+            // Reading the records or writing the file failed: the file is not sent on.
             abandonaArquivo(e.what());
             return false;
         }
@@ -131,10 +125,8 @@ private:
         }
         if (r_.arquivoMantido) return;
         if (r_.arquivoIniciado) {
-            arquivo_.put(kFimArquivoTransmissao);
-            arquivo_.flush();
-            arquivo_.close();
-            if (arquivo_.fail()) falhaEscrita();
+            // Only a file with its byte 26 written and on disk takes the transmission file's name.
+            arquivo_->conclui();
             driver_.informa("Integracao efetuada com sucesso");
         } else {
             driver_.informa("Competência não encontrada na tabela de movimento");
@@ -164,14 +156,9 @@ private:
                 r_.arquivoMantido = true;
                 return true;
             }
-            std::error_code ec;
-            fs::remove(r_.arquivoTransmissao, ec);
+            // The older file stays until the new one replaces it whole.
         }
-        buffer_.resize(1 << 20);
-        arquivo_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-        arquivo_.open(r_.arquivoTransmissao, std::ios::binary | std::ios::trunc);
-        abriuArquivo_ = arquivo_.is_open();
-        if (!abriuArquivo_) falhaEscrita();
+        arquivo_ = std::make_unique<GravacaoTransmissao>(r_.arquivoTransmissao);
         return true;
     }
 
@@ -188,27 +175,15 @@ private:
     }
 
     void escreve() {
-        arquivo_.write(reg_.linha.data(), static_cast<std::streamsize>(reg_.linha.size()));
-        arquivo_.write("\r\n", 2);
-        if (!arquivo_) falhaEscrita();
+        arquivo_->linha(reg_.linha);
         if (++sequencia_ % 2000 == 0) driver_.processaEventos();
     }
 
-    [[noreturn]] void falhaEscrita() {
-        int e = errno;
-        std::string texto = e ? std::strerror(e) : "falha de gravação";
-        abandonaArquivo(texto);
-        throw FalhaGravacao(texto);
-    }
-
-    // A file whose writing failed is removed, so that it can be neither zipped nor kept later.
+    // A file whose writing failed never takes the transmission file's name, so that it can be
+    // neither zipped nor kept later; an older complete file stays as it was.
     void abandonaArquivo(const std::string& motivo) {
-        if (arquivo_.is_open()) arquivo_.close();
+        arquivo_.reset();
         std::string caminho = r_.arquivoTransmissao.string();
-        if (abriuArquivo_) {
-            std::error_code ec;
-            fs::remove(r_.arquivoTransmissao, ec);
-        }
         driver_.erro("Erro ao gerar o arquivo de integração (" + caminho + "): " + motivo +
                      "\nO arquivo não foi compactado.");
     }
@@ -220,9 +195,7 @@ private:
     fs::path dirtrab_, d_;
     std::string nome12_;
     std::unique_ptr<PlanilhaTransmissao> planilha_;
-    std::vector<char> buffer_;
-    std::ofstream arquivo_;
-    bool abriuArquivo_ = false;
+    std::unique_ptr<GravacaoTransmissao> arquivo_;
     bool erroDiretorio_ = false;
     RegistroTransmissao reg_;
     long sequencia_ = 0;
@@ -311,7 +284,7 @@ ResultadoCompactacao Compactacao::executa(std::string_view texto, bool querPlani
                                                           r.nomeBase + ".VLT", kSenhaRemessa);
             if (!erro.empty()) driver_.erro("Erro na compactação (comando add)");
             try {
-                DeslocaBytesZip(r.arquivoZip, r.nomeBase, driver_);
+                DeslocaBytesZip(r.arquivoZip, driver_);
             } catch (const fs::filesystem_error& ex) {
                 driver_.status("");
                 driver_.erro(ex.what());

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "common/ArquivoAtomico.h"
 #include "common/Cp1252.h"
 
 namespace velt {
@@ -36,12 +37,15 @@ fs::path CaminhoPlanilha(const fs::path& arquivoVlt) {
 }
 
 PlanilhaTransmissao::PlanilhaTransmissao(fs::path destino) : destino_(std::move(destino)) {
-    // Written under a name of its own and renamed when saved, so a run that stops leaves nothing.
-    parcial_ = destino_;
-    parcial_ += ".parcial";
+    // Written under a new name of its own and renamed when saved, so a run that stops leaves nothing.
+    try {
+        parcial_ = std::make_unique<CaminhoTemporario>(destino_);
+    } catch (const ErroArquivo& e) {
+        throw std::runtime_error("Erro ao criar a planilha " + std::string(e.what()));
+    }
     lxw_workbook_options op{};
     op.constant_memory = LXW_TRUE;
-    wb_ = workbook_new_opt(parcial_.c_str(), &op);
+    wb_ = workbook_new_opt(parcial_->caminho().c_str(), &op);
     if (!wb_) throw std::runtime_error("Erro ao criar a planilha " + destino_.string());
     lxw_doc_properties props{};
     props.title = const_cast<char*>("Arquivos de Exportação VELT02");
@@ -51,10 +55,7 @@ PlanilhaTransmissao::PlanilhaTransmissao(fs::path destino) : destino_(std::move(
 }
 
 PlanilhaTransmissao::~PlanilhaTransmissao() {
-    if (!wb_) return;
-    workbook_close(wb_);
-    std::error_code ec;
-    fs::remove(parcial_, ec);
+    if (wb_) workbook_close(wb_);  // parcial_ then removes what it wrote
 }
 
 void PlanilhaTransmissao::texto(int coluna, std::string_view cp1252) {
@@ -120,15 +121,14 @@ void PlanilhaTransmissao::SalvaPlanilha() {
     lxw_workbook* wb = wb_;
     wb_ = nullptr;
     lxw_error e = workbook_close(wb);
-    std::error_code ec;
     if (e != LXW_NO_ERROR) {
-        fs::remove(parcial_, ec);
+        parcial_.reset();
         confere(e);
     }
-    fs::rename(parcial_, destino_, ec);
-    if (ec) {
-        fs::remove(parcial_, ec);
-        throw std::runtime_error("Erro ao gravar a planilha " + destino_.string() + ": " + ec.message());
+    try {
+        parcial_->conclui();
+    } catch (const ErroArquivo& x) {
+        throw std::runtime_error("Erro ao gravar a planilha " + std::string(x.what()));
     }
 }
 

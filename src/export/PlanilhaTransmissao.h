@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "export/RegistroTransmissao.h"
@@ -9,6 +10,8 @@ struct lxw_worksheet;
 
 namespace velt {
 
+class CaminhoTemporario;
+
 // The workbook of a transmission file's records: one worksheet "Arquivo de Transmissão VELT02"
 // with up to three blocks (individualized, consolidated, without movement), each a title row, a
 // header row and one row per record, one under the other. Every cell is text. Rows go to disk as
@@ -17,7 +20,7 @@ class PlanilhaTransmissao {
 public:
     // IniciaPlanilha: the workbook that SalvaPlanilha will write at `destino`.
     explicit PlanilhaTransmissao(std::filesystem::path destino);
-    ~PlanilhaTransmissao();  // a workbook never saved leaves no file
+    ~PlanilhaTransmissao();  // a workbook never saved leaves no file (an older one stays as it was)
     PlanilhaTransmissao(const PlanilhaTransmissao&) = delete;
     PlanilhaTransmissao& operator=(const PlanilhaTransmissao&) = delete;
 
@@ -31,7 +34,8 @@ public:
     void LinhaConsolidado(long sequencia, const CamposLidos& f);
     void LinhaSemMovimento(long sequencia, const CamposLidos& f);
 
-    // Writes the workbook at its destination; throws std::runtime_error with the failure's text.
+    // Writes the workbook at its destination, whole, readable by owner and group only; throws
+    // std::runtime_error with the failure's text.
     void SalvaPlanilha();
 
     const std::filesystem::path& destino() const { return destino_; }
@@ -43,7 +47,7 @@ private:
     void texto(int coluna, std::string_view cp1252);
 
     std::filesystem::path destino_;
-    std::filesystem::path parcial_;
+    std::unique_ptr<CaminhoTemporario> parcial_;
     lxw_workbook* wb_ = nullptr;
     lxw_worksheet* ws_ = nullptr;
     int linha_ = 0;  // 0-based row of the next write

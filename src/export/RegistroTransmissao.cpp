@@ -1,5 +1,8 @@
 #include "export/RegistroTransmissao.h"
 
+#include <stdexcept>
+
+#include "common/ArquivoAtomico.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
 #include "gestor/Gestor.h"
@@ -201,6 +204,39 @@ CamposLidos LeLinhaTransmissao(std::string_view linha) {
                           std::size_t(Uf), std::size_t(DescProcedimento)})
         f[n] = MaiusculasCp1252(f[n]);
     return f;
+}
+
+namespace {
+
+template <typename F>
+void causaSo(F&& f) {
+    try {
+        f();
+    } catch (const ErroArquivo& e) {
+        throw std::runtime_error(DescreveErroSistema(e.codigo()));
+    }
+}
+
+}  // namespace
+
+GravacaoTransmissao::GravacaoTransmissao(const std::filesystem::path& arquivo) {
+    causaSo([&] { arquivo_ = std::make_unique<ArquivoAtomico>(arquivo, std::size_t(1) << 20); });
+}
+
+GravacaoTransmissao::~GravacaoTransmissao() = default;
+
+void GravacaoTransmissao::linha(std::string_view linha) {
+    causaSo([&] {
+        arquivo_->escreve(linha);
+        arquivo_->escreve("\r\n");
+    });
+}
+
+void GravacaoTransmissao::conclui() {
+    causaSo([&] {
+        arquivo_->escreve(kFimArquivoTransmissao);
+        arquivo_->conclui();
+    });
 }
 
 }  // namespace velt

@@ -1,11 +1,14 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace velt {
 
+class ArquivoAtomico;
 class Cursor;
 
 // The transmission file: one 416-character line per record (Windows-1252), CR LF after each,
@@ -14,6 +17,24 @@ constexpr std::size_t kTamanhoLinhaTransmissao = 416;
 constexpr std::size_t kCamposTransmissao = 38;
 constexpr const char* kVersaoLayout = "1.0.5.0";
 constexpr char kFimArquivoTransmissao = 26;
+
+// The transmission file while it is written: the lines go to a new file beside its name, readable
+// by owner and group only; `conclui()` writes the byte 26, syncs and puts the file in place whole.
+// Destroyed before that, it leaves any older file of that name untouched. Failures throw
+// std::runtime_error with the cause alone (the caller names the file).
+class GravacaoTransmissao {
+public:
+    explicit GravacaoTransmissao(const std::filesystem::path& arquivo);
+    ~GravacaoTransmissao();
+    GravacaoTransmissao(const GravacaoTransmissao&) = delete;
+    GravacaoTransmissao& operator=(const GravacaoTransmissao&) = delete;
+
+    void linha(std::string_view linha);  // followed by CR LF
+    void conclui();
+
+private:
+    std::unique_ptr<ArquivoAtomico> arquivo_;
+};
 
 struct CampoTransmissao {
     std::size_t inicio;  // 1-based, as the layout is written

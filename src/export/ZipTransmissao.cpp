@@ -2,11 +2,12 @@
 
 #include <zip.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <fstream>
-#include <memory>
+#include <optional>
 #include <vector>
 
+#include "common/ArquivoAtomico.h"
 #include "common/Driver.h"
 
 namespace velt {
@@ -15,8 +16,14 @@ namespace fs = std::filesystem;
 
 std::string CompactaArquivoTransmissao(const fs::path& zip, const fs::path& arquivo, const std::string& entrada,
                                        const std::string& senha) {
+    std::optional<CaminhoTemporario> temp;
+    try {
+        temp.emplace(zip);
+    } catch (const ErroArquivo& e) {
+        return e.what();
+    }
     int erro = 0;
-    zip_t* za = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    zip_t* za = zip_open(temp->caminho().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
     if (!za) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, erro);
@@ -24,6 +31,7 @@ std::string CompactaArquivoTransmissao(const fs::path& zip, const fs::path& arqu
         zip_error_fini(&ze);
         return t;
     }
+    // zip_discard also removes the scratch file the library writes beside the archive.
     auto falha = [&]() {
         std::string t = zip_strerror(za);
         zip_discard(za);
@@ -40,42 +48,34 @@ std::string CompactaArquivoTransmissao(const fs::path& zip, const fs::path& arqu
         zip_file_set_encryption(za, static_cast<zip_uint64_t>(i), ZIP_EM_TRAD_PKWARE, senha.c_str()) < 0)
         return falha();
     if (zip_close(za) < 0) return falha();
+    try {
+        temp->conclui();
+    } catch (const ErroArquivo& e) {
+        return e.what();
+    }
     return {};
 }
 
-void DeslocaBytesZip(const fs::path& zip, const std::string& nomeBase, Driver& driver) {
-    std::string caminho = zip.string();
-    const std::string alvo = nomeBase + ".ZIP";
-    for (auto p = caminho.find(alvo); !alvo.empty() && p != std::string::npos; p = caminho.find(alvo, p))
-        caminho.erase(p, alvo.size());
-    fs::path rascunho = caminho + "tmp.zip";
-    {
-        std::ifstream in(zip, std::ios::binary);
-        if (!in)
-            throw fs::filesystem_error("Não foi possível abrir o arquivo", zip,
-                                       std::make_error_code(std::errc::no_such_file_or_directory));
-        std::ofstream out(rascunho, std::ios::binary | std::ios::trunc);
+void DeslocaBytesZip(const fs::path& zip, Driver& driver) {
+    std::ifstream in(zip, std::ios::binary);
+    if (!in)
+        throw fs::filesystem_error("Não foi possível abrir o arquivo", zip,
+                                   std::make_error_code(std::errc::no_such_file_or_directory));
+    try {
+        ArquivoAtomico out(zip, std::size_t(1) << 20);
         std::vector<char> buf(1 << 20);
         while (in) {
             in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
             auto n = in.gcount();
             for (std::streamsize k = 0; k < n; ++k) buf[k] = static_cast<char>(static_cast<unsigned char>(buf[k]) + 32);
-            if (out) out.write(buf.data(), n);
+            out.escreve(buf.data(), static_cast<std::size_t>(n));
         }
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(rascunho, ec);
-        }
-    }
-    if (fs::exists(zip)) {
-        if (fs::exists(rascunho)) {
-            fs::remove(zip);
-            fs::rename(rascunho, zip);
-        } else {
-            driver.erro("Falha na compactação do arquivo - reexecutar a operação");
-            fs::remove(zip);
-        }
+        if (in.bad()) throw ErroArquivo(zip, EIO);
+        out.conclui();
+    } catch (const ErroArquivo&) {
+        driver.erro("Falha na compactação do arquivo - reexecutar a operação");
+        std::error_code ec;
+        fs::remove(zip, ec);
     }
 }
 

@@ -1,43 +1,31 @@
 #include "import/ArquivoErros.h"
 
-#include <cerrno>
-#include <cstring>
-#include <stdexcept>
+#include <cstdio>
+
+#include "common/ArquivoAtomico.h"
 
 namespace velt {
 
 ArquivoSaida::ArquivoSaida(std::filesystem::path caminho) : caminho_(std::move(caminho)) {}
 
-ArquivoSaida::~ArquivoSaida() {
-    if (arquivo_) std::fclose(arquivo_);
-}
-
-void ArquivoSaida::falha() {
-    const std::string texto = caminho_.string() + ": " + std::strerror(errno);
-    if (arquivo_) std::fclose(arquivo_);
-    arquivo_ = nullptr;
-    throw std::runtime_error(texto);
-}
+ArquivoSaida::~ArquivoSaida() = default;
 
 void ArquivoSaida::escreve(std::string_view linha) {
-    if (!arquivo_) {
-        arquivo_ = std::fopen(caminho_.c_str(), "wb");
-        if (!arquivo_) falha();
+    if (!arquivo_) arquivo_ = std::make_unique<ArquivoAtomico>(caminho_);
+    try {
+        arquivo_->escreve(linha);
+        arquivo_->escreve("\r\n");
+    } catch (...) {
+        arquivo_.reset();
+        throw;
     }
-    if (std::fwrite(linha.data(), 1, linha.size(), arquivo_) != linha.size() ||
-        std::fwrite("\r\n", 1, 2, arquivo_) != 2)
-        falha();
     ++linhas_;
 }
 
 bool ArquivoSaida::fecha() {
     if (!arquivo_) return false;
-    std::FILE* f = arquivo_;
-    arquivo_ = nullptr;
-    if (std::fclose(f) != 0) {
-        const std::string texto = caminho_.string() + ": " + std::strerror(errno);
-        throw std::runtime_error(texto);
-    }
+    std::unique_ptr<ArquivoAtomico> a = std::move(arquivo_);
+    a->conclui();
     return true;
 }
 

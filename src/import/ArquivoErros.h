@@ -2,14 +2,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace velt {
 
-// A text file of the import written line by line (Windows-1252 bytes, CR LF), created on its
-// first line of a pass, emptying any older file of that name. A pass that writes nothing leaves an
-// older file in place. A failure to write throws std::runtime_error with the system's text.
+class ArquivoAtomico;
+
+// A text file of the import written line by line (Windows-1252 bytes, CR LF), begun on its first
+// line of a pass and put in place of any older file of that name, whole, when closed. A pass that
+// writes nothing, or that stops before closing, leaves an older file in place. The file is
+// readable by owner and group only. A failure to write throws std::runtime_error with its cause.
 class ArquivoSaida {
 public:
     explicit ArquivoSaida(std::filesystem::path caminho);
@@ -18,16 +22,15 @@ public:
     ArquivoSaida& operator=(const ArquivoSaida&) = delete;
 
     void escreve(std::string_view linha);
-    // Closes the file when it was opened; true when it was.
+    // Closes the file and puts it in place when it was begun; true when it was.
     bool fecha();
     bool aberto() const { return arquivo_ != nullptr; }
     std::int64_t linhas() const { return linhas_; }
     const std::filesystem::path& caminho() const { return caminho_; }
 
 private:
-    void falha();
     std::filesystem::path caminho_;
-    std::FILE* arquivo_ = nullptr;
+    std::unique_ptr<ArquivoAtomico> arquivo_;
     std::int64_t linhas_ = 0;
 };
 

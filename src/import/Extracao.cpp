@@ -1,13 +1,13 @@
 #include "import/Extracao.h"
 
-#include <sys/stat.h>
-#include <utime.h>
 #include <zip.h>
 
-#include <cstdio>
-#include <fstream>
+#include <algorithm>
+#include <cctype>
 #include <memory>
+#include <system_error>
 
+#include "common/ArquivoAtomico.h"
 #include "common/Driver.h"
 
 namespace velt {
@@ -20,6 +20,9 @@ constexpr const char* kMsgSenha = "Erro na descompactação - password";
 constexpr const char* kMsgInvalido = "Arquivo de zip invalido";
 constexpr const char* kMsgErro = "Erro na Descompactação";
 
+// A batch begins with its header's record type, CNES and version: 15 characters of plain text.
+constexpr std::size_t kInicioTexto = 15;
+
 struct FechaZip {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
@@ -27,59 +30,74 @@ struct FechaEntrada {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
-enum class Falha { Nenhuma, Senha, Invalido, Outra };
+enum class Falha { Nenhuma, Senha, Invalido, Danificado, Grande, Gravacao, Outra };
 
-// One entry into a temporary file beside its final name, renamed only when whole: an
-// interrupted extraction never leaves a truncated batch under the batch's name.
-Falha extraiEntrada(zip_t* za, zip_uint64_t i, const zip_stat_t& st, const fs::path& alvo,
-                    const std::string& senha) {
+struct Desfecho {
+    Falha falha = Falha::Nenhuma;
+    int erro = 0;             // errno of a write failure
+    std::uint64_t limite = 0;  // the bound an entry passed
+};
+
+bool textoSimples(const std::string& s) {
+    return s.size() >= kInicioTexto && std::all_of(s.begin(), s.end(), [](char c) {
+               unsigned char u = static_cast<unsigned char>(c);
+               return (u >= 0x20 && u < 0x7f) || u == '\r' || u == '\n';
+           });
+}
+
+std::uint64_t limiteDaEntrada(const zip_stat_t& st, std::uint64_t tamanhoArquivo, const LimitesExtracao& l) {
+    std::uint64_t comprimido = tamanhoArquivo;
+    if ((st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size < comprimido) comprimido = st.comp_size;
+    std::uint64_t limite = comprimido > l.maximo / std::max<std::uint64_t>(l.fator, 1) ? l.maximo : comprimido * l.fator;
+    return std::min(std::max(limite, l.minimo), l.maximo);
+}
+
+// One entry into a new file beside its final name, renamed only when whole: an interrupted
+// extraction never leaves a truncated batch under the batch's name, and a path planted in the
+// folder is never written through.
+Desfecho extraiEntrada(zip_t* za, zip_uint64_t i, const zip_stat_t& st, const fs::path& alvo, const std::string& senha,
+                       std::uint64_t limite) {
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > limite) return {Falha::Grande, 0, limite};
     std::unique_ptr<zip_file_t, FechaEntrada> ent(zip_fopen_index_encrypted(za, i, 0, senha.c_str()));
     if (!ent) {
         int codigo = zip_error_code_zip(zip_get_error(za));
         zip_error_clear(za);
-        return codigo == ZIP_ER_WRONGPASSWD || codigo == ZIP_ER_NOPASSWD ? Falha::Senha : Falha::Outra;
+        if (codigo == ZIP_ER_WRONGPASSWD || codigo == ZIP_ER_NOPASSWD) return {Falha::Senha};
+        return {Falha::Outra};
     }
-    fs::path temp = alvo;
-    temp += ".parcial";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return Falha::Outra;
+    std::unique_ptr<ArquivoAtomico> out;
+    try {
+        out = std::make_unique<ArquivoAtomico>(alvo, std::size_t(1) << 20);
+        std::string inicio;
         char buf[65536];
         for (;;) {
-            zip_int64_t n = zip_fread(ent.get(), buf, sizeof buf);
+            // The first characters one at a time, so that what came out before a refusal is known.
+            const std::size_t pedido = inicio.size() < kInicioTexto ? 1 : sizeof buf;
+            zip_int64_t n = zip_fread(ent.get(), buf, pedido);
             if (n < 0) {
                 int codigo = zip_error_code_zip(zip_file_get_error(ent.get()));
-                out.close();
-                std::error_code ec;
-                fs::remove(temp, ec);
-                // Traditional encryption lets one wrong password in 256 past its check byte;
-                // the contents then come out as garbage that the decompressor refuses or that
-                // fails its CRC.
+                out.reset();
+                // Traditional encryption lets one wrong password in 256 past its check byte; the
+                // contents then come out as garbage from the first byte, which the decompressor
+                // refuses or which fails its CRC. A damaged archive with the right password gives
+                // the batch's plain header first.
                 bool cifrada = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
-                return cifrada && (codigo == ZIP_ER_CRC || codigo == ZIP_ER_ZLIB) ? Falha::Senha : Falha::Outra;
+                bool dados = codigo == ZIP_ER_CRC || codigo == ZIP_ER_ZLIB || codigo == ZIP_ER_COMPRESSED_DATA ||
+                             codigo == ZIP_ER_EOF || codigo == ZIP_ER_INCONS;
+                if (dados && cifrada && !textoSimples(inicio)) return {Falha::Senha};
+                return {dados ? Falha::Danificado : Falha::Outra};
             }
             if (n == 0) break;
-            out.write(buf, n);
+            if (inicio.size() < kInicioTexto) inicio.append(buf, std::size_t(n));
+            if (out->tamanho() + std::uint64_t(n) > limite) return {Falha::Grande, 0, limite};
+            out->escreve(buf, std::size_t(n));
         }
-        if (!out.flush()) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            return Falha::Outra;
-        }
+        if (st.valid & ZIP_STAT_MTIME) out->defineDataModificacao(st.mtime);
+        out->conclui();
+    } catch (const ErroArquivo& e) {
+        return {Falha::Gravacao, e.codigo()};
     }
-    std::error_code ec;
-    fs::rename(temp, alvo, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return Falha::Outra;
-    }
-    if (st.valid & ZIP_STAT_MTIME) {
-        struct utimbuf t {
-            st.mtime, st.mtime
-        };
-        utime(alvo.c_str(), &t);
-    }
-    return Falha::Nenhuma;
+    return {};
 }
 
 }  // namespace
@@ -91,11 +109,18 @@ std::string NomeEntradaZip(const std::string& nomeArmazenado) {
     return nome;
 }
 
+bool NomeDeRemessa(const std::string& nome) {
+    if (nome.size() < 4) return false;
+    std::string fim = nome.substr(nome.size() - 4);
+    for (auto& c : fim) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return fim == ".VLT";
+}
+
 ResultadoExtracao ExtraiArquivoZip(const fs::path& zip, const fs::path& destino, Driver& driver,
-                                   const std::string& senha) {
+                                   const std::string& senha, const LimitesExtracao& limites) {
     ResultadoExtracao r;
     bool mostrado = false;
-    auto relata = [&](const char* texto) {
+    auto relata = [&](const std::string& texto) {
         r.falhou = true;
         if (mostrado) return;
         mostrado = true;
@@ -108,6 +133,8 @@ ResultadoExtracao ExtraiArquivoZip(const fs::path& zip, const fs::path& destino,
         relata(erro == ZIP_ER_NOZIP || erro == ZIP_ER_INCONS ? kMsgInvalido : kMsgErro);
         return r;
     }
+    std::error_code ec;
+    const std::uint64_t tamanhoArquivo = fs::file_size(zip, ec);
     zip_int64_t n = zip_get_num_entries(za.get(), 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
@@ -118,8 +145,14 @@ ResultadoExtracao ExtraiArquivoZip(const fs::path& zip, const fs::path& destino,
         }
         std::string nome = NomeEntradaZip(st.name);
         if (nome.empty()) continue;  // a folder entry
+        if (!NomeDeRemessa(nome)) {
+            r.ignorados.push_back(nome);
+            continue;
+        }
         fs::path alvo = destino / nome;
-        switch (extraiEntrada(za.get(), zip_uint64_t(i), st, alvo, senha)) {
+        Desfecho d = extraiEntrada(za.get(), zip_uint64_t(i), st, alvo, senha,
+                                   limiteDaEntrada(st, ec ? UINT64_MAX : tamanhoArquivo, limites));
+        switch (d.falha) {
             case Falha::Nenhuma:
                 r.extraidos.push_back(alvo);
                 break;
@@ -128,6 +161,17 @@ ResultadoExtracao ExtraiArquivoZip(const fs::path& zip, const fs::path& destino,
                 break;
             case Falha::Invalido:
                 relata(kMsgInvalido);
+                break;
+            case Falha::Danificado:
+                relata(std::string(kMsgErro) + " - o arquivo compactado está danificado: o conteúdo de " + nome +
+                       " não confere com o que foi gravado nele");
+                break;
+            case Falha::Grande:
+                relata(std::string(kMsgErro) + " - " + nome + " passou de " + std::to_string(d.limite) +
+                       " bytes, mais do que uma remessa pode ter, e foi recusado");
+                break;
+            case Falha::Gravacao:
+                relata(std::string(kMsgErro) + " - " + nome + ": " + DescreveErroSistema(d.erro));
                 break;
             case Falha::Outra:
                 relata(kMsgErro);

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/ArquivoAtomico.h"
 #include "common/Driver.h"
 
 namespace velt {
@@ -41,7 +42,12 @@ fs::path EmiteProtocolo(const DadosProtocolo& dados, const fs::path& dirtrab, Em
     std::error_code ec;
     fs::create_directories(dirtrab / "Protocolos", ec);  // a failure shows up when the file is written
     fs::path arquivo = NomeArquivoProtocolo(dirtrab, dados.arquivo, dados.momento);
-    emissor.salvaPdf(dados, arquivo);
+    {
+        // Drawn into a new file of its own beside the protocol's name and put in place whole.
+        CaminhoTemporario pdf(arquivo);
+        emissor.salvaPdf(dados, pdf.caminho());
+        pdf.conclui();
+    }
     driver.informa("O relatório foi salvo na pasta " + arquivo.string());
     emissor.visualiza(dados);
     return arquivo;

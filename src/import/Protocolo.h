@@ -30,7 +30,8 @@ struct DadosProtocolo {
 class EmissorProtocolo {
 public:
     virtual ~EmissorProtocolo() = default;
-    // Writes the PDF document; throws std::runtime_error with the failure's text.
+    // Writes the PDF document at `arquivo` (an empty file made for it); throws std::runtime_error
+    // with the failure's text.
     virtual void salvaPdf(const DadosProtocolo& dados, const std::filesystem::path& arquivo) = 0;
     // Shows the protocol to the user once it is saved; nothing where there is no screen.
     virtual void visualiza(const DadosProtocolo& dados) {}
@@ -54,7 +55,9 @@ inline constexpr const char* kAssinaturaProtocolo = "Assinatura:________________
 inline constexpr const char* kDataAssinaturaProtocolo = "Data: ___/___/______";
 
 // Saves the protocol in the protocol folder (created when missing), shows "O relatório foi salvo
-// na pasta " + file name, then hands it to the preview. Returns the file written.
+// na pasta " + file name, then hands it to the preview. Returns the file written. The drawing goes
+// to a new file beside the protocol's name, readable by owner and group only, renamed when whole;
+// a drawing that fails leaves nothing. Throws what the drawing throws, or ErroArquivo.
 std::filesystem::path EmiteProtocolo(const DadosProtocolo& dados, const std::filesystem::path& dirtrab,
                                      EmissorProtocolo& emissor, Driver& driver);
 

@@ -38,6 +38,16 @@ std::vector<std::string> linhasDe(const std::string& conteudo) {
     return linhas;
 }
 
+// Unfinished files left in a folder: anything that is not a transmission file, archive or workbook.
+int restosNaPasta(const fs::path& pasta) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(pasta)) {
+        const auto ext = e.path().extension().string();
+        n += ext != ".VLT" && ext != ".ZIP" && ext != ".xlsx";
+    }
+    return n;
+}
+
 class CompactacaoTest : public ::testing::Test {
 protected:
     TestDatabase t;
@@ -361,7 +371,7 @@ TEST_F(CompactacaoTest, PlanilhaDoExemploTresDoisUm) {
     ASSERT_TRUE(r.planilhaSalva);
     EXPECT_EQ(r.planilha, sus / "310620201104.xlsx");
     EXPECT_EQ(d.textos()[2], "Planilha Excel gerada com sucesso no mesmo diretório da compactação");
-    EXPECT_FALSE(fs::exists(sus / "310620201104.xlsx.parcial"));
+    EXPECT_EQ(restosNaPasta(sus), 0);
 
     auto p = test::lePlanilha(r.planilha.string());
     EXPECT_EQ(p.nomeAba, "Arquivo de Transmissão VELT02");
@@ -414,7 +424,7 @@ TEST_F(CompactacaoTest, PlanilhaSoDeConsolidadosComecaNaLinha1EPlanilhaNaoSalvaQ
     r = roda("04/2011", true);
     EXPECT_EQ(r.fim, ResultadoCompactacao::Fim::ZipMantido);
     EXPECT_FALSE(fs::exists(sus / "310620201104.xlsx"));
-    EXPECT_FALSE(fs::exists(sus / "310620201104.xlsx.parcial"));
+    EXPECT_EQ(restosNaPasta(sus), 0);
 }
 
 TEST(DeslocaBytesZip, SomaTrintaEDoisACadaByte) {
@@ -423,13 +433,13 @@ TEST(DeslocaBytesZip, SomaTrintaEDoisACadaByte) {
     for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
     test::escreveArquivo(dir / "310620201104.ZIP", bytes);
     ScriptedDriver d;
-    DeslocaBytesZip(dir / "310620201104.ZIP", "310620201104", d);
+    DeslocaBytesZip(dir / "310620201104.ZIP", d);
     std::string depois = test::leArquivo(dir / "310620201104.ZIP");
     ASSERT_EQ(depois.size(), 256u);
     for (int i = 0; i < 256; ++i) EXPECT_EQ(static_cast<unsigned char>(depois[i]), (i + 32) % 256);
     EXPECT_FALSE(fs::exists(dir / "tmp.zip"));
     EXPECT_TRUE(d.mensagens.empty());
-    EXPECT_THROW(DeslocaBytesZip(dir / "NAO.ZIP", "NAO", d), fs::filesystem_error);
+    EXPECT_THROW(DeslocaBytesZip(dir / "NAO.ZIP", d), fs::filesystem_error);
 }
 
 }  // namespace
