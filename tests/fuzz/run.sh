@@ -13,6 +13,12 @@ raiz=$PWD
 build=$raiz/build-fuzz
 alvos=(remessa critica transmissao referencia recarga extracao)
 
+if ! command -v clang++ >/dev/null; then
+  echo "clang++ ausente: alvos de fuzzing não construídos" >&2
+  [ -n "${CI:-}" ] && exit 1
+  exit 77
+fi
+
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
@@ -37,10 +43,15 @@ roda() {
 
 if [ "${1:-}" = "--regressao" ]; then
   segundos=${2:-10}
+  mkdir -p "$build/logs"
   for a in "${alvos[@]}"; do
-    echo "== $a"
-    roda "$a" "$segundos" 2>&1 | grep -E '^(#|stat::|==|SUMMARY|invariant)' | tail -n 8
-    [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz target $a found a fault" >&2; exit 1; }
+    if roda "$a" "$segundos" > "$build/logs/$a.log" 2>&1; then
+      echo "$a: $(grep -E '^#[0-9]+' "$build/logs/$a.log" | tail -n 1)"
+    else
+      tail -n 60 "$build/logs/$a.log"
+      echo "o alvo $a encontrou uma falha (entrada em $build/achados/$a)" >&2
+      exit 1
+    fi
   done
   exit 0
 fi
