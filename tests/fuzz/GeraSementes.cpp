@@ -140,7 +140,10 @@ int main(int argc, char** argv) {
         ZipaComLibzip(dir / "pastas.zip", {{"pasta/sub/" + nome, lote, {}}, {"../fora.VLT", "x", {}}, {"pasta/", "", {}}},
                       kSenhaRemessa, data);
         ZipaComLibzip(dir / "senha.zip", {{nome, lote, {}}}, "OUTRA", data);
-        for (const char* z : {"um.zip", "pastas.zip", "senha.zip"}) semente("extracao", z, leArquivo(dir / z));
+        // Without encryption the mutations reach the inflating and the entry handling too.
+        ZipaComLibzip(dir / "aberto.zip", {{nome, lote, {}}, {"outro/" + nome, "1\r\n", {}}, {"LEIAME.txt", "x", {}}}, "",
+                      data);
+        for (const char* z : {"um.zip", "pastas.zip", "senha.zip", "aberto.zip"}) semente("extracao", z, leArquivo(dir / z));
         escreveArquivo(dir / nome, lote);
         if (ZipaComInfoZip(dir / "infozip.zip", {dir / nome}, kSenhaRemessa))
             semente("extracao", "infozip.zip", leArquivo(dir / "infozip.zip"));
