@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils
+  firebird3.0-server  # for the tests through a server; asks nothing when non-interactive (random SYSDBA password)
+  clang libclang-rt-14-dev  # the fuzz targets (libFuzzer)
   qt6-base-dev
   libzip-dev zipcmp zipmerge ziptool
   libxlsxwriter-dev libshp-dev shapelib
@@ -18,5 +20,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

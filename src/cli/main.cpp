@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli/Comando.h"
+#include "common/Sinais.h"
 #include "data/DataModule.h"
 
 using namespace velt;
@@ -17,9 +18,16 @@ void ajuda() {
     std::cout << "\nsaída: 0 comando executado até o fim, 1 interrompido por erro, 2 uso incorreto\n";
 }
 
+// A signal stops the command at the engine's next pause between records or steps.
+class DriverInterrompivel : public cli::CliDriver {
+public:
+    void processaEventos() override { sinais::verifica(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    sinais::instala({});
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "ajuda") {
         ajuda();
@@ -30,7 +38,7 @@ int main(int argc, char** argv) {
         std::cerr << "comando desconhecido: " << args[0] << " (velt02-cli --help)" << std::endl;
         return 2;
     }
-    cli::CliDriver driver;
+    DriverInterrompivel driver;
     std::unique_ptr<TDM> dm;
     cli::Contexto ctx{driver, [&]() -> TDM& {
                           if (!dm) {
@@ -42,12 +50,18 @@ int main(int argc, char** argv) {
     try {
         if (it->second.precisaBanco) ctx.dm();
         std::vector<std::string> resto(args.begin() + 1, args.end());
-        return it->second.executa(ctx, resto);
+        const int status = it->second.executa(ctx, resto);
+        sinais::verifica();
+        return status;
+    } catch (const sinais::Interrupcao& i) {
+        std::cerr << sinais::mensagem(i.sinal) << std::endl;
+        return 1;
     } catch (const cli::UsoIncorreto& e) {
         std::cerr << e.what() << "\nuso: velt02-cli " << it->second.uso << std::endl;
         return 2;
     } catch (const std::exception& e) {
         if (*e.what()) std::cerr << e.what() << std::endl;
+        if (const int s = sinais::recebido()) std::cerr << sinais::mensagem(s) << std::endl;
         return 1;
     }
 }

@@ -1,15 +1,23 @@
 // VELT02: the health manager's workstation program.
 #include <QApplication>
 #include <QLocale>
+#include <QMetaObject>
 #include <QScreen>
 #include <filesystem>
 
 #include "app/MainWindow.h"
 #include "ui/Contexto.h"
 #include "ui/QtDriver.h"
+#include "common/Sinais.h"
 #include "data/DataModule.h"
 
 int main(int argc, char** argv) {
+    // A logout or shutdown closes the program as its Sair does; a run that keeps it busy past the
+    // signal's grace time ends with the process, its batch undone as after a kill.
+    velt::sinais::instala([](int) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
     QApplication app(argc, argv);
     QApplication::setApplicationName("VELT02");
     // Thousands separator ",", decimal separator "." everywhere.

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "data/Database.h"
+#include "fixtures/GeradorReferencia.h"
+#include "fixtures/GeradorRemessa.h"
+#include "fixtures/ReferenciaMinima.h"
+#include "import/Extracao.h"
+#include "support/Processo.h"
+#include "support/TestDatabase.h"
+
+extern char** environ;
+
+// The same work through a Firebird server ("localhost/PORT:path" in velt.ini) as on the embedded
+// database. The server is the tests' own, started by inicia-servidor.sh as a ctest fixture, which
+// names it in VELT_SERVIDOR_TESTE.
+namespace velt::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCmpt = "201203";
+constexpr const char* kTexto = "03/2012";
+
+struct Servidor {
+    int porta = 0;
+    std::string motivo;
+};
+
+const Servidor& servidor() {
+    static const Servidor s = [] {
+        Servidor r;
+        const char* env = std::getenv("VELT_SERVIDOR_TESTE");
+        if (!env) {
+            r.motivo = "VELT_SERVIDOR_TESTE não definido (rode pelo ctest, que inicia o servidor de testes)";
+            return r;
+        }
+        std::ifstream in(env);
+        if (!in) {
+            r.motivo = std::string("arquivo do servidor de testes ausente: ") + env;
+            return r;
+        }
+        std::string linha;
+        while (std::getline(in, linha)) {
+            if (linha.rfind("PORTA=", 0) == 0) r.porta = std::stoi(linha.substr(6));
+            if (linha.rfind("MOTIVO=", 0) == 0) r.motivo = linha.substr(7);
+        }
+        if (!r.porta && r.motivo.empty()) r.motivo = "servidor de testes sem porta";
+        return r;
+    }();
+    return s;
+}
+
+std::string remoto(const fs::path& arquivo) {
+    return "localhost/" + std::to_string(servidor().porta) + ":" + arquivo.string();
+}
+
+ConnectionParams pelaRede(const fs::path& arquivo) { return ConnectionParams{"SYSDBA", "masterkey", remoto(arquivo)}; }
+
+void escreveIni(const fs::path& pasta, const std::string& local) {
+    escreveArquivo(pasta / "velt.ini", "SYSDBA\r\nmasterkey\r\n" + local + "\r\n");
+}
+
+// Every row of a table as text, sorted, leaving out the columns named and the moments of the run
+// (timestamps read "dd/mm/yyyy hh:nn:ss").
+std::vector<std::string> linhas(Database& db, const std::string& tabela, const std::set<std::string>& semColunas = {}) {
+    static const std::regex momento(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)");
+    std::vector<std::string> v;
+    auto st = db.prepare("select * from " + tabela);
+    auto c = st.open();
+    while (c.next()) {
+        std::string l;
+        for (std::size_t i = 0; i < c.columnCount(); ++i) {
+            if (semColunas.count(c.columnName(i))) continue;
+            std::string t = c.text(i);
+            if (std::regex_match(t, momento)) t = "<momento>";
+            l += c.columnName(i) + "=" + t + "|";
+        }
+        v.push_back(std::move(l));
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// Compares two tables' rows, saying how many differ and showing the first difference.
+void comparaTabela(Database& a, Database& b, const std::string& tabela, const std::set<std::string>& semColunas = {}) {
+    const auto la = linhas(a, tabela, semColunas), lb = linhas(b, tabela, semColunas);
+    EXPECT_EQ(la.size(), lb.size()) << tabela;
+    auto [ia, ib] = std::mismatch(la.begin(), la.end(), lb.begin(), lb.end());
+    if (ia != la.end() || ib != lb.end())
+        ADD_FAILURE() << tabela << ": first difference\n  " << (ia != la.end() ? *ia : "(none)") << "\n  "
+                      << (ib != lb.end() ? *ib : "(none)");
+}
+
+std::string valor(Database& db, const std::string& sql) {
+    auto st = db.prepare(sql);
+    auto c = st.open();
+    return c.next() ? c.text(std::size_t{0}) : std::string();
+}
+
+// A run of velt02-cli started without waiting (posix_spawn: the test holds attachments).
+pid_t iniciaCli(const std::vector<std::string>& args, const fs::path& pasta) {
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_addchdir_np(&acoes, pasta.c_str());
+    posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&acoes, 1, (pasta / "saida.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&acoes, 2, (pasta / "erros.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> argv{VELT_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> p;
+    for (auto& a : argv) p.push_back(a.data());
+    p.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, p[0], &acoes, nullptr, p.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&acoes);
+    return pid;
+}
+
+int espera(pid_t pid) {
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+}  // namespace
+
+class ServidorTeste : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!servidor().porta) {
+            if (std::getenv("CI")) FAIL() << "sem servidor Firebird em CI: " << servidor().motivo;
+            GTEST_SKIP() << "sem servidor Firebird: " << servidor().motivo;
+        }
+    }
+
+    // A database in its final shape made by `velt02-cli criar-banco` on this machine (the server's),
+    // then named in velt.ini of `pasta` through the server, or as a local path when !pelaRede.
+    fs::path criaBanco(const std::string& nome, bool pelaRede) {
+        const fs::path pasta = dir_ / nome;
+        fs::create_directories(pasta);
+        const fs::path arquivo = pasta / "dados" / "VELT02.FDB";
+        escreveIni(pasta, arquivo.string());
+        auto r = executaCli({"criar-banco"}, pasta);
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (pelaRede) escreveIni(pasta, remoto(arquivo));
+        return arquivo;
+    }
+
+    SaidaProcesso cli(const std::string& nome, const std::vector<std::string>& args) {
+        return executaCli(args, dir_ / nome);
+    }
+
+    TempDir dir_;
+};
+
+// Reloads, manager and the printout of the manager's record: the same through the server as on
+// the embedded database.
+TEST_F(ServidorTeste, GestorERecargasIguaisAoEmbutido) {
+    const fs::path rede = criaBanco("rede", true), local = criaBanco("local", false);
+    const fs::path ops = dir_ / "operadoras";
+    escreveArquivo(ops / "operadoras.txt", [] {
+        std::vector<std::string> v;
+        for (const auto& o : geraOperadoras(40)) v.push_back(linhaOperadora(o));
+        return linhasCrLf(v);
+    }());
+    const std::string ref = dadoReferencia("").string();
+    const std::vector<std::vector<std::string>> passos = {
+        {"carregar", "alta", "--pasta", ref},
+        {"carregar", "municipios", "--arquivo", dadoReferencia("municipios.csv").string()},
+        {"carregar", "cid", "--pasta", ref},
+        {"carregar", "operadoras", "--pasta", ops.string()},
+        {"gestor", "--nome", "SECRETARIA MUNICIPAL DE SAUDE", "--uf", "35", "--municipio", "355030", "--diretorio",
+         (dir_ / "trab").string()},
+        {"gestor"},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p[0] + (p.size() > 1 ? " " + p[1] : ""));
+        const auto r = cli("rede", p), l = cli("local", p);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, l.status);
+        EXPECT_EQ(r.err, l.err);
+        EXPECT_EQ(r.out, l.out);
+    }
+    auto dbRede = Database::attach(pelaRede(rede));
+    auto dbLocal = Database::attach(embedded(local));
+    EXPECT_EQ(valor(*dbRede, "select count(*) from tb_municipio"), valor(*dbLocal, "select count(*) from tb_municipio"));
+    EXPECT_GT(std::stoi(valor(*dbRede, "select count(*) from tb_cid")), 10000);
+    EXPECT_EQ(valor(*dbRede, "select count(*) from tb_operadora"), "40");
+    for (const char* t : {"tb_gestor", "tb_tipo_alta", "tb_municipio", "tb_cid", "tb_operadora"})
+        comparaTabela(*dbRede, *dbLocal, t);
+}
+
+// Import, compaction (with its backup), backup and restore through the server's service manager:
+// rows, numbers, control rows and the transmission file the same as on the embedded database.
+TEST_F(ServidorTeste, ImportacaoCompactacaoBackupERestauracaoIguaisAoEmbutido) {
+    const fs::path rede = criaBanco("rede", true), local = criaBanco("local", false);
+    std::vector<std::string> zips;
+    {
+        auto dbRede = Database::attach(pelaRede(rede));
+        auto dbLocal = Database::attach(embedded(local));
+        PreparaBancoImportacao(*dbRede, dir_ / "trabRede");
+        PreparaBancoImportacao(*dbLocal, dir_ / "trabLocal");
+        const auto cnes = CadastraEstabelecimentos(*dbRede, 3);
+        CadastraEstabelecimentos(*dbLocal, 3);
+        for (const auto& c : cnes) {
+            const auto g = RemessaSintetica(c, kCmpt, 300);
+            const fs::path zip = dir_ / "origem" / (g.remessa() + ".ZIP");
+            fs::create_directories(zip.parent_path());
+            ZipaComLibzip(zip, {{g.nomeArquivo(), g.conteudo(), {}}}, kSenhaRemessa, DataLocal(2012, 4, 2, 8, 30, 0));
+            zips.push_back(zip.string());
+        }
+    }
+    std::vector<std::string> importar = {"importar", "--competencia", kTexto};
+    importar.insert(importar.end(), zips.begin(), zips.end());
+    for (const auto& nome : {"rede", "local"}) {
+        const auto r = cli(nome, importar);
+        ASSERT_EQ(r.status, 0) << nome << "\n" << r.err;
+        EXPECT_NE(r.out.find("3 arquivo(s) importado(s)"), std::string::npos) << r.out;
+    }
+    const auto cr = cli("rede", {"compactar", "--competencia", kTexto});
+    const auto cl = cli("local", {"compactar", "--competencia", kTexto});
+    ASSERT_EQ(cr.status, 0) << cr.err;
+    ASSERT_EQ(cl.status, 0) << cl.err;
+    EXPECT_NE(cr.err.find("Compactação concluída"), std::string::npos) << cr.err;
+    auto vlt = [](const SaidaProcesso& s) {
+        std::istringstream in(s.out);
+        std::string l;
+        while (std::getline(in, l))
+            if (l.size() > 4 && l.compare(l.size() - 4, 4, ".VLT") == 0) return fs::path(l);
+        return fs::path();
+    };
+    ASSERT_FALSE(vlt(cr).empty()) << cr.out;
+    EXPECT_EQ(leArquivo(vlt(cr)), leArquivo(vlt(cl)));
+    EXPECT_GT(leArquivo(vlt(cr)).size(), 100u * 416);
+    // The compaction's own backup, made by the server.
+    EXPECT_FALSE(fs::is_empty(dir_ / "trabRede" / "Backups"));
+
+    const std::map<std::string, std::set<std::string>> tabelas = {
+        {"tb_internacao", {}}, {"tb_paciente", {}}, {"tb_a_consolidado", {}}, {"tb_estagio_remessa", {}},
+        {"tb_estagio_remessa_hosp", {}}, {"tb_controle", {}}, {"tb_remessa_estatistica", {}}};
+    {
+        auto dbRede = Database::attach(pelaRede(rede));
+        auto dbLocal = Database::attach(embedded(local));
+        EXPECT_EQ(valor(*dbRede, "select count(*) from tb_internacao"), std::to_string(3 * (300 - 300 / 20)));
+        for (const auto& [t, sem] : tabelas) comparaTabela(*dbRede, *dbLocal, t, sem);
+    }
+
+    // Backup by the server's service manager, restored by it into a new database, which holds the same rows.
+    const fs::path copias = dir_ / "copias";
+    fs::create_directories(copias);
+    const auto b = cli("rede", {"backup", "--pasta", copias.string()});
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_NE(b.err.find("Backup Efetuado com Sucesso"), std::string::npos) << b.err;
+    ASSERT_TRUE(fs::exists(copias / "Backup.gbk"));
+    const fs::path novo = copias / "NOVO.FDB";
+    const auto rs = cli("rede", {"restaurar", "--backup", (copias / "Backup.gbk").string(), "--banco", remoto(novo)});
+    ASSERT_EQ(rs.status, 0) << rs.err;
+    EXPECT_NE(rs.err.find("Restauração Efetuada com Sucesso"), std::string::npos) << rs.err;
+    auto dbNovo = Database::attach(pelaRede(novo));
+    auto dbRede = Database::attach(pelaRede(rede));
+    for (const auto& [t, sem] : tabelas) comparaTabela(*dbNovo, *dbRede, t, sem);
+}
+
+// Two workstations importing different establishments' batches at the same moment into one server
+// database store what the same batches imported one after the other store: the same rows, the
+// numbers 1..N each once, and the same control rows. Off until the counters are taken under a lock:
+// today both runs draw the same numbers.
+TEST_F(ServidorTeste, DISABLED_ImportacoesSimultaneasIguaisAsSucessivas) {
+    const fs::path juntos = criaBanco("juntos", true), seguidos = criaBanco("seguidos", true);
+    std::vector<std::string> zipsA, zipsB;
+    {
+        auto dbJ = Database::attach(pelaRede(juntos));
+        auto dbS = Database::attach(pelaRede(seguidos));
+        PreparaBancoImportacao(*dbJ, dir_ / "trabJuntos");
+        PreparaBancoImportacao(*dbS, dir_ / "trabSeguidos");
+        const auto cnes = CadastraEstabelecimentos(*dbJ, 6);
+        CadastraEstabelecimentos(*dbS, 6);
+        for (std::size_t i = 0; i < cnes.size(); ++i) {
+            const auto g = RemessaSintetica(cnes[i], kCmpt, 400);
+            const fs::path zip = dir_ / "origem" / (g.remessa() + ".ZIP");
+            fs::create_directories(zip.parent_path());
+            ZipaComLibzip(zip, {{g.nomeArquivo(), g.conteudo(), {}}}, kSenhaRemessa, DataLocal(2012, 4, 2, 8, 30, 0));
+            (i % 2 ? zipsB : zipsA).push_back(zip.string());
+        }
+    }
+    // Each workstation has its own folder with velt.ini; both name the same database.
+    const fs::path estA = dir_ / "juntos", estB = dir_ / "juntosB";
+    fs::create_directories(estB);
+    fs::copy_file(estA / "velt.ini", estB / "velt.ini");
+    auto args = [](const std::vector<std::string>& zips) {
+        std::vector<std::string> a = {"importar", "--competencia", kTexto};
+        a.insert(a.end(), zips.begin(), zips.end());
+        return a;
+    };
+    const pid_t pa = iniciaCli(args(zipsA), estA), pb = iniciaCli(args(zipsB), estB);
+    ASSERT_GT(pa, 0);
+    ASSERT_GT(pb, 0);
+    const int sa = espera(pa), sb = espera(pb);
+    EXPECT_EQ(sa, 0) << leArquivo(estA / "erros.txt");
+    EXPECT_EQ(sb, 0) << leArquivo(estB / "erros.txt");
+
+    ASSERT_EQ(cli("seguidos", args(zipsA)).status, 0);
+    ASSERT_EQ(cli("seguidos", args(zipsB)).status, 0);
+
+    auto dbJ = Database::attach(pelaRede(juntos));
+    auto dbS = Database::attach(pelaRede(seguidos));
+    // Numbers are handed out in whatever order the batches come, so rows are compared without
+    // them, and the numbers as sets.
+    const std::set<std::string> numeros = {"NU_SEQ_ID_INTERNACAO", "NU_SEQ_ID_PACIENTE", "NU_SEQ_ID_CONSOLIDADO"};
+    for (const char* t : {"tb_internacao", "tb_paciente", "tb_a_consolidado", "tb_estagio_remessa",
+                          "tb_estagio_remessa_hosp", "tb_remessa_estatistica"})
+        comparaTabela(*dbJ, *dbS, t, numeros);
+    comparaTabela(*dbJ, *dbS, "tb_controle");
+    for (const char* q : {"select count(*) || '/' || count(distinct nu_seq_id_internacao) || '/' || "
+                          "max(nu_seq_id_internacao) from tb_internacao",
+                          "select count(*) || '/' || count(distinct nu_seq_id_paciente) || '/' || "
+                          "max(nu_seq_id_paciente) from tb_paciente",
+                          "select count(*) from tb_internacao i join tb_paciente p on p.nu_seq_id_paciente = "
+                          "i.nu_seq_id_paciente and p.nu_prontuario = i.nu_prontuario"})
+        EXPECT_EQ(valor(*dbJ, q), valor(*dbS, q)) << q;
+}
+
+}  // namespace velt::test
