@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "common/ArquivoAtomico.h"
 #include "common/DataHora.h"
 #include "data/Database.h"
 #include "export/Compactacao.h"
@@ -180,14 +179,16 @@ TEST(GravacaoInteiraCli, CompactacaoMortaNoMeioNuncaDeixaArquivoTruncadoParaOPro
         if (mortaNoMeio) waitpid(pid, &st, 0);
     }
     ASSERT_TRUE(mortaNoMeio) << "no run was caught while writing its file";
-    EXPECT_EQ(leArquivo(vlt), inteiro);
+    const std::string depois = leArquivo(vlt);
+    EXPECT_TRUE(depois == inteiro) << "the file under the name has " << depois.size() << " bytes of " << inteiro.size();
 
     // The user removes the archive to send the month again, and keeps the file.
     fs::remove(sus / "310620201104.ZIP");
     auto seguinte = test::executaCli({"compactar", "--competencia", "04/2011"}, pasta.path());
     ASSERT_EQ(seguinte.status, 0) << seguinte.err;
     TempDir fora;
-    EXPECT_EQ(conteudoDoZip(sus / "310620201104.ZIP", fora.path()), inteiro);
+    const std::string zipado = conteudoDoZip(sus / "310620201104.ZIP", fora.path());
+    EXPECT_TRUE(zipado == inteiro) << "the archive holds " << zipado.size() << " bytes of " << inteiro.size();
 }
 
 // Every file of the compaction that carries patient data is readable by owner and group only,
