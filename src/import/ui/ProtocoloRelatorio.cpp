@@ -1,6 +1,7 @@
 #include "import/ui/ProtocoloRelatorio.h"
 
 #include "app/common/Texto.h"
+#include "common/Versao.h"
 
 namespace velt::ui {
 
@@ -25,7 +26,7 @@ render::RelatorioBandas MontaProtocolo(const DadosProtocolo& d) {
     }
     render::Banda versao;
     versao.altura = 10;
-    versao.texto(0, 2, largura, 7, deUtf8(kVersaoProtocolo), 8, false, Qt::AlignRight | Qt::AlignVCenter);
+    versao.texto(0, 2, largura, 7, deUtf8(kVersao), 8, false, Qt::AlignRight | Qt::AlignVCenter);
     r.detalhe(std::move(versao));
 
     r.rodapePagina.altura = 24;
