@@ -83,8 +83,9 @@ private:
     std::array<std::string_view, kCamposRemessa> campos_{};
 };
 
+inline constexpr std::size_t kTamanhoCabecalho = 75;  // the header's last field ends at 75
+
 // The header (line 1) cut by position; fields past the end of a short line come out shorter or empty.
-inline constexpr std::size_t kTamanhoCabecalho = 75;
 struct CabecalhoRemessa {
     std::string_view tipo;      // 1
     std::string_view cnes;      // 2-8
