@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWindow.h"
+#include "common/Versao.h"
 
 namespace velt::ui {
 
@@ -33,7 +34,7 @@ TAboutBox::TAboutBox(QWidget* principal) : QDialog(nullptr), principal_(principa
 }
 
 void TAboutBox::showEvent(QShowEvent* e) {
-    versao_->setText(TForm1::kVersao);
+    versao_->setText(kVersao);
     if (principal_) principal_->setEnabled(false);
     setEnabled(true);
     QDialog::showEvent(e);

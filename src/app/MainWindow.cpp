@@ -15,6 +15,7 @@
 #include "app/AboutBox.h"
 #include "app/Telas.h"
 #include "common/DataHora.h"
+#include "common/Versao.h"
 #include "data/DataModule.h"
 
 namespace velt::ui {

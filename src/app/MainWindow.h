@@ -21,8 +21,6 @@ namespace velt::ui {
 class TForm1 : public QMainWindow, public MenuPrincipal {
     Q_OBJECT
 public:
-    static constexpr const char* kVersao = "1.0.5.0";
-
     // The data module may be absent or unconnected: the window still opens.
     TForm1(TDM* dm, QWidget* parent = nullptr);
 

@@ -164,16 +164,11 @@ std::string DeslocaCaracteres(std::string_view s) {
 }
 
 std::string DigitoPorPesos(std::string_view digitos, std::size_t quantidade, std::string_view pesos) {
-    int soma = 0;
-    for (std::size_t i = 0; i < quantidade; ++i) {
-        int d = (i < digitos.size() && digitos[i] >= '0' && digitos[i] <= '9') ? digitos[i] - '0' : 0;
-        int p = (i < pesos.size() && pesos[i] >= '0' && pesos[i] <= '9') ? pesos[i] - '0' : 0;
-        soma += p * d;
-    }
-    int r = soma % 11;
-    std::string resultado(digitos);
-    resultado += r < 2 ? std::string("0") : std::to_string(11 - r);
-    return resultado;
+    // Weights here are single decimal digits; any other character weighs nothing.
+    std::string decimais(pesos);
+    for (char& p : decimais)
+        if (p < '0' || p > '9') p = '0';
+    return DigitoModulo11(digitos, quantidade, decimais, false);
 }
 
 bool ConfereCNES(std::string_view s) {

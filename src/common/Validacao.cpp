@@ -1,9 +1,10 @@
 #include "common/Validacao.h"
 
-#include <array>
-#include <fstream>
+#include <charconv>
 #include <limits>
 #include <system_error>
+
+#include "common/Texto.h"
 
 namespace velt {
 
@@ -13,19 +14,6 @@ namespace {
 
 bool ehDigito(char c) {
     return c >= '0' && c <= '9';
-}
-
-// Copy(s, inicio, n) with 1-based start: out-of-range parts are simply shorter.
-std::string_view copia(std::string_view s, std::size_t inicio, std::size_t n) {
-    if (inicio < 1 || inicio > s.size()) return {};
-    return s.substr(inicio - 1, n);
-}
-
-std::string_view apara(std::string_view s) {
-    std::size_t i = 0, f = s.size();
-    while (i < f && s[i] == ' ') ++i;
-    while (f > i && s[f - 1] == ' ') --f;
-    return s.substr(i, f - i);
 }
 
 char minuscula(char c) {
@@ -87,9 +75,18 @@ LeituraInteiro LeInteiro(std::string_view s) {
 }
 
 std::optional<std::int64_t> ComoInteiro(std::string_view s) {
-    auto r = LeInteiro(s);
-    if (!r.ok) return std::nullopt;
-    return r.valor;
+    // The same reading as LeInteiro, where only the value matters.
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    if (i < s.size() && s[i] == '+') {
+        ++i;
+        if (i < s.size() && s[i] == '-') return std::nullopt;  // from_chars would take it
+    }
+    std::int64_t valor = 0;
+    const char* fim = s.data() + s.size();
+    const auto [p, ec] = std::from_chars(s.data() + i, fim, valor);
+    if (ec != std::errc() || p != fim) return std::nullopt;
+    return valor;
 }
 
 int TipoConteudo(std::string_view s) {
@@ -102,17 +99,17 @@ int TipoConteudo(std::string_view s) {
 }
 
 bool ValidaData(std::string_view s) {
-    auto dia = ComoInteiro(copia(s, 1, 2));
-    auto mes = ComoInteiro(copia(s, 3, 2));
-    auto ano = ComoInteiro(copia(s, 5, 4));
+    auto dia = ComoInteiro(corta(s, 1, 2));
+    auto mes = ComoInteiro(corta(s, 3, 2));
+    auto ano = ComoInteiro(corta(s, 5, 4));
     if (!dia || !mes || !ano) return false;
     if (*dia < 1 || *dia > 31 || *mes < 1 || *mes > 12 || *ano < 1800) return false;
     return !(*mes == 2 && *dia > 29);
 }
 
 bool ValidaCompetencia(std::string_view s) {
-    std::string t(copia(s, 1, 2));
-    t += copia(s, 4, 4);
+    std::string t(corta(s, 1, 2));
+    t += corta(s, 4, 4);
     int k = TipoConteudo(t);
     if (k != tipo::NumeroComBrancos && k != tipo::Numero) return false;
     return ValidaData("11" + t);
@@ -190,7 +187,7 @@ bool ConfereDigito(std::string_view s, std::size_t posicao, std::string_view pes
 }
 
 bool ValidaCNPJ(std::string_view s) {
-    return ConfereDigito(copia(s, 1, 13), 13, "543298765432", false) &&
+    return ConfereDigito(corta(s, 1, 13), 13, "543298765432", false) &&
            ConfereDigito(s, 14, "6543298765432", false);
 }
 
@@ -226,18 +223,18 @@ std::string CompletaData(std::string_view s) {
     switch (s.size()) {
         case 8:
             r = "0";
-            r += copia(s, 1, 2);
+            r += corta(s, 1, 2);
             r += "0";
-            r += copia(s, 3, 6);
+            r += corta(s, 3, 6);
             break;
         case 9:
             if (s.find('/') == 1) {
                 r = "0";
                 r += s;
             } else {
-                r = copia(s, 1, 3);
+                r = corta(s, 1, 3);
                 r += "0";
-                r += copia(s, 4, 6);
+                r += corta(s, 4, 6);
             }
             break;
         case 10:
@@ -284,23 +281,6 @@ void ApagaArquivos(std::string_view mascara) {
         if (casaMascara(it->path().filename().string(), padrao)) apagar.push_back(it->path());
     }
     for (const auto& p : apagar) fs::remove(p, ec);
-}
-
-long ContaLinhas(const fs::path& arquivo) {
-    std::ifstream in(arquivo, std::ios::binary);
-    if (!in) return 0;
-    std::array<char, 1 << 16> buf;
-    long linhas = 0;
-    char ultimo = '\n';
-    while (in) {
-        in.read(buf.data(), buf.size());
-        std::streamsize n = in.gcount();
-        for (std::streamsize i = 0; i < n; ++i)
-            if (buf[std::size_t(i)] == '\n') ++linhas;
-        if (n > 0) ultimo = buf[std::size_t(n - 1)];
-    }
-    if (ultimo != '\n') ++linhas;
-    return linhas;
 }
 
 DataAtual LeDataAtual() {

@@ -72,9 +72,6 @@ std::string NomeSemExtensao(std::string_view caminho);
 // "*.*" matches every file). Read-only files included, folders never.
 void ApagaArquivos(std::string_view mascara);
 
-// Lines of a text file (a last line without line break counts); 0 when it does not exist.
-long ContaLinhas(const std::filesystem::path& arquivo);
-
 // Today as the screens that ask for a competência use it.
 struct DataAtual {
     DataHora DataHoje;

@@ -1,7 +1,6 @@
 #include "export/PlanilhaDoArquivo.h"
 
-#include <fstream>
-
+#include "common/Linhas.h"
 #include "export/PlanilhaTransmissao.h"
 #include "export/RegistroTransmissao.h"
 
@@ -22,21 +21,19 @@ ResultadoPlanilhaArquivo GeraPlanilhaDoArquivo(const std::string& arquivo, Drive
         return r;
     }
     try {
-        std::ifstream in(fs::path(arquivo), std::ios::binary);
-        if (!in) throw std::runtime_error("Não foi possível abrir o arquivo " + arquivo);
+        LeitorLinhas in{fs::path(arquivo)};
         r.planilha = CaminhoPlanilha(arquivo);
         PlanilhaTransmissao p(r.planilha);
         p.BlocoIndividualizados();
         bool consolidados = false;
-        std::string linha;
+        std::string_view linha;
         bool fim = false;
-        while (!fim && std::getline(in, linha)) {
-            if (auto z = linha.find(kFimArquivoTransmissao); z != std::string::npos) {
-                linha.resize(z);
+        while (!fim && in.proxima(linha)) {
+            if (auto z = linha.find(kFimArquivoTransmissao); z != std::string_view::npos) {
+                linha = linha.substr(0, z);
                 fim = true;
                 if (linha.empty()) break;
             }
-            if (!linha.empty() && linha.back() == '\r') linha.pop_back();
             CamposLidos f = LeLinhaTransmissao(linha);
             ++r.linhas;
             if (!f[campo::Nome].empty()) {
@@ -50,7 +47,6 @@ ResultadoPlanilhaArquivo GeraPlanilhaDoArquivo(const std::string& arquivo, Drive
             }
             if (r.linhas % 2000 == 0) driver.processaEventos();
         }
-        in.close();
         p.SalvaPlanilha();
     } catch (const std::exception& e) {
         driver.erro(e.what());

@@ -3,7 +3,9 @@
 #include <stdexcept>
 
 #include "common/ArquivoAtomico.h"
+#include "common/Texto.h"
 #include "common/Validacao.h"
+#include "common/Versao.h"
 #include "data/Database.h"
 #include "gestor/Gestor.h"
 
@@ -48,13 +50,6 @@ void as(RegistroTransmissao& r, std::size_t n, const Cursor& c, std::size_t col)
     r[n] = PreencheAS(c.text(col), largura(n));
 }
 
-std::string apara(std::string_view s) {
-    auto a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    auto b = s.find_last_not_of(' ');
-    return std::string(s.substr(a, b - a + 1));
-}
-
 }  // namespace
 
 const std::array<CampoTransmissao, kCamposTransmissao> kLayoutTransmissao = montaLayout();
@@ -80,15 +75,11 @@ const char* const kSqlSemMovimento =
     "dt_competencia = :cmpt and nu_status = :st";
 
 std::string PreencheTP(std::string_view valor, std::size_t largura) {
-    std::string s = CompletaDireita(valor, largura, ' ');
-    s.resize(largura, ' ');
-    return s;
+    return ajusta(apara(valor), largura);
 }
 
 std::string PreencheAS(std::string_view valor, std::size_t largura) {
-    std::string s(valor.substr(0, largura));
-    s.resize(largura, ' ');
-    return s;
+    return ajusta(valor, largura);
 }
 
 void LimpaRegistroTransmissao(RegistroTransmissao& r) {
@@ -101,7 +92,7 @@ void LimpaRegistroTransmissao(RegistroTransmissao& r) {
 
 void PreencheIndividualizado(RegistroTransmissao& r, const Cursor& c, std::string_view competencia) {
     using namespace campo;
-    r[Versao] = kVersaoLayout;
+    r[Versao] = kVersao;
     as(r, Cnes, c, iCnes);
     tp(r, Prontuario, c, iProntuario);
     as(r, DataInternacao, c, iDtInternacao);
@@ -148,7 +139,7 @@ void PreencheIndividualizado(RegistroTransmissao& r, const Cursor& c, std::strin
 void PreencheConsolidado(RegistroTransmissao& r, const Cursor& c, std::string_view competencia) {
     using namespace campo;
     r[Tipo] = "5";
-    r[Versao] = kVersaoLayout;
+    r[Versao] = kVersao;
     as(r, Cnes, c, cCnes);
     tp(r, Procedimento, c, cProcedimento);
     tp(r, FonteRemuneracao, c, cFonte);
@@ -160,7 +151,7 @@ void PreencheConsolidado(RegistroTransmissao& r, const Cursor& c, std::string_vi
 void PreencheSemMovimento(RegistroTransmissao& r, std::string_view cnes, std::string_view competencia) {
     using namespace campo;
     r[Tipo] = "3";
-    r[Versao] = kVersaoLayout;
+    r[Versao] = kVersao;
     r[Cnes] = PreencheAS(cnes, largura(Cnes));
     r[Competencia] = PreencheAS(competencia, largura(Competencia));
 }
@@ -199,7 +190,7 @@ CamposLidos LeLinhaTransmissao(std::string_view linha) {
         }
     }
     f[Nome] = std::move(nome);
-    for (std::size_t n = 1; n <= kCamposTransmissao; ++n) f[n] = apara(f[n]);
+    for (std::size_t n = 1; n <= kCamposTransmissao; ++n) f[n] = std::string(apara(f[n]));
     for (std::size_t n : {std::size_t(Nome), std::size_t(Sexo), std::size_t(Logradouro), std::size_t(Complemento),
                           std::size_t(Uf), std::size_t(DescProcedimento)})
         f[n] = MaiusculasCp1252(f[n]);

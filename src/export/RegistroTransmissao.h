@@ -15,7 +15,6 @@ class Cursor;
 // one byte 26 after the last. Field positions are byte positions.
 constexpr std::size_t kTamanhoLinhaTransmissao = 416;
 constexpr std::size_t kCamposTransmissao = 38;
-constexpr const char* kVersaoLayout = "1.0.5.0";
 constexpr char kFimArquivoTransmissao = 26;
 
 // The transmission file while it is written: the lines go to a new file beside its name, readable

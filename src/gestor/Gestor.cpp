@@ -1,16 +1,12 @@
 #include "gestor/Gestor.h"
 
 #include "common/Driver.h"
+#include "common/Texto.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
 
 namespace velt {
 namespace {
-std::string semBrancosFinais(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
 bool temLinha(Database& db, std::string_view sql, std::string_view param, std::string_view valor) {
     auto st = db.prepare(sql);
     st.bind(param, valor);
@@ -23,9 +19,8 @@ std::optional<Gestor> LeGestor(Database& db) {
     auto st = db.prepare("select IDENTIFICACAO, ESTADUAL, UF, CODMUNIC, DIRTRAB from TB_GESTOR");
     auto c = st.open();
     if (!c.next()) return std::nullopt;
-    return Gestor{semBrancosFinais(c.text("IDENTIFICACAO")), semBrancosFinais(c.text("ESTADUAL")),
-                  semBrancosFinais(c.text("UF")), semBrancosFinais(c.text("CODMUNIC")),
-                  semBrancosFinais(c.text("DIRTRAB"))};
+    auto coluna = [&](const char* nome) { return std::string(aparaDireita(c.text(nome))); };
+    return Gestor{coluna("IDENTIFICACAO"), coluna("ESTADUAL"), coluna("UF"), coluna("CODMUNIC"), coluna("DIRTRAB")};
 }
 
 bool ValidaGestor(Database& db, const Gestor& dados, bool mostrar, Driver& driver) {

@@ -2,20 +2,17 @@
 
 #include <algorithm>
 
+#include "common/Texto.h"
 #include "data/Database.h"
 
 namespace velt {
 
 std::vector<Municipio> ListaMunicipios(Database& db) {
-    auto semBrancosFinais = [](std::string s) {
-        s.erase(s.find_last_not_of(' ') + 1);
-        return s;
-    };
     std::vector<Municipio> lista;
     auto st = db.prepare("select CO_MUNICIPIO, DS_MUNICIPIO from TB_MUNICIPIO order by DS_MUNICIPIO");
     auto c = st.open();
-    while (c.next())
-        lista.push_back({semBrancosFinais(c.text("CO_MUNICIPIO")), semBrancosFinais(c.text("DS_MUNICIPIO"))});
+    auto coluna = [&](const char* nome) { return std::string(aparaDireita(c.text(nome))); };
+    while (c.next()) lista.push_back({coluna("CO_MUNICIPIO"), coluna("DS_MUNICIPIO")});
     // The search below compares bytes; keep the list in exactly that order whatever the collation.
     std::stable_sort(lista.begin(), lista.end(),
                      [](const Municipio& a, const Municipio& b) { return a.nome < b.nome; });

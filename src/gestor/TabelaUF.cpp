@@ -1,20 +1,16 @@
 #include "gestor/TabelaUF.h"
 
+#include "common/Texto.h"
 #include "data/Database.h"
 
 namespace velt {
 
 TabelaUF CarregaTabelaUF(Database& db) {
-    auto semBrancosFinais = [](std::string s) {
-        s.erase(s.find_last_not_of(' ') + 1);
-        return s;
-    };
     TabelaUF tabela;
     auto st = db.prepare("select  *  from tb_estado order by ds_uf");
     auto c = st.open();
-    while (tabela.size() < 27 && c.next())
-        tabela.push_back({semBrancosFinais(c.text("DS_UF")), semBrancosFinais(c.text("CO_SIGLA")),
-                          semBrancosFinais(c.text("CO_UF"))});
+    auto coluna = [&](const char* nome) { return std::string(aparaDireita(c.text(nome))); };
+    while (tabela.size() < 27 && c.next()) tabela.push_back({coluna("DS_UF"), coluna("CO_SIGLA"), coluna("CO_UF")});
     return tabela;
 }
 

@@ -1,51 +1,28 @@
 #include "import/CacheReferencia.h"
 
+#include "common/Texto.h"
+#include "common/Validacao.h"
 #include "data/Database.h"
 
 namespace velt {
 
-std::string_view semBrancosFinais(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 namespace {
 
 std::string chave(std::string_view s) {
-    return std::string(semBrancosFinais(s));
+    return std::string(aparaDireita(s));
 }
 
 std::string par(std::string_view a, std::string_view b) {
-    std::string k(semBrancosFinais(a));
+    std::string k(aparaDireita(a));
     k += '\x1f';
-    k += semBrancosFinais(b);
+    k += aparaDireita(b);
     return k;
 }
 
-// The server compares texts of different lengths as if the shorter were filled with blanks.
-int comparaTextos(std::string_view a, std::string_view b) {
-    const std::size_t n = std::max(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto ca = static_cast<unsigned char>(i < a.size() ? a[i] : ' ');
-        const auto cb = static_cast<unsigned char>(i < b.size() ? b[i] : ' ');
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    return 0;
-}
-
+// ST_AGRAVO as a whole number; 0 for any other text and for one beyond a billion.
 int inteiro(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
-    if (i == s.size()) return 0;
-    long v = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9') return 0;
-        v = v * 10 + (s[i] - '0');
-        if (v > 1000000000) return 0;
-    }
-    return static_cast<int>(neg ? -v : v);
+    const auto v = ComoInteiro(s);
+    return v && *v >= -1000000000 && *v <= 1000000000 ? static_cast<int>(*v) : 0;
 }
 
 // The number of a two-digit code ("00" to "99"), -1 for any other text.
@@ -70,12 +47,12 @@ void lePorLinha(Database& db, Transaction& tx, const char* sql, F&& f) {
 
 template <class M>
 bool contem(const M& m, std::string_view k) {
-    return m.find(semBrancosFinais(k)) != m.end();
+    return m.find(aparaDireita(k)) != m.end();
 }
 
 template <class M>
 auto acha(const M& m, std::string_view k) -> const typename M::mapped_type* {
-    auto it = m.find(semBrancosFinais(k));
+    auto it = m.find(aparaDireita(k));
     return it == m.end() ? nullptr : &it->second;
 }
 
@@ -87,7 +64,7 @@ CacheReferencia::CacheReferencia(Database& db) {
         if (c.isNull("CO_CNES")) return;
         auto [it, novo] = estabelecimentos_.try_emplace(chave(c.text("CO_CNES")));
         if (novo) it->second.razaoSocial = chave(c.text("NO_RAZAO_SOCIAL"));
-        if (!c.isNull("ST_LEITO") && semBrancosFinais(c.text("ST_LEITO")) == "1") it->second.leitoUti = true;
+        if (!c.isNull("ST_LEITO") && aparaDireita(c.text("ST_LEITO")) == "1") it->second.leitoUti = true;
     });
     lePorLinha(db, tx, "select co_cnes from tb_cnes",
                [&](Cursor& c) { cnes_.insert(chave(c.text("CO_CNES"))); });
@@ -174,13 +151,13 @@ std::size_t CacheReferencia::procedimentos() const {
     return n;
 }
 bool CacheReferencia::registro(std::string_view procedimento, std::string_view coRegistro) const {
-    const auto codigo = semBrancosFinais(coRegistro);
+    const auto codigo = aparaDireita(coRegistro);
     if (doisDigitos(codigo) < 0) return registros_.count(par(procedimento, codigo)) > 0;
     const auto* p = acha(procedimentos_, procedimento);
     return p && p->temRegistro(codigo);
 }
 bool CacheReferencia::modalidade(std::string_view procedimento, std::string_view coModalidade) const {
-    const auto codigo = semBrancosFinais(coModalidade);
+    const auto codigo = aparaDireita(coModalidade);
     if (doisDigitos(codigo) < 0) return modalidades_.count(par(procedimento, codigo)) > 0;
     const auto* p = acha(procedimentos_, procedimento);
     return p && p->temModalidade(codigo);
@@ -196,7 +173,7 @@ bool CacheReferencia::tipoAlta(std::string_view alta, std::string_view competenc
     const auto* fins = acha(tiposAlta_, alta);
     if (!fins) return false;
     for (const auto& fim : *fins)
-        if (comparaTextos(fim, competencia) >= 0) return true;
+        if (comparaTexto(fim, competencia) >= 0) return true;
     return false;
 }
 bool CacheReferencia::fonteRemuneracao(std::string_view fonte) const {

@@ -94,7 +94,4 @@ private:
     Mapa<Operadora> porCnpj_;
 };
 
-// A text without its trailing blanks: how the server compares texts for equality.
-std::string_view semBrancosFinais(std::string_view s);
-
 }  // namespace velt

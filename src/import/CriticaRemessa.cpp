@@ -4,7 +4,9 @@
 #include <unordered_set>
 
 #include "common/Catalogo.h"
+#include "common/Competencia.h"
 #include "common/Cp1252.h"
+#include "common/Texto.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
 #include "import/ArquivoErros.h"
@@ -89,155 +91,98 @@ enum Msg {
     TotalMsg
 };
 
-const char* textoUtf8(int m) {
-    switch (m) {
-        case ArquivoIncorreto:
-            return "          Arquivo incorreto ";
-        case CnesForaGestao:
-            return " CNES nao pertence a esta gestao (CNES LOCAL) ou não é um CNES válido (cnesval.txt) ";
-        case VersaoIncorreta:
-            return " Versão incorreta  ";
-        case NaoGeradoVelt01:
-            return " Arquivo não foi gerado pelo VELT01 ";
-        case TipoInvalido:
-            return " Tipo do registro informado diferente de 1,2,3,4 ou 5)";
-        case ConsolidadoDuplicado:
-            return "           O arquivo contém registros de atendimento consolidado duplicados.";
-        case TamanhoRegistro:
-            return " O tamanho do registro nao confere com o lay-out da VELT";
-        case A1:
-            return " Nome do paciente nao informado";
-        case A2:
-            return " Logradouro do Paciente nao informado";
-        case A3:
-            return " Complemento incorreto";
-        case A4:
-            return " Código do municipio(IBGE) do Paciente nao informado ou invalido";
-        case A5:
-            return " UF do Paciente nao informada ou invalida";
-        case A6:
-            return " CEP do Paciente nao informado";
-        case A7:
-            return " Data de nascimento do paciente nao informada ou invalida";
-        case A8:
-            return " Sexo do paciente nao informado ou invalido";
-        case A9:
-            return " CNS do Paciente invalido - ";
-        case A10:
-            return " Prontuario invalido";
-        case B1:
-            return " Codigo do procedimento realizado nao informado ou invalido";
-        case B2:
-            return " Descricao do Procedimento invalida";
-        case B3:
-            return " Procedimento realizado incompativel com o sexo";
-        case B4:
-            return " Numero de Nascidos nao informado ou invalido";
-        case B5:
-            return " DocDN nao informado ou invalido";
-        case C1:
-            return " Codigo do diagnostico principal nao informado ou invalido";
-        case C2:
-            return " Diagnostico principal incompativel com o sexo";
-        case C4:
-            return " Codigo do diagnostico secundario invalido";
-        case C5:
-            return " Diagnostico secundario incompativel com o sexo";
-        case D1:
-            return " Data de atendimento/internacao do paciente nao informada ou invalida";
-        case D2:
-            return " Competencia do atendimento/internacao maior que a competencia atual";
-        case D3:
-            return " Competencia de nascimento maior que a competencia atual";
-        case D4:
-            return " Nascimento do paciente maior que a data de internacao";
-        case D5:
-            return " Data de alta do paciente nao informada ou invalida";
-        case D6:
-            return " Data da alta superior a data do sistema";
-        case D7:
-            return " Alta do paciente diferente da data da competencia da remessa";
-        case D8:
-            return " Internacao do paciente maior que a data de alta";
-        case D9:
-            return " Data do atendimento incompativel com a modalidade informada";
-        case E1:
-            return " Motivo da alta nao informado ou invalido para a competencia";
-        case E2:
-            return " Documento de Obito nao informado ou inválido";
-        case E3:
-            return " Obito nao compativel com motivo da alta";
-        case E4:
-            return " Alta nao compativel com o procedimento realizado";
-        case E5:
-            return " Alta nao compativel com o procedimento de parto realizado";
-        case F1:
-            return " Fonte de remuneracao nao informada ou invalida";
-        case G1:
-            return " Numero da Guia TISS inválido";
-        case H1:
-            return " CNPJ nao informado ou invalido para fonte 6 ou 9";
-        case H2:
-            return " CNPJ nao informado ou invalido para fonte 1";
-        case H3:
-            return " CNPJ da operadora nao informado ou invalido para fonte 1";
-        case H4:
-            return " Registro da operadora nao informado ou invalido para fonte 1";
-        case H5:
-            return " Identificacao do Beneficiario nao informada ou invalida";
-        case I2:
-            return " Numero de Dias de UTI invalido";
-        case I4:
-            return " Hospital não possui leito de UTI cadastrado ";
-        case I5:
-            return " Data da internacao maior que data da alta";
-        case I6:
-            return " Numero de Dias de UTI maior que o período de internacao";
-        case J1:
-            return " Competencia nao informada ou invalida";
-        case J2:
-            return " Competencia da internacao incorreta ";
-        case J3:
-            return " Competencia maior do que a data atual";
-        case J4:
-            return " Competencia da alta maior que a competencia atual";
-        case K2:
-            return " Quantidade de procedimentos realizados menor que 1";
-        case K3:
-            return " Quantidade informada para este procedimento deve ser igual a 1";
-        case L1:
-            return " Modalidade Invalida ";
-        case L2:
-            return " Modalidade Incompativel com o tipo de registro ambulatorial ";
-        case L3:
-            return " Modalidade Incompativel com o tipo de registro internacao";
-        case L4:
-            return " Procedimento incompativel com a modalidade ambulatorial ";
-        case L5:
-            return " Procedimento incompativel com a modalidade internacao ";
-        case M1:
-            return " Procedimento nao é de atendimento consolidado";
-        case M2:
-            return " Este procedimento nao pode figurar como principal na internacao";
-        case M3:
-            return " Este procedimento nao pode figurar como principal no atendimento ambulatorial";
-        default:
-            return "";
-    }
+// The text of each message, UTF-8, in the order of Msg: `texto`, followed by the catalogue's text
+// of code `catalogo` for the messages the catalogue holds.
+struct TextoMensagem {
+    Msg msg;
+    std::string_view texto;
+    std::string_view catalogo = {};
+};
+constexpr TextoMensagem kTextos[] = {
+    {ArquivoIncorreto, "          Arquivo incorreto "},
+    {CnesForaGestao, " CNES nao pertence a esta gestao (CNES LOCAL) ou não é um CNES válido (cnesval.txt) "},
+    {VersaoIncorreta, " Versão incorreta  "},
+    {NaoGeradoVelt01, " Arquivo não foi gerado pelo VELT01 "},
+    {TipoInvalido, " Tipo do registro informado diferente de 1,2,3,4 ou 5)"},
+    {ConsolidadoDuplicado, "           O arquivo contém registros de atendimento consolidado duplicados."},
+    {TamanhoRegistro, " O tamanho do registro nao confere com o lay-out da VELT"},
+    {A1, " Nome do paciente nao informado"},
+    {A2, " Logradouro do Paciente nao informado"},
+    {A3, " Complemento incorreto"},
+    {A4, " Código do municipio(IBGE) do Paciente nao informado ou invalido"},
+    {A5, " UF do Paciente nao informada ou invalida"},
+    {A6, " CEP do Paciente nao informado"},
+    {A7, " Data de nascimento do paciente nao informada ou invalida"},
+    {A8, " Sexo do paciente nao informado ou invalido"},
+    {A9, " CNS do Paciente invalido - "},
+    {A10, " Prontuario invalido"},
+    {B1, " Codigo do procedimento realizado nao informado ou invalido"},
+    {B2, " Descricao do Procedimento invalida"},
+    {B3, " Procedimento realizado incompativel com o sexo"},
+    {B4, " Numero de Nascidos nao informado ou invalido"},
+    {B5, " DocDN nao informado ou invalido"},
+    {C1, " Codigo do diagnostico principal nao informado ou invalido"},
+    {C2, " Diagnostico principal incompativel com o sexo"},
+    {C4, " Codigo do diagnostico secundario invalido"},
+    {C5, " Diagnostico secundario incompativel com o sexo"},
+    {D1, " Data de atendimento/internacao do paciente nao informada ou invalida"},
+    {D2, " Competencia do atendimento/internacao maior que a competencia atual"},
+    {D3, " Competencia de nascimento maior que a competencia atual"},
+    {D4, " Nascimento do paciente maior que a data de internacao"},
+    {D5, " Data de alta do paciente nao informada ou invalida"},
+    {D6, " Data da alta superior a data do sistema"},
+    {D7, " Alta do paciente diferente da data da competencia da remessa"},
+    {D8, " Internacao do paciente maior que a data de alta"},
+    {D9, " Data do atendimento incompativel com a modalidade informada"},
+    {E1, " ", "13"},
+    {E2, " Documento de Obito nao informado ou inválido"},
+    {E3, " Obito nao compativel com motivo da alta"},
+    {E4, " ", "76"},
+    {E5, " ", "75"},
+    {F1, " Fonte de remuneracao nao informada ou invalida"},
+    {F2, "", "36"},
+    {F3, "", "37"},
+    {G1, " Numero da Guia TISS inválido"},
+    {H1, " CNPJ nao informado ou invalido para fonte 6 ou 9"},
+    {H2, " CNPJ nao informado ou invalido para fonte 1"},
+    {H3, " CNPJ da operadora nao informado ou invalido para fonte 1"},
+    {H4, " Registro da operadora nao informado ou invalido para fonte 1"},
+    {H5, " Identificacao do Beneficiario nao informada ou invalida"},
+    {I2, " Numero de Dias de UTI invalido"},
+    {I4, " Hospital não possui leito de UTI cadastrado "},
+    {I5, " Data da internacao maior que data da alta"},
+    {I6, " Numero de Dias de UTI maior que o período de internacao"},
+    {J1, " Competencia nao informada ou invalida"},
+    {J2, " Competencia da internacao incorreta "},
+    {J3, " Competencia maior do que a data atual"},
+    {J4, " Competencia da alta maior que a competencia atual"},
+    {K2, " Quantidade de procedimentos realizados menor que 1"},
+    {K3, " Quantidade informada para este procedimento deve ser igual a 1"},
+    {L1, " Modalidade Invalida "},
+    {L2, " Modalidade Incompativel com o tipo de registro ambulatorial "},
+    {L3, " Modalidade Incompativel com o tipo de registro internacao"},
+    {L4, " Procedimento incompativel com a modalidade ambulatorial "},
+    {L5, " Procedimento incompativel com a modalidade internacao "},
+    {M1, " Procedimento nao é de atendimento consolidado"},
+    {M2, " Este procedimento nao pode figurar como principal na internacao"},
+    {M3, " Este procedimento nao pode figurar como principal no atendimento ambulatorial"},
+};
+
+constexpr bool naOrdem() {
+    for (int m = 0; m < TotalMsg; ++m)
+        if (kTextos[m].msg != m) return false;
+    return true;
+}
+static_assert(std::size(kTextos) == TotalMsg && naOrdem(), "one text per message, in the order of Msg");
+
+std::string textoUtf8(int m) {
+    std::string t(kTextos[m].texto);
+    if (!kTextos[m].catalogo.empty()) t += MensagemPorCodigo(kTextos[m].catalogo);
+    return t;
 }
 
 constexpr const char* kPartos[] = {"0310010039", "0310010047", "0411010026",
                                    "0411010034", "0411010042", "0310010055"};
-
-std::string_view apara(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
-bool soBrancos(std::string_view s) {
-    return s.find_first_not_of(' ') == std::string_view::npos;
-}
 
 bool numero(int t) {
     return t == tipo::NumeroComBrancos || t == tipo::Numero;
@@ -264,12 +209,9 @@ struct Data8 {
     std::string_view aaaamm() const { return {t, 6}; }
 };
 
-// MMYYYY as YYYYMM.
+// A record's MMYYYY as YYYYMM.
 std::string competenciaAAAAMM(std::string_view mmaaaa) {
-    std::string s(6, ' ');
-    static constexpr int ordem[6] = {2, 3, 4, 5, 0, 1};
-    for (int i = 0; i < 6; ++i) s[i] = em(mmaaaa, ordem[i]);
-    return s;
+    return Competencia::deMMAAAA(mmaaaa).aaaamm();
 }
 
 // Day number of a valid DDMMYYYY date (each part read as ValidaData reads it); days beyond the
@@ -706,7 +648,7 @@ private:
 void chaveConsolidado(const RegistroRemessa& reg, std::string& chave) {
     chave.clear();
     for (std::size_t i = 0; i < kCamposRemessa; ++i) {
-        chave += semBrancosFinais(reg[static_cast<C>(i)]);
+        chave += aparaDireita(reg[static_cast<C>(i)]);
         chave += '\x1f';
     }
 }
@@ -734,7 +676,7 @@ ResultadoCritica CriticaRemessa::Impl::executa(const std::filesystem::path& arqu
     r.linhasLidas = 1;
     const auto cab = CabecalhoRemessa::corta(linha);
     r.cnes.assign(cab.cnes);
-    if (cab.tipo != "1") {
+    if (!CabecalhoNoLayout(linha)) {
         r.erro = r.cabecalhoRecusado = true;
         passo.erros().mensagemArquivo(msg[ArquivoIncorreto]);
         return termina();

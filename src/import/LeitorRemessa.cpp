@@ -1,11 +1,11 @@
 #include "import/LeitorRemessa.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 
 #include "common/Catalogo.h"
+#include "common/Competencia.h"
+#include "common/Texto.h"
 
 namespace velt {
 
@@ -51,23 +51,6 @@ const std::array<PosicaoCampo, kCamposRemessa> kLayoutRemessa = {{
 
 namespace {
 
-std::string_view corte(std::string_view s, std::size_t inicio, std::size_t largura) {
-    if (inicio - 1 >= s.size()) return {};
-    return s.substr(inicio - 1, largura);
-}
-
-std::string_view apara(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
-constexpr std::size_t kMaiorBuffer = 8u << 20;
-
-bool soBrancos(std::string_view s) {
-    return s.find_first_not_of(' ') == std::string_view::npos;
-}
-
 // Capitals for a to z only, eight bytes at a time: a byte is changed when its high bit is clear
 // and it lies between 'a' and 'z'; accented letters and every other byte stay as they are.
 void maiusculas(char* p, std::size_t n) {
@@ -98,7 +81,7 @@ void RegistroRemessa::carrega(std::string_view linha) {
     for (const auto& p : kLayoutRemessa) {
         if (p.maiusculas && p.inicio <= tamanho_)
             maiusculas(linha_.data() + p.inicio - 1, std::min(p.largura, tamanho_ - (p.inicio - 1)));
-        campos_[static_cast<std::size_t>(p.campo)] = corte(texto, p.inicio, p.largura);
+        campos_[static_cast<std::size_t>(p.campo)] = corta(texto, p.inicio, p.largura);
     }
     define(C::FonteRemuneracao, apara((*this)[C::FonteRemuneracao]));
     if (tipo() == '4' && (*this)[C::Modalidade] == "01") {
@@ -108,7 +91,12 @@ void RegistroRemessa::carrega(std::string_view linha) {
 }
 
 CabecalhoRemessa CabecalhoRemessa::corta(std::string_view linha) {
-    return {corte(linha, 1, 1), corte(linha, 2, 7), corte(linha, 9, 7), corte(linha, 16, 60)};
+    using velt::corta;
+    return {corta(linha, 1, 1), corta(linha, 2, 7), corta(linha, 9, 7), corta(linha, 16, 60)};
+}
+
+bool CabecalhoNoLayout(std::string_view linha) {
+    return CabecalhoRemessa::corta(linha).tipo == "1" && linha.size() <= kTamanhoCabecalho;
 }
 
 bool VersaoAceita(std::string_view versao) {
@@ -122,65 +110,11 @@ bool VersaoAceita(std::string_view versao) {
 bool MarcadorOrigemValido(std::string_view marcador, std::string_view competenciaAAAAMM) {
     const std::string decodificado = DeslocaCaracteres(marcador);
     if (competenciaAAAAMM.size() != 6) return false;
-    const std::string mmaaaa =
-        std::string(competenciaAAAAMM.substr(4, 2)) + std::string(competenciaAAAAMM.substr(0, 4));
-    const auto competencia = ComoInteiro(mmaaaa);
+    const auto competencia = ComoInteiro(Competencia::deAAAAMM(competenciaAAAAMM).mmaaaa());
     if (!competencia) return false;
     const int multiplicador = !decodificado.empty() && decodificado[0] == 'S' ? 3 : 7;
     const std::string produto = std::to_string(*competencia * multiplicador);
-    return apara(produto) == apara(corte(decodificado, 8, 7));
-}
-
-LeitorLinhas::LeitorLinhas(const std::filesystem::path& arquivo) : buffer_(1 << 20) {
-    arquivo_ = std::fopen(arquivo.c_str(), "rb");
-    if (!arquivo_) throw std::runtime_error(arquivo.string() + ": " + std::strerror(errno));
-}
-
-LeitorLinhas::~LeitorLinhas() {
-    if (arquivo_) std::fclose(arquivo_);
-}
-
-bool LeitorLinhas::proxima(std::string_view& linha) {
-    for (;;) {
-        const char* base = buffer_.data();
-        if (const void* nl = std::memchr(base + inicio_, '\n', fim_ - inicio_)) {
-            const std::size_t pos = static_cast<const char*>(nl) - base;
-            std::size_t fimLinha = pos;
-            if (fimLinha > inicio_ && base[fimLinha - 1] == '\r') --fimLinha;
-            linha = std::string_view(base + inicio_, fimLinha - inicio_);
-            inicio_ = pos + 1;
-            return true;
-        }
-        if (fimArquivo_) {
-            if (inicio_ == fim_) return false;
-            std::size_t fimLinha = fim_;
-            if (base[fimLinha - 1] == '\r') --fimLinha;
-            linha = std::string_view(base + inicio_, fimLinha - inicio_);
-            inicio_ = fim_;
-            return true;
-        }
-        // Keep the incomplete line at the start of the buffer and fill the rest.
-        if (inicio_ > 0) {
-            std::memmove(buffer_.data(), buffer_.data() + inicio_, fim_ - inicio_);
-            fim_ -= inicio_;
-            inicio_ = 0;
-        }
-        if (fim_ == buffer_.size()) {
-            // A line this long is no batch line: hand it out in pieces rather than hold it whole.
-            if (buffer_.size() >= kMaiorBuffer) {
-                linha = std::string_view(buffer_.data(), fim_);
-                inicio_ = fim_;
-                return true;
-            }
-            buffer_.resize(buffer_.size() * 2);
-        }
-        const std::size_t lidos = std::fread(buffer_.data() + fim_, 1, buffer_.size() - fim_, arquivo_);
-        if (lidos == 0) {
-            if (std::ferror(arquivo_)) throw std::runtime_error(std::strerror(errno));
-            fimArquivo_ = true;
-        }
-        fim_ += lidos;
-    }
+    return apara(produto) == apara(corta(decodificado, 8, 7));
 }
 
 }  // namespace velt

@@ -1,11 +1,11 @@
 #pragma once
 #include <array>
 #include <cstddef>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "common/Linhas.h"
 
 namespace velt {
 
@@ -83,6 +83,8 @@ private:
     std::array<std::string_view, kCamposRemessa> campos_{};
 };
 
+inline constexpr std::size_t kTamanhoCabecalho = 75;  // the header's last field ends at 75
+
 // The header (line 1) cut by position; fields past the end of a short line come out shorter or empty.
 struct CabecalhoRemessa {
     std::string_view tipo;      // 1
@@ -93,6 +95,10 @@ struct CabecalhoRemessa {
     static CabecalhoRemessa corta(std::string_view linha);
 };
 
+// Header-layout rule: record type "1" and nothing beyond the origin marker. A longer line is no
+// header (a file whose line ends were not read as such comes out as one long first line).
+bool CabecalhoNoLayout(std::string_view linha);
+
 // Version rule: characters 1, 3 and 5 read as a whole number must be 104 or more. Only the layout of
 // the 1.0.4 versions is known, so a later version is refused as well rather than read at guessed
 // positions.
@@ -101,25 +107,5 @@ bool VersaoAceita(std::string_view versao);
 // Origin-marker rule: the marker, shifted back, carries the run competência (MMYYYY) multiplied by 3
 // (first decoded character "S") or by 7 at its characters 8 to 14.
 bool MarcadorOrigemValido(std::string_view marcador, std::string_view competenciaAAAAMM);
-
-// Reads a text file line by line through a buffer, lines ended by CR LF or by LF alone. Memory does
-// not grow with the size of the file.
-class LeitorLinhas {
-public:
-    // Throws std::runtime_error when the file cannot be opened.
-    explicit LeitorLinhas(const std::filesystem::path& arquivo);
-    ~LeitorLinhas();
-    LeitorLinhas(const LeitorLinhas&) = delete;
-    LeitorLinhas& operator=(const LeitorLinhas&) = delete;
-
-    // The next line without its end, valid until the next call; false at the end of the file.
-    bool proxima(std::string_view& linha);
-
-private:
-    std::FILE* arquivo_ = nullptr;
-    std::vector<char> buffer_;
-    std::size_t inicio_ = 0, fim_ = 0;
-    bool fimArquivo_ = false;
-};
 
 }  // namespace velt

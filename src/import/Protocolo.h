@@ -50,7 +50,6 @@ struct LinhaProtocolo {
 std::vector<LinhaProtocolo> LinhasProtocolo(const DadosProtocolo& dados);
 inline constexpr const char* kTituloProtocolo = "Protocolo de Atendimentos Importados";
 inline constexpr const char* kCabecalhoProtocolo = "VELT - Veltaria - ";
-inline constexpr const char* kVersaoProtocolo = "1.0.5.0";
 inline constexpr const char* kAssinaturaProtocolo = "Assinatura:_________________________________";
 inline constexpr const char* kDataAssinaturaProtocolo = "Data: ___/___/______";
 

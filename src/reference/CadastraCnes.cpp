@@ -1,20 +1,12 @@
 #include "reference/CadastraCnes.h"
 
+#include "common/Texto.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
 #include "gestor/Gestor.h"
 #include "reference/LeituraReferencia.h"
 
 namespace velt {
-namespace {
-
-std::string semBrancosFinais(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-}  // namespace
-
 CadastraCnes::CadastraCnes(Database& db) : db_(db) {}
 
 bool CadastraCnes::cnesValido(std::string_view cnes) {
@@ -31,9 +23,8 @@ std::vector<EstabelecimentoCadastrado> CadastraCnes::lista() {
     std::vector<EstabelecimentoCadastrado> v;
     auto st = db_.prepare("select co_cnes,no_razao_social,st_leito from tb_estabelecimento");
     auto c = st.open();
-    while (c.next())
-        v.push_back({semBrancosFinais(c.text("co_cnes")), "", semBrancosFinais(c.text("no_razao_social")),
-                     semBrancosFinais(c.text("st_leito"))});
+    auto coluna = [&](const char* nome) { return std::string(aparaDireita(c.text(nome))); };
+    while (c.next()) v.push_back({coluna("co_cnes"), "", coluna("no_razao_social"), coluna("st_leito")});
     return v;
 }
 
@@ -43,9 +34,9 @@ std::optional<EstabelecimentoCadastrado> CadastraCnes::consulta(const std::strin
     st.bind("cnes", cnes);
     auto c = st.open();
     if (!c.next()) return std::nullopt;
-    return EstabelecimentoCadastrado{semBrancosFinais(c.text("co_cnes")), semBrancosFinais(c.text("nu_cnpj")),
-                                     semBrancosFinais(c.text("no_razao_social")),
-                                     semBrancosFinais(c.text("st_leito"))};
+    auto coluna = [&](const char* nome) { return std::string(aparaDireita(c.text(nome))); };
+    return EstabelecimentoCadastrado{coluna("co_cnes"), coluna("nu_cnpj"), coluna("no_razao_social"),
+                                     coluna("st_leito")};
 }
 
 void CadastraCnes::insere(const std::string& cnes, const std::string& cnpj, const std::string& razaoSocial,

@@ -116,7 +116,7 @@ ResultadoArquivoUnico ImportaArquivoUnico::executa(const fs::path& pasta) {
     }
 
     auto insercao = db_.prepare(membro_.sqlInsercao);
-    std::int64_t maximo = contaLinhas(arquivo);
+    std::int64_t maximo = ContaLinhas(arquivo);
     std::int64_t posicao = 0;
     driver_.progresso(0, maximo);
     LeitorLinhas leitor(arquivo);

@@ -6,13 +6,9 @@
 namespace velt {
 namespace {
 
-std::string corta(std::string_view linha, std::size_t posicao, std::size_t tamanho) {
-    return referencia::campo(linha, posicao, posicao + tamanho - 1);
-}
-
 // The data end at the first line without a CNES.
 bool fimDosDados(std::string_view linha) {
-    return corta(linha, 1, 7).find_first_not_of(' ') == std::string_view::npos;
+    return soBrancos(corta(linha, 1, 7));
 }
 
 }  // namespace
@@ -32,7 +28,7 @@ ResultadoCnesAdesao ImportaCnesAdesao::executa(const std::filesystem::path& arqu
 
         std::int64_t total = 0;
         {
-            referencia::LeitorLinhas contagem(arquivo);
+            LeitorLinhas contagem(arquivo);
             std::string linha;
             contagem.proxima(linha);  // header
             while (contagem.proxima(linha) && !fimDosDados(linha)) ++total;
@@ -43,7 +39,7 @@ ResultadoCnesAdesao ImportaCnesAdesao::executa(const std::filesystem::path& arqu
         auto ins = db_.prepare(
             "Insert Into TB_PROJ_SAUDE(nu_cnes,CO_REGRA,CMPT_INICIAL,CMPT_FINAL) values "
             "(:cnes,:regra,:inicial,:final)");
-        referencia::LeitorLinhas linhas(arquivo);
+        LeitorLinhas linhas(arquivo);
         std::string linha;
         linhas.proxima(linha);  // header
         while (linhas.proxima(linha) && !fimDosDados(linha)) {

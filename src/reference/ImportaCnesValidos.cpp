@@ -1,17 +1,12 @@
 #include "reference/ImportaCnesValidos.h"
 
+#include "common/Competencia.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
 #include "gestor/Gestor.h"
 #include "reference/LeituraReferencia.h"
 
 namespace velt {
-namespace {
-std::string corta(std::string_view linha, std::size_t posicao, std::size_t tamanho) {
-    return referencia::campo(linha, posicao, posicao + tamanho - 1);
-}
-}  // namespace
-
 ImportaCnesValidos::ImportaCnesValidos(Database& db, Driver& driver) : db_(db), driver_(driver) {}
 
 ResultadoCnesValidos ImportaCnesValidos::executa(const std::filesystem::path& pasta,
@@ -43,11 +38,11 @@ ResultadoCnesValidos ImportaCnesValidos::executa(const std::filesystem::path& pa
 
         std::int64_t total = ContaLinhas(arquivo);
         driver_.progresso(0, total);
-        referencia::LeitorLinhas linhas(arquivo);
+        LeitorLinhas linhas(arquivo);
         std::string linha;
         linhas.proxima(linha);  // header
 
-        const std::string chave = competencia.substr(3, 4) + competencia.substr(0, 2);
+        const std::string chave = Competencia::deMMBarraAAAA(competencia).aaaamm();
         bool achou = false;
         while (!achou && linhas.proxima(linha)) achou = corta(linha, 16, 6) == chave;
 
@@ -56,7 +51,7 @@ ResultadoCnesValidos ImportaCnesValidos::executa(const std::filesystem::path& pa
         while (achou && corta(linha, 16, 6) == chave) {
             driver_.progresso(++r.lidas, total);
             if ((r.lidas & 255) == 0) driver_.processaEventos();
-            const std::string municipio = corta(linha, 9, 6);
+            const std::string municipio(corta(linha, 9, 6));
             if (corta(linha, 28, 1) == "1" && municipio.substr(0, 2) == uf) {
                 tentou = true;
                 try {

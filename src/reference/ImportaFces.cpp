@@ -1,6 +1,5 @@
 #include "reference/ImportaFces.h"
 
-#include <charconv>
 #include <unordered_map>
 
 #include "common/Validacao.h"
@@ -44,22 +43,12 @@ constexpr const char* kSelecaoObrigatorios =
     "        (b.cod_conven <> :sus and b.codatprest = :ca2 ) ) or \n"
     "        (a.CO_NATUREZA LIKE :n3) )";
 
-using referencia::chaveTexto;
-
-// Characters posicao..posicao+tamanho-1 of a line (1-based), as the registry's layout gives them.
-std::string corta(std::string_view linha, std::size_t posicao, std::size_t tamanho) {
-    return referencia::campo(linha, posicao, posicao + tamanho - 1);
-}
-
 // A bed code read as a whole number the way the registry's codes are converted: leading blanks,
 // an optional sign, then digits to the end.
 bool codigoInteiro(std::string_view s, long& valor) {
-    std::size_t i = s.find_first_not_of(' ');
-    if (i == std::string_view::npos) return false;
-    if (s[i] == '+') ++i;
-    auto fim = s.data() + s.size();
-    auto r = std::from_chars(s.data() + i, fim, valor);
-    return r.ec == std::errc() && r.ptr == fim;
+    const auto v = ComoInteiro(s);
+    if (v) valor = static_cast<long>(*v);
+    return v.has_value();
 }
 
 bool leitoDeUti(long codigo) {
@@ -101,7 +90,7 @@ void cortaLfces004(std::string_view l, Statement& ins) {
     ins.bind("cnpj", preenchidoLimpo(corta(l, 185, 14), 14));
     ins.bind("tipo", limpo(corta(l, 199, 2)));
     ins.bind("est", limpo(corta(l, 201, 2)));
-    ins.bind("mun", limpo(referencia::apara(corta(l, 203, 7))));
+    ins.bind("mun", limpo(apara(corta(l, 203, 7))));
     ins.bind("nat", corta(l, 210, 4));
 }
 
@@ -182,7 +171,7 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
         memo_.adiciona("");
         bool ok = true;
         try {
-            referencia::LeitorLinhas linhas(arquivo);
+            LeitorLinhas linhas(arquivo);
             auto ins = db_.prepare(insert);
             std::string linha;
             linhas.proxima(linha);  // header
@@ -196,7 +185,7 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
                 ins.execute(tx);
                 ++contador;
                 if (guardaLeitos) {
-                    std::string uni = chaveTexto(CompletaEsquerda(corta(linha, 1, 31), 31, '0'));
+                    std::string uni(aparaDireita(CompletaEsquerda(corta(linha, 1, 31), 31, '0')));
                     long codigo = 0;
                     auto& u = leitos[uni];
                     if (!codigoInteiro(corta(linha, 32, 2), codigo))
@@ -239,7 +228,7 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
             db_.prepare("insert into tb_estabelecimento values (:cnes,:cnpj,:raz,:nome,:est,:mun,:uti)");
         auto c = selecao.open(tx);
         while (c.next()) {
-            auto l = leitos.find(chaveTexto(c.text("unidade_id")));
+            auto l = leitos.find(std::string(aparaDireita(c.text("unidade_id"))));
             std::string uti = "0";
             if (l != leitos.end()) {
                 // A bed code that is not a number cannot be classed: the run stops like a failed insert.
@@ -249,12 +238,12 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
                 }
                 if (l->second.uti) uti = "1";
             }
-            ins.bind("cnes", chaveTexto(c.text("cnes")))
-                .bind("cnpj", chaveTexto(c.text("cnpj")))
-                .bind("raz", chaveTexto(c.text("r_social")))
-                .bind("nome", chaveTexto(c.text("nome_fanta")))
-                .bind("est", chaveTexto(c.text("sigestgest")))
-                .bind("mun", chaveTexto(c.text("codmungest")))
+            ins.bind("cnes", aparaDireita(c.text("cnes")))
+                .bind("cnpj", aparaDireita(c.text("cnpj")))
+                .bind("raz", aparaDireita(c.text("r_social")))
+                .bind("nome", aparaDireita(c.text("nome_fanta")))
+                .bind("est", aparaDireita(c.text("sigestgest")))
+                .bind("mun", aparaDireita(c.text("codmungest")))
                 .bind("uti", uti);
             ins.execute(tx);
             ++r.estabelecimentos;

@@ -20,7 +20,7 @@ LinhaMunicipio cortaLinhaMunicipio(std::string_view linha) {
 
 ResultadoImportaMunicipio ImportaMunicipio::executa(const std::filesystem::path& arquivo) {
     ResultadoImportaMunicipio r;
-    referencia::LeitorLinhas leitor(arquivo);
+    LeitorLinhas leitor(arquivo);
     std::string linha;
     leitor.proxima(linha);  // the header
 

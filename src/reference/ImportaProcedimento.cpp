@@ -24,7 +24,12 @@ constexpr const char* kErroImportacao = "ERRO NA IMPORTAÇÃO - REFAZER O PROCES
 // What a step did with one line.
 enum class Tratamento { Pulada, Existente, Inserida };
 
-std::string par(std::string_view a, std::string_view b) { return chaveTexto(a) + '\n' + chaveTexto(b); }
+std::string par(std::string_view a, std::string_view b) {
+    std::string k(aparaDireita(a));
+    k += '\n';
+    k += aparaDireita(b);
+    return k;
+}
 
 class Execucao {
 public:
@@ -38,7 +43,7 @@ public:
         ResultadoImportaProcedimento::Etapa r;
         r.status = s;
         driver_.processaEventos();
-        const std::int64_t maximo = contaLinhas(arquivo);
+        const std::int64_t maximo = ContaLinhas(arquivo);
         std::int64_t posicao = 0;
         driver_.progresso(0, maximo);
         LeitorLinhas leitor(arquivo);
@@ -121,9 +126,9 @@ ResultadoImportaProcedimento ImportaProcedimento::executa(const fs::path& pasta)
     auto insRlCid = ex.prepara("insert into TB_RL_CID values (:proc,:cod)");
     r.etapas.push_back(ex.etapa(arqCid, "Importando Cid", true, [&](const std::string& l) {
         auto proc = campo(l, 1, 10);
-        if (comCid.count(chaveTexto(proc))) return Tratamento::Existente;
+        if (comCid.count(std::string(aparaDireita(proc)))) return Tratamento::Existente;
         insRlCid.bind("proc", proc).bind("cod", campo(l, 11, 14)).execute(tx);
-        comCid.insert(chaveTexto(proc));
+        comCid.insert(std::string(aparaDireita(proc)));
         return Tratamento::Inserida;
     }));
 
@@ -149,7 +154,7 @@ ResultadoImportaProcedimento ImportaProcedimento::executa(const fs::path& pasta)
         if (registros.count(chave)) return Tratamento::Existente;
         insRegistro.bind("proc", proc).bind("cod", cod).execute(tx);
         registros.insert(std::move(chave));
-        comRegistro.insert(chaveTexto(proc));
+        comRegistro.insert(std::string(aparaDireita(proc)));
         return Tratamento::Inserida;
     }));
 
@@ -165,14 +170,14 @@ ResultadoImportaProcedimento ImportaProcedimento::executa(const fs::path& pasta)
             .bind("idmin", "0000")
             .bind("idmax", "1331")
             .execute(tx);
-        procedimentos.insert(chaveTexto(proc));
+        procedimentos.insert(std::string(aparaDireita(proc)));
         return Tratamento::Inserida;
     }));
 
     r.etapas.push_back(ex.etapa(arqProcedimento, "Importando Procedimento", true, [&](const std::string& l) {
         auto proc = campo(l, 1, 10);
         if (!grupoProcedimentoAceito(proc)) return Tratamento::Pulada;
-        auto chave = chaveTexto(proc);
+        const std::string chave(aparaDireita(proc));
         if (!comRegistro.count(chave)) return Tratamento::Pulada;
         if (procedimentos.count(chave)) return Tratamento::Existente;
         insProcedimento.bind("proc", proc)

@@ -1,7 +1,6 @@
 #include "reference/LeituraReferencia.h"
 
 #include <cctype>
-#include <stdexcept>
 
 #include "common/Cp1252.h"
 
@@ -30,8 +29,7 @@ fs::path localizaArquivo(const fs::path& pasta, std::string_view nome) {
 }
 
 std::string campo(std::string_view linha, std::size_t ini, std::size_t fim) {
-    if (ini == 0 || ini > linha.size()) return {};
-    return std::string(linha.substr(ini - 1, fim - ini + 1));
+    return std::string(corta(linha, ini, fim - ini + 1));
 }
 
 std::string maiusculas(std::string_view texto) {
@@ -49,45 +47,6 @@ std::string maiusculas(std::string_view texto) {
         c = static_cast<char>(b);
     }
     return r;
-}
-
-std::string apara(std::string_view texto) {
-    auto ini = texto.find_first_not_of(' ');
-    if (ini == std::string_view::npos) return {};
-    auto fim = texto.find_last_not_of(' ');
-    return std::string(texto.substr(ini, fim - ini + 1));
-}
-
-std::string chaveTexto(std::string_view texto) {
-    auto fim = texto.find_last_not_of(' ');
-    return fim == std::string_view::npos ? std::string() : std::string(texto.substr(0, fim + 1));
-}
-
-std::int64_t contaLinhas(const fs::path& arquivo) {
-    std::ifstream in(arquivo, std::ios::binary);
-    if (!in) return 0;
-    std::int64_t linhas = 0;
-    char buf[1 << 16];
-    char ultimo = '\n';
-    while (in) {
-        in.read(buf, sizeof buf);
-        auto n = in.gcount();
-        for (std::streamsize i = 0; i < n; ++i)
-            if (buf[i] == '\n') ++linhas;
-        if (n > 0) ultimo = buf[n - 1];
-    }
-    if (ultimo != '\n') ++linhas;
-    return linhas;
-}
-
-LeitorLinhas::LeitorLinhas(const fs::path& arquivo) : in_(arquivo, std::ios::binary) {
-    if (!in_) throw std::runtime_error("Não foi possível abrir o arquivo " + arquivo.string());
-}
-
-bool LeitorLinhas::proxima(std::string& linha) {
-    if (!std::getline(in_, linha)) return false;
-    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-    return true;
 }
 
 std::size_t MemoImportacao::adiciona(std::string linha) {

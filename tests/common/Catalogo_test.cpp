@@ -89,6 +89,10 @@ TEST(ConfereCNES, RestoZeroSoAceitaZero) {
     for (const auto& c : casos) EXPECT_EQ(ConfereCNES(c.texto), c.aceito) << "[" << c.texto << "]";
     EXPECT_EQ(DigitoPorPesos("200001", 6, "765432"), "2000016");
     EXPECT_EQ(DigitoPorPesos("123456", 6, "765432"), "1234560");
+    // Weights are single decimal digits: a letter weighs nothing (where the CNPJ/ISBN routine
+    // would read "a" as 10).
+    EXPECT_EQ(DigitoPorPesos("1", 1, "a"), "10");
+    EXPECT_EQ(DigitoPorPesos("19", 2, "a2"), "194");
 }
 
 TEST(ConfereCNES, ConfereMilharesDeCodigosGerados) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -79,6 +81,46 @@ TEST(LeInteiro, InformaValorEPosicaoDaFalha) {
     EXPECT_EQ(r.posicaoFalha, 3u);
     EXPECT_EQ(ComoInteiro("007"), 7);
     EXPECT_FALSE(ComoInteiro("7 ").has_value());
+}
+
+TEST(ComoInteiro, MesmaLeituraQueLeInteiro) {
+    struct Caso {
+        const char* texto;
+        std::optional<std::int64_t> valor;
+    } casos[] = {
+        {"0", 0},
+        {"  -42", -42},
+        {"+7", 7},
+        {" +007", 7},
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+        {"9223372036854775808", std::nullopt},
+        {"-9223372036854775809", std::nullopt},
+        {"+-5", std::nullopt},
+        {"-+5", std::nullopt},
+        {"--5", std::nullopt},
+        {"- 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"1e3", std::nullopt},
+        {"0x1A", std::nullopt},
+    };
+    for (const auto& c : casos) EXPECT_EQ(ComoInteiro(c.texto), c.valor) << c.texto;
+    // Random texts of blanks, signs and digits: both readings answer alike.
+    std::mt19937 g(7);
+    const std::string alfabeto = " +-0123456789a";
+    std::uniform_int_distribution<std::size_t> letra(0, alfabeto.size() - 1), tamanho(0, 22);
+    for (int i = 0; i < 20000; ++i) {
+        std::string s;
+        for (std::size_t n = tamanho(g); n > 0; --n) s += alfabeto[letra(g)];
+        const auto lido = LeInteiro(s);
+        const auto valor = ComoInteiro(s);
+        ASSERT_EQ(valor.has_value(), lido.ok) << s;
+        if (valor) ASSERT_EQ(*valor, lido.valor) << s;
+    }
 }
 
 TEST(ValidaData, SoConfereLimitesEFevereiro) {
@@ -349,23 +391,6 @@ TEST(ApagaArquivos, ApagaSoArquivosQueCasamComAMascara) {
     EXPECT_TRUE(fs::is_directory(d / "pasta.VLT"));
 
     ApagaArquivos((d.path() / "nao-existe" / "*.*").string());  // a missing folder is no failure
-}
-
-TEST(ContaLinhas, ContaAUltimaLinhaSemQuebra) {
-    TempDir d;
-    EXPECT_EQ(ContaLinhas(d / "nao-existe.txt"), 0);
-    struct Caso {
-        const char* conteudo;
-        long linhas;
-    } casos[] = {{"", 0}, {"a", 1}, {"a\n", 1}, {"a\r\nb", 2}, {"a\r\nb\r\n", 2}, {"\n\n", 2}, {"\n\nx", 3}};
-    for (const auto& c : casos) {
-        escreveArquivo(d / "f.txt", c.conteudo);
-        EXPECT_EQ(ContaLinhas(d / "f.txt"), c.linhas) << c.conteudo;
-    }
-    std::string grande;
-    for (int i = 0; i < 200000; ++i) grande += "linha " + std::to_string(i) + "\r\n";
-    escreveArquivo(d / "g.txt", grande + "fim");
-    EXPECT_EQ(ContaLinhas(d / "g.txt"), 200001);
 }
 
 TEST(LeDataAtual, VemDoRelogioDoPrograma) {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "common/Catalogo.h"
+#include "import/ArquivoErros.h"
 #include "import/CriticaFixture.h"
 
 namespace velt::test {
@@ -596,6 +597,68 @@ TEST_F(CriticaGrupos, L_M_ModalidadeETipoDoProcedimento) {
          campos({{C::Procedimento, "0301000001"}, {C::DescricaoProcedimento, "PARTICULAR"}}),
          {}},
     });
+}
+
+// However a batch's lines end, its records are read and checked; a file whose first line runs past
+// the header layout (line ends the reader does not know make the whole file one line) is refused
+// as a whole, never taken for a batch without records.
+TEST_F(CriticaGrupos, FinsDeLinhaECabecalhoForaDoLayout) {
+    const std::string cmpt = "201203";
+    struct Caso {
+        const char* nome;
+        std::string fim;
+        bool lido;
+    } casos[] = {
+        {"CR LF", "\r\n", true},
+        {"LF alone", "\n", true},
+        {"CR alone", "\r", true},
+        {"CR alone without a last line end", "\r", true},
+        {"form feeds", "\f", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        GeradorRemessa g(kCnesGerador, cmpt);
+        g.fimDeLinha(c.fim)
+            .registro(InternacaoValida(cmpt))
+            .registro(AmbulatorialValido(cmpt).com(C::NomePaciente, ""))
+            .registro(ConsolidadoValido(cmpt), kTamanhoRegistro - 1);
+        if (std::string(c.nome).find("without") != std::string::npos) {
+            const std::string tudo = g.conteudo();
+            escreveArquivo(dir_.path() / g.nomeArquivo(), tudo.substr(0, tudo.size() - 1));
+        } else {
+            g.escreve(dir_.path());
+        }
+        relogioApos(cmpt);
+        CriticaRemessa critica(db(), cache(), driver_);
+        const auto r = critica.critica(dir_.path() / g.nomeArquivo(), parametros(g, cmpt));
+        EXPECT_TRUE(r.erro);
+        ASSERT_TRUE(r.gravouErros());
+        const auto erros = linhas(r.arquivoErros);
+        if (c.lido) {
+            EXPECT_FALSE(r.cabecalhoRecusado);
+            EXPECT_EQ(r.registros, 3);
+            EXPECT_EQ(r.linhasLidas, 5);
+            // Only the record without a name has a message, under its own line number.
+            ASSERT_EQ(erros.size(), 2u);
+            EXPECT_EQ(erros[0].substr(0, 10), NumeroLinha(3));
+            EXPECT_EQ(erros[1], NumeroLinha(3) + A1);
+        } else {
+            EXPECT_TRUE(r.cabecalhoRecusado);
+            EXPECT_EQ(r.registros, 0);
+            EXPECT_EQ(erros, std::vector<std::string>{"          Arquivo incorreto "});
+        }
+    }
+
+    // A header longer than its layout, records after it in good order.
+    GeradorRemessa g(kCnesGerador, cmpt);
+    g.cabecalho(LinhaCabecalho(kCnesGerador, "1.0.4.0", MarcadorOrigem(cmpt)) + " ").registro(InternacaoValida(cmpt));
+    const auto r = roda(g, cmpt);
+    EXPECT_TRUE(r.erro);
+    EXPECT_TRUE(r.cabecalhoRecusado);
+    EXPECT_FALSE(r.cnesRecusado);
+    EXPECT_EQ(r.registros, 0);
+    ASSERT_TRUE(r.gravouErros());
+    EXPECT_EQ(linhas(r.arquivoErros), std::vector<std::string>{"          Arquivo incorreto "});
 }
 
 }  // namespace

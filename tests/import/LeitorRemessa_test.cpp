@@ -1,4 +1,4 @@
-// The batch line reader, the split of a data line with its normalisation, and the header rules.
+// The split of a batch data line with its normalisation, and the header rules.
 #include <gtest/gtest.h>
 
 #include "fixtures/GeradorRemessa.h"
@@ -9,42 +9,6 @@ namespace velt::test {
 namespace {
 
 using C = CampoRemessa;
-
-std::vector<std::string> leTudo(const std::string& conteudo) {
-    TempDir dir;
-    escreveArquivo(dir / "a.txt", conteudo);
-    LeitorLinhas leitor(dir / "a.txt");
-    std::vector<std::string> v;
-    std::string_view l;
-    while (leitor.proxima(l)) v.emplace_back(l);
-    return v;
-}
-
-TEST(LeitorLinhas, FinsDeLinha) {
-    using V = std::vector<std::string>;
-    EXPECT_EQ(leTudo(""), V{});
-    EXPECT_EQ(leTudo("a\r\nb\r\n"), (V{"a", "b"}));
-    EXPECT_EQ(leTudo("a\nb\n"), (V{"a", "b"}));
-    EXPECT_EQ(leTudo("a\r\nb"), (V{"a", "b"}));
-    EXPECT_EQ(leTudo("a\r\n\r\n\x1a\r\n"), (V{"a", "", "\x1a"}));
-    EXPECT_EQ(leTudo("a\rb\r\n"), (V{"a\rb"}));  // a carriage return alone ends no line
-}
-
-TEST(LeitorLinhas, LinhasQueAtravessamOBuffer) {
-    // Lines longer than the reader's buffer and many lines across buffer boundaries come out whole.
-    std::string grande(3u << 20, 'x');
-    std::string conteudo = "ini\r\n" + grande + "\r\n";
-    for (int i = 0; i < 20000; ++i) conteudo += std::to_string(i) + std::string(380, '.') + "\r\n";
-    const auto v = leTudo(conteudo);
-    ASSERT_EQ(v.size(), 20002u);
-    EXPECT_EQ(v[1], grande);
-    EXPECT_EQ(v[20001], "19999" + std::string(380, '.'));
-}
-
-TEST(LeitorLinhas, ArquivoInexistente) {
-    TempDir dir;
-    EXPECT_THROW(LeitorLinhas(dir / "nao.txt"), std::runtime_error);
-}
 
 // The line made by hand, field by field at the layout's positions, so a wrong position in the
 // layout table shows here.
@@ -193,6 +157,17 @@ TEST(CabecalhoRemessa, Corte) {
     const auto curto = CabecalhoRemessa::corta("12000");
     EXPECT_EQ(curto.cnes, "2000");
     EXPECT_EQ(curto.versao, "");
+}
+
+TEST(CabecalhoRemessa, LayoutDoCabecalho) {
+    const std::string cabecalho = LinhaCabecalho("2000016", "1.0.4.0", MarcadorOrigem("201203"));
+    ASSERT_EQ(cabecalho.size(), kTamanhoCabecalho);
+    EXPECT_TRUE(CabecalhoNoLayout(cabecalho));
+    EXPECT_TRUE(CabecalhoNoLayout("1"));  // short fields are judged by the rules that follow
+    EXPECT_FALSE(CabecalhoNoLayout(cabecalho + " "));
+    EXPECT_FALSE(CabecalhoNoLayout(cabecalho + "\r" + std::string(390, '2')));
+    EXPECT_FALSE(CabecalhoNoLayout("2" + cabecalho.substr(1)));
+    EXPECT_FALSE(CabecalhoNoLayout(""));
 }
 
 TEST(CabecalhoRemessa, MarcadorDeOrigem) {

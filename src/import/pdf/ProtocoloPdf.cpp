@@ -3,6 +3,8 @@
 #include <QString>
 #include <string_view>
 
+#include "common/Versao.h"
+
 namespace velt {
 
 namespace {
@@ -34,7 +36,7 @@ render::RelatorioBandas MontaProtocolo(const DadosProtocolo& d) {
     }
     render::Banda versao;
     versao.altura = 10;
-    versao.texto(0, 2, largura, 7, deUtf8(kVersaoProtocolo), 8, false, Qt::AlignRight | Qt::AlignVCenter);
+    versao.texto(0, 2, largura, 7, deUtf8(kVersao), 8, false, Qt::AlignRight | Qt::AlignVCenter);
     r.detalhe(std::move(versao));
 
     r.rodapePagina.altura = 24;
