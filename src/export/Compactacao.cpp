@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "common/Catalogo.h"
+#include "common/Competencia.h"
 #include "common/Cp1252.h"
 #include "common/DataHora.h"
 #include "common/Validacao.h"
@@ -244,13 +246,12 @@ ResultadoCompactacao Compactacao::executa(std::string_view texto, bool querPlani
     fs::path dirtrab = fs::path(cp1252::toUtf8(gestor->dirtrab));
     std::unique_ptr<PlanilhaTransmissao> planilha;
 
-    DataAtual hoje = LeDataAtual();
     std::string t(texto);
     bool valida = ValidaCompetencia(t) && t.size() >= 7;
     if (valida) {
-        std::string mm = t.substr(0, 2), yyyy = t.substr(3, 4);
-        r.competencia = yyyy + mm;
-        if (r.competencia > hoje.AnoAtual + hoje.MesAtual) valida = false;
+        const Competencia c = Competencia::deMMBarraAAAA(t);
+        r.competencia = c.aaaamm();
+        if (c.posteriorAAtual()) valida = false;
     }
     if (!valida) {
         driver_.erro("Competência Inválida.\nInforme uma competência válida.");
@@ -282,7 +283,7 @@ ResultadoCompactacao Compactacao::executa(std::string_view texto, bool querPlani
             driver_.processaEventos();
             std::string erro = CompactaArquivoTransmissao(r.arquivoZip, r.arquivoTransmissao,
                                                           r.nomeBase + ".VLT", kSenhaRemessa);
-            if (!erro.empty()) driver_.erro("Erro na compactação (comando add)");
+            if (!erro.empty()) driver_.erro(MensagemPorCodigo("64"));
             try {
                 DeslocaBytesZip(r.arquivoZip, driver_);
             } catch (const fs::filesystem_error& ex) {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/ArquivoAtomico.h"
+#include "common/Catalogo.h"
 #include "common/Driver.h"
 
 namespace velt {
@@ -18,7 +19,7 @@ namespace {
 
 constexpr const char* kMsgSenha = "Erro na descompactação - password";
 constexpr const char* kMsgInvalido = "Arquivo de zip invalido";
-constexpr const char* kMsgErro = "Erro na Descompactação";
+const std::string kMsgErro = MensagemPorCodigo("74");
 
 // A batch begins with its header's record type, CNES and version: 15 characters of plain text.
 constexpr std::size_t kInicioTexto = 15;
@@ -163,15 +164,15 @@ ResultadoExtracao ExtraiArquivoZip(const fs::path& zip, const fs::path& destino,
                 relata(kMsgInvalido);
                 break;
             case Falha::Danificado:
-                relata(std::string(kMsgErro) + " - o arquivo compactado está danificado: o conteúdo de " + nome +
+                relata(kMsgErro + " - o arquivo compactado está danificado: o conteúdo de " + nome +
                        " não confere com o que foi gravado nele");
                 break;
             case Falha::Grande:
-                relata(std::string(kMsgErro) + " - " + nome + " passou de " + std::to_string(d.limite) +
+                relata(kMsgErro + " - " + nome + " passou de " + std::to_string(d.limite) +
                        " bytes, mais do que uma remessa pode ter, e foi recusado");
                 break;
             case Falha::Gravacao:
-                relata(std::string(kMsgErro) + " - " + nome + ": " + DescreveErroSistema(d.erro));
+                relata(kMsgErro + " - " + nome + ": " + DescreveErroSistema(d.erro));
                 break;
             case Falha::Outra:
                 relata(kMsgErro);
