@@ -336,7 +336,9 @@ void ArmazenaRemessa::gravaControle(Transaction& tx, const char* campo, std::int
     try {
         updControle_.bind("seq", valor).bind("campo", campo).execute(tx);
     } catch (const DatabaseError&) {
+        // Numbers given but not recorded would be given again: the batch cannot be kept.
         driver_.erro("Erro no update da tb_controle");
+        throw;
     }
 }
 

@@ -43,7 +43,8 @@ public:
     // The rows are numbered after the greater of TB_CONTROLE and `numeracao` (the last numbers
     // this run gave, perhaps not yet committed), which is brought up to date; gravaNumeracao()
     // then writes the new numbers to TB_CONTROLE (a run that stores a batch while the one before
-    // it still commits calls it once that one has committed).
+    // it still commits calls it once that one has committed). A failing counter update is said
+    // and thrown (DatabaseError): the batch's transaction must not commit.
     struct Numeracao {
         std::int64_t paciente = 0, internacao = 0;
     };
