@@ -190,6 +190,7 @@ ArmazenaRemessa::ArmazenaRemessa(Database& db, Driver& driver)
           db.prepare("select co_procedimento, co_fonte_remunera, co_operadora from tb_a_consolidado "
                      "where co_cnes = :cnes and dt_competencia = :cmpt")),
       selControle_(db.prepare("select valor from tb_controle where campo = :campo")),
+      travaControle_(db.prepare("select valor from tb_controle where campo = :campo with lock")),
       updControle_(db.prepare("update tb_controle set valor = :seq where campo = :campo")),
       delInternacao_(db.prepare("delete from tb_internacao where co_cnes = :cnes and nu_remessa = :rem")),
       delConsolidado_(
@@ -332,11 +333,22 @@ std::int64_t ArmazenaRemessa::leControle(Transaction& tx, const char* campo) {
     return c.next() ? c.integer("VALOR") : 0;
 }
 
-void ArmazenaRemessa::gravaControle(Transaction& tx, const char* campo, std::int64_t valor) {
+void ArmazenaRemessa::gravaControle(Transaction& tx, const char* campo, std::int64_t base, std::int64_t valor) {
     try {
+        // The counter row is held until the batch commits. Numbers taken meanwhile by another
+        // import (another workstation on the same server) were given here too: the batch cannot
+        // be kept.
+        Cursor c = travaControle_.bind("campo", campo).open(tx);
+        if (c.next() && c.integer("VALOR") > base)
+            throw DatabaseError(std::string("Os números de ") + campo +
+                                " da TB_CONTROLE foram usados por outra importação ao mesmo tempo; a remessa "
+                                "não foi importada e pode ser importada de novo");
+        c.close();
         updControle_.bind("seq", valor).bind("campo", campo).execute(tx);
     } catch (const DatabaseError&) {
+        // Numbers given but not recorded would be given again: the batch cannot be kept.
         driver_.erro("Erro no update da tb_controle");
+        throw;
     }
 }
 
@@ -372,8 +384,8 @@ void ArmazenaRemessa::armazenaLinhas(Transaction& tx, Proxima&& proxima, const s
     carregaIndices(tx, cnes);
     pacLido_ = leControle(tx, "SEQ_PAC");
     intLido_ = leControle(tx, "SEQ_INT");
-    seqPac_ = std::max(pacLido_, numeracao.paciente);
-    seqInt_ = std::max(intLido_, numeracao.internacao);
+    seqPac_ = pacBase_ = std::max(pacLido_, numeracao.paciente);
+    seqInt_ = intBase_ = std::max(intLido_, numeracao.internacao);
 
     // The staged rows stream in one at a time while the stores run: memory does not grow with
     // the size of the batch.
@@ -409,8 +421,8 @@ void ArmazenaRemessa::armazenaLinhas(Transaction& tx, Proxima&& proxima, const s
 }
 
 void ArmazenaRemessa::gravaNumeracao(Transaction& tx) {
-    if (seqPac_ != pacLido_) gravaControle(tx, "SEQ_PAC", seqPac_);
-    if (seqInt_ != intLido_) gravaControle(tx, "SEQ_INT", seqInt_);
+    if (seqPac_ != pacLido_) gravaControle(tx, "SEQ_PAC", pacBase_, seqPac_);
+    if (seqInt_ != intLido_) gravaControle(tx, "SEQ_INT", intBase_, seqInt_);
 }
 
 std::uint32_t& ArmazenaRemessa::pacientesDaChave(const Registro& r) {

@@ -43,7 +43,9 @@ public:
     // The rows are numbered after the greater of TB_CONTROLE and `numeracao` (the last numbers
     // this run gave, perhaps not yet committed), which is brought up to date; gravaNumeracao()
     // then writes the new numbers to TB_CONTROLE (a run that stores a batch while the one before
-    // it still commits calls it once that one has committed).
+    // it still commits calls it once that one has committed), the counter rows then held until
+    // the commit. A failing counter update, or numbers taken meanwhile by another import, is said
+    // and thrown (DatabaseError): the batch's transaction must not commit.
     struct Numeracao {
         std::int64_t paciente = 0, internacao = 0;
     };
@@ -100,11 +102,12 @@ private:
     const std::string& chaveInternacoes(std::string_view pront, std::int64_t seqPaciente);
     void liberaIndices();
     std::int64_t leControle(Transaction& tx, const char* campo);
-    void gravaControle(Transaction& tx, const char* campo, std::int64_t valor);
+    // `base`: the counter's value the batch's numbers follow.
+    void gravaControle(Transaction& tx, const char* campo, std::int64_t base, std::int64_t valor);
 
     Driver& driver_;
     Statement insPaciente_, updPaciente_, updPacienteCns_, insInternacao_, insConsolidado_,
-        selConsolidado_, selControle_, updControle_, delInternacao_, delConsolidado_, selPacientes_,
+        selConsolidado_, selControle_, travaControle_, updControle_, delInternacao_, delConsolidado_, selPacientes_,
         selInternacoes_;
     Statement totInternacoes_, somaIndividuais_, somaConsolidados_;
 
@@ -120,6 +123,7 @@ private:
     std::map<std::string, std::vector<Consolidado>> consolidados_;
     std::int64_t seqPac_ = 0, seqInt_ = 0;
     std::int64_t pacLido_ = 0, intLido_ = 0;  // TB_CONTROLE as read by the last armazena
+    std::int64_t pacBase_ = 0, intBase_ = 0;  // the numbers the last armazena's follow
     long long pacientesInseridos_ = 0, internacoesInseridas_ = 0, consolidadosInseridos_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 
@@ -636,6 +637,74 @@ TEST_F(ImportaTeste, NomeQueNaoENumeroDeRemessaRecusadoERemovido) {
     EXPECT_EQ(erros[0].texto, "Arquivo: " + nome +
                                   " recusado: o nome não é um número de remessa de 13 caracteres (CNES e competência)");
     EXPECT_EQ(erros[0].icone, Driver::Icone::Erro);
+}
+
+// The numbers a batch gave that TB_CONTROLE could not record would be given again: a failing
+// counter update stops the run with its batch rolled back and its file kept.
+TEST_F(ImportaTeste, FalhaAoGravarContadoresDesfazOLote) {
+    db().execute("create exception velt_teste_controle 'contador bloqueado'");
+    db().execute(
+        "create trigger velt_teste_controle_bu for tb_controle before update as begin "
+        "exception velt_teste_controle; end");
+    auto g = remessaCorreta();
+    auto zip = zipa(g, kGeracao);
+    try {
+        importa({zip});
+        ADD_FAILURE() << "the run went on";
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("contador bloqueado"), std::string::npos) << e.what();
+    }
+    const auto textos = driver_.textos();
+    EXPECT_NE(std::find(textos.begin(), textos.end(), "Erro no update da tb_controle"), textos.end());
+    EXPECT_EQ(conta("tb_estagio_remessa"), 0);
+    EXPECT_EQ(conta("tb_paciente"), 0);
+    EXPECT_EQ(conta("tb_internacao"), 0);
+    EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
+
+    db().execute("drop trigger velt_teste_controle_bu");
+    auto r = importa({zip});
+    EXPECT_EQ(r.contadores.importados, 1);
+    EXPECT_EQ(valor("select valor from tb_controle where campo = 'SEQ_INT'"), "3");
+}
+
+// Two workstations importing into one server database: numbers the other one took while this
+// batch was stored would be given twice, so the batch is rolled back and the run stops; the other
+// one's counter stands.
+TEST_F(ImportaTeste, ContadorTomadoPorOutraImportacaoDesfazOLote) {
+    const auto cnes = CadastraEstabelecimentos(db(), 1);
+    GeradorRemessa g = RemessaSintetica(cnes[0], kCmpt, 600);
+    auto zip = zipa(g, kGeracao);
+    // The other workstation takes 1,000 patient numbers whenever this run lets events through,
+    // the storage of the batch included.
+    class OutraEstacao : public ScriptedDriver {
+    public:
+        explicit OutraEstacao(const ConnectionParams& p) : db_(Database::attach(p)) {}
+        void processaEventos() override {
+            db_->execute("update tb_controle set valor = valor + 1000 where campo = 'SEQ_PAC'");
+        }
+
+    private:
+        std::unique_ptr<Database> db_;
+    } outra(db().params());
+    OpcoesImportacao op;
+    op.textoCompetencia = kTexto;
+    op.competencia = kCmpt;
+    op.arquivos = {zip};
+    try {
+        ImportaRemessas(db(), outra, op);
+        ADD_FAILURE() << "the run went on";
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("outra importação"), std::string::npos) << e.what();
+    }
+    const auto textos = outra.textos();
+    EXPECT_NE(std::find(textos.begin(), textos.end(), "Erro no update da tb_controle"), textos.end());
+    EXPECT_EQ(conta("tb_estagio_remessa"), 0);
+    EXPECT_EQ(conta("tb_paciente"), 0);
+    EXPECT_EQ(conta("tb_internacao"), 0);
+    EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
+    const long long tomados = std::stoll(valor("select valor from tb_controle where campo = 'SEQ_PAC'"));
+    EXPECT_GE(tomados, 2000);
+    EXPECT_EQ(tomados % 1000, 0);
 }
 
 }  // namespace velt::test
