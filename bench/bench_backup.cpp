@@ -1,6 +1,6 @@
 // Backup and restore through the server's service manager (what the backup and restore screens,
 // the command line and the end of a compaction use) beside the engine's own command-line tool
-// `gbak -b` / `gbak -c` on the same database of about 50 MB, in the same run, embedded.
+// `gbak -b` / `gbak -c` on the same database (about 80 MB by default), in the same run, embedded.
 // Goal: each within 1.3 times gbak. Arguments: patients (and as many stays) to store, default 110000;
 // optionally a database file to build once and reuse.
 #include <algorithm>

@@ -98,9 +98,9 @@ public:
         threadsDoServico_ = novas(antes);
     }
 
-    // Reads the output in blocks as large as a reply can carry, handing each line on as it is
-    // complete, until the service reports the end of its output. Asking for one line per round
-    // trip made the backup wait on its reader. Returns the service's error lines.
+    // Reads the output in blocks as large as a reply can carry (a few round trips instead of one
+    // per line), handing each line on as it is complete, until the service reports the end of its
+    // output. Returns the service's error lines.
     std::vector<std::string> leSaida(const LinhaServico& linha) {
         // At most a second between replies, so the log moves while a long table is copied.
         const unsigned char envio[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};  // 2-byte length, 4-byte value
@@ -110,8 +110,7 @@ public:
         std::vector<std::string> erros;
         std::string parcial;
         auto entrega = [&](std::string_view l) {
-            l = semFimDeLinha(l);
-            if (linhaDeErro(l)) erros.emplace_back(l);
+            if (linhaDeErro(l)) erros.emplace_back(semFimDeLinha(l));
             if (linha) linha(l);
         };
         for (;;) {
@@ -211,7 +210,7 @@ void comServico(const ConnectionParams& p, const LinhaServico& linha, std::strin
         s.inicia(acao.get());
         erros = s.leSaida([&](std::string_view l) {
             if (l.find(ultimaEtapa) != std::string_view::npos) concluiu = true;
-            if (!l.empty()) ultima = l;
+            if (!semFimDeLinha(l).empty()) ultima = semFimDeLinha(l);
             if (linha) linha(l);
         });
     } catch (const FbException& e) {
