@@ -2,11 +2,18 @@
 #include <iostream>
 
 #include "cli/Comando.h"
+#include "data/Database.h"
 #include "data/VeltIni.h"
 #include "maintenance/BackupRestore.h"
 
 namespace velt::cli {
 namespace {
+
+// The service's threads end a little after its output does: the engine is shut down before the
+// command returns, so that the exit does not run beside them.
+struct EncerraMotorAoSair {
+    ~EncerraMotorAoSair() { encerraMotor(); }
+};
 
 // The service's progress lines, as the screens' log shows them.
 void linhaDoLog(std::string_view linha) { std::cout << linha << "\n"; }
@@ -14,6 +21,7 @@ void linhaDoLog(std::string_view linha) { std::cout << linha << "\n"; }
 // Both work on the database file itself, so they need only the credentials of velt.ini and no
 // connection of their own.
 int backup(Contexto& ctx, const std::vector<std::string>& args) {
+    EncerraMotorAoSair encerra;
     Opcoes op(args, {"--pasta"}, {});
     const std::string pasta = op.obrigatorio("--pasta");
     if (!op.posicionais().empty()) throw UsoIncorreto("argumento inesperado: " + op.posicionais().front());
@@ -24,6 +32,7 @@ int backup(Contexto& ctx, const std::vector<std::string>& args) {
 }
 
 int restaurar(Contexto& ctx, const std::vector<std::string>& args) {
+    EncerraMotorAoSair encerra;
     Opcoes op(args, {"--backup", "--banco"}, {});
     const std::string arquivo = op.obrigatorio("--backup");
     const std::string banco = op.obrigatorio("--banco");

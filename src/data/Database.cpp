@@ -280,6 +280,13 @@ void prepareEmbeddedEngine() {
     });
 }
 
+void encerraMotor() {
+    try {
+        withStatus([](ThrowStatusWrapper& st) { fb::provider()->shutdown(&st, 5000, fb_shutrsn_app_stopped); });
+    } catch (const DatabaseError&) {  // the process is ending anyway
+    }
+}
+
 // ---------------------------------------------------------------- Database
 
 Database::Database(ConnectionParams params) : params_(std::move(params)) {}

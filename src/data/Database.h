@@ -171,6 +171,11 @@ private:
 // per-user folder when it is not set. Called before the first attach.
 void prepareEmbeddedEngine();
 
+// Ends the engine's work in this process and waits for its threads (a backup or restore service
+// finishes a little after its output does). For a command-line run about to exit: an exit with
+// engine threads still running may crash. The engine cannot be used again afterwards.
+void encerraMotor();
+
 // The server's text of a Firebird failure status.
 std::string firebirdErrorText(const void* status);
 

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -53,6 +55,16 @@ std::string_view semFimDeLinha(std::string_view s) {
     return s;
 }
 
+// The threads of this process, as the kernel lists them.
+std::vector<std::string> threadsDoProcesso() {
+    std::vector<std::string> ids;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), fim; !ec && it != fim; it.increment(ec))
+        ids.push_back(it->path().filename().string());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 class Servico {
 public:
     Servico(const ConnectionParams& p, const std::string& servico) {
@@ -70,15 +82,25 @@ public:
             svc_.release();  // detached: the interface is gone with it
         } catch (const FbException&) {
         }
+        esperaThreadDoServico();
     }
     Servico(const Servico&) = delete;
     Servico& operator=(const Servico&) = delete;
 
-    void inicia(IXpbBuilder* acao) { svc_->start(&st_, acao->getBufferLength(&st_), acao->getBuffer(&st_)); }
+    void inicia(IXpbBuilder* acao) {
+        const auto antes = threadsDoProcesso();
+        try {
+            svc_->start(&st_, acao->getBufferLength(&st_), acao->getBuffer(&st_));
+        } catch (...) {
+            threadsDoServico_ = novas(antes);
+            throw;
+        }
+        threadsDoServico_ = novas(antes);
+    }
 
-    // Reads the output in blocks as large as a reply can carry, handing each line on as it is
-    // complete, until the service reports the end of its output. Asking for one line per round
-    // trip made the backup wait on its reader. Returns the service's error lines.
+    // Reads the output in blocks as large as a reply can carry (a few round trips instead of one
+    // per line), handing each line on as it is complete, until the service reports the end of its
+    // output. Returns the service's error lines.
     std::vector<std::string> leSaida(const LinhaServico& linha) {
         // At most a second between replies, so the log moves while a long table is copied.
         const unsigned char envio[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};  // 2-byte length, 4-byte value
@@ -88,8 +110,7 @@ public:
         std::vector<std::string> erros;
         std::string parcial;
         auto entrega = [&](std::string_view l) {
-            l = semFimDeLinha(l);
-            if (linhaDeErro(l)) erros.emplace_back(l);
+            if (linhaDeErro(l)) erros.emplace_back(semFimDeLinha(l));
             if (linha) linha(l);
         };
         for (;;) {
@@ -128,7 +149,8 @@ public:
         for (int i = 0; i < 500; ++i) {
             svc_->query(&st_, 0, nullptr, sizeof pede, pede, sizeof buf, buf);
             if (buf[0] != isc_info_svc_running) return;
-            unsigned v = buf[3] | (buf[4] << 8) | (buf[5] << 16) | (unsigned(buf[6]) << 24);
+            // The flag follows the item at once, four bytes low first, with no length before it.
+            unsigned v = buf[1] | (buf[2] << 8) | (buf[3] << 16) | (unsigned(buf[4]) << 24);
             if (v == 0) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -137,6 +159,27 @@ public:
     ThrowStatusWrapper& status() { return st_; }
 
 private:
+    static std::vector<std::string> novas(const std::vector<std::string>& antes) {
+        std::vector<std::string> agora = threadsDoProcesso(), diferenca;
+        std::set_difference(agora.begin(), agora.end(), antes.begin(), antes.end(), std::back_inserter(diferenca));
+        return diferenca;
+    }
+
+    // The engine runs the service on a thread of this process that it neither joins nor lets a
+    // client wait for, and that goes on a moment after the service reports its end; a process
+    // that exits meanwhile (the command line) crashes inside the unloading engine. So the end of
+    // a service waits, a few seconds at most, for the threads its start created to be gone.
+    void esperaThreadDoServico() {
+        for (int i = 0; i < 500; ++i) {
+            bool viva = false;
+            for (const auto& id : threadsDoServico_)
+                viva = viva || std::filesystem::exists("/proc/self/task/" + id);
+            if (!viva) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    std::vector<std::string> threadsDoServico_;
     fb::Status st_;
     fb::Ref<IService> svc_;
 };
@@ -167,7 +210,7 @@ void comServico(const ConnectionParams& p, const LinhaServico& linha, std::strin
         s.inicia(acao.get());
         erros = s.leSaida([&](std::string_view l) {
             if (l.find(ultimaEtapa) != std::string_view::npos) concluiu = true;
-            if (!l.empty()) ultima = l;
+            if (!semFimDeLinha(l).empty()) ultima = semFimDeLinha(l);
             if (linha) linha(l);
         });
     } catch (const FbException& e) {
