@@ -335,7 +335,7 @@ struct CriticaRemessa::Impl {
     Impl(Database& d, const CacheReferencia& c, Driver& dr) : db(d), cache(c), driver(dr) {
         for (const auto& p : kLayoutRemessa) {
             std::string nome = ":";
-            for (const char* c = p.coluna; *c; ++c) nome += static_cast<char>(std::tolower(*c));
+            for (const char* k = p.coluna; *k; ++k) nome += static_cast<char>(std::tolower(*k));
             parametros.push_back(nome);
         }
     }

@@ -165,9 +165,9 @@ private:
 // A storing attachment and what writes through it. The run has two, taken in turn: a batch is
 // stored through one while the commit of the batch before runs on the other.
 struct Gravacao {
-    Gravacao(Database& banco, Driver& driver)
+    Gravacao(Database& banco, Driver& destino)
         : db(banco),
-          driver(driver),
+          driver(destino),
           armazena(banco, this->driver),
           delHosp(banco.prepare(
               "delete from tb_estagio_remessa_hosp where co_cnes = :cnes and dt_competencia = :cmpt")),
