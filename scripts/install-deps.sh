@@ -11,6 +11,7 @@ packages=(
   libxlsxwriter-dev libshp-dev shapelib
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-dejavu-core zip unzip xvfb xauth
+  clang-format
 )
 missing=()
 for p in "${packages[@]}"; do

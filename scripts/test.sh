@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test (core and offscreen screens) through ctest.
+# Checks the layers (and the layout, once switched on), builds everything and runs every test
+# (core and offscreen screens) through ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/check-layers.sh
+# The layout check runs when VELT_CHECK_FORMAT=1; it becomes the default once the whole tree has
+# been laid out by clang-format.
+if [ "${VELT_CHECK_FORMAT:-0}" = 1 ]; then
+    scripts/check-format.sh
+fi
 scripts/build.sh
+# The command line runs where there is no desktop: it links no widgets library.
+if ldd build/src/velt02-cli | grep -i widgets >&2; then
+    echo "velt02-cli links a widgets library" >&2
+    exit 1
+fi
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j2 "$@"

@@ -8,7 +8,7 @@ namespace velt {
 render::RelatorioBandas MontaProtocolo(const DadosProtocolo& dados);
 
 // Saves the protocol as PDF. It draws on QtGui alone: the command line uses it as it stands and
-// the screens add the preview (import/ui/ProtocoloRelatorio.h).
+// the screens add the preview (import/ui/VisualizaProtocolo.h).
 class EmissorProtocoloPdf : public EmissorProtocolo {
 public:
     void salvaPdf(const DadosProtocolo& dados, const std::filesystem::path& arquivo) override;

@@ -18,7 +18,7 @@
 #include "import/ImportaRemessa.h"
 #include "import/ui/DlgRemessa.h"
 #include "import/ui/OKBottomDlg.h"
-#include "import/ui/ProtocoloRelatorio.h"
+#include "import/ui/VisualizaProtocolo.h"
 
 namespace velt::ui {
 

@@ -1,4 +1,4 @@
-#include "import/ui/ProtocoloRelatorio.h"
+#include "import/ui/VisualizaProtocolo.h"
 
 #include "ui/ImpressaoRelatorio.h"
 
