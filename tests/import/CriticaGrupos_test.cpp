@@ -604,7 +604,7 @@ TEST_F(CriticaGrupos, L_M_ModalidadeETipoDoProcedimento) {
 // as a whole, never taken for a batch without records.
 TEST_F(CriticaGrupos, FinsDeLinhaECabecalhoForaDoLayout) {
     const std::string cmpt = "201203";
-    struct Caso {
+    struct FimDeLinha {
         const char* nome;
         std::string fim;
         bool lido;
