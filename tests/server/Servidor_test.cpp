@@ -283,8 +283,10 @@ TEST_F(ServidorTeste, DISABLED_ImportacoesSimultaneasIguaisAsSucessivas) {
     {
         auto dbJ = Database::attach(pelaRede(juntos));
         auto dbS = Database::attach(pelaRede(seguidos));
-        PreparaBancoImportacao(*dbJ, dir_ / "trabJuntos");
-        PreparaBancoImportacao(*dbS, dir_ / "trabSeguidos");
+        // Each workstation works in a folder of its own disk: a relative work directory puts each
+        // process's run folder under its own current folder.
+        PreparaBancoImportacao(*dbJ, "trab");
+        PreparaBancoImportacao(*dbS, "trab");
         const auto cnes = CadastraEstabelecimentos(*dbJ, 6);
         CadastraEstabelecimentos(*dbS, 6);
         for (std::size_t i = 0; i < cnes.size(); ++i) {

@@ -13,7 +13,7 @@ env_arq=$pasta/servidor.env
 rm -f "$env_arq"
 
 sem_servidor() {
-  echo "MOTIVO='$1'" > "$env_arq"
+  echo "MOTIVO=$1" > "$env_arq"
   echo "servidor de testes não iniciado: $1" >&2
   [ -n "${CI:-}" ] && exit 1
   exit 0
