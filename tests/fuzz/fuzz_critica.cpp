@@ -8,6 +8,7 @@
 #include "ApoioFuzz.h"
 #include "common/DataHora.h"
 #include "import/CacheReferencia.h"
+#include "import/CopiaEstagio.h"
 #include "import/CriticaRemessa.h"
 
 using namespace velt;
@@ -32,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     CriticaRemessa critica(db, cache, driver);
     ResultadoCritica r;
     if (estagia) {
-        Transaction tx(db);
-        r = critica.critica(arquivo, parametros, tx);
-        auto conta = db.prepare("select count(*) from tb_movimento");
-        auto c = conta.open(tx);
-        fuzz::confere(c.next(), "count of the staged rows");
-        fuzz::confere(std::stoll(c.text(std::size_t{0})) == r.registros, "staged rows differ from the records read");
+        CopiaEstagio copia;
+        r = critica.critica(arquivo, parametros, copia);
+        copia.releitura();
+        std::int64_t estagiados = 0;
+        while (copia.proxima()) ++estagiados;
+        fuzz::confere(estagiados == r.registros, "staged rows differ from the records read");
     } else {
         r = critica.critica(arquivo, parametros);
     }

@@ -37,12 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         fuzz::confere(m.size() == linha.size(), "upper case changed the length");
         const auto a = apara(linha);
         fuzz::confere(a.size() <= linha.size(), "trim grew the text");
-        fuzz::confere(chaveTexto(linha).size() <= linha.size(), "key grew the text");
+        fuzz::confere(aparaDireita(linha).size() <= linha.size(), "key grew the text");
         for (std::size_t i = 0; i < 4 && i < linha.size(); ++i) {
             const std::size_t ini = static_cast<unsigned char>(linha[i]) % 300;
             campo(linha, ini, ini + static_cast<unsigned char>(linha[linha.size() - 1 - i]));
         }
     }
-    fuzz::confere(lidas == contaLinhas(arquivo), "the line count and the lines read disagree");
+    fuzz::confere(lidas == ContaLinhas(arquivo), "the line count and the lines read disagree");
     return 0;
 }

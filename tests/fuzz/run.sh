@@ -22,7 +22,7 @@ fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-cmake --build "$build" -j"${FUZZ_JOBS:-2}" >/dev/null
+cmake --build "$build" -j"${FUZZ_JOBS:-2}" > "$build/construcao.log" 2>&1 || { tail -n 40 "$build/construcao.log" >&2; exit 1; }
 
 # Firebird's engine keeps pools the leak checker cannot follow; the sanitizers stop at the first fault.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1
