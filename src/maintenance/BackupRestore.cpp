@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/Catalogo.h"
 #include "data/Database.h"
 
 namespace velt {
@@ -46,7 +47,7 @@ ResultadoManutencao backup(const ConnectionParams& credenciais, Database* db, Dr
         return r;
     }
     r.sucesso = true;
-    driver.informa("Backup Efetuado com Sucesso");
+    driver.informa(MensagemPorCodigo("67"));
     return r;
 }
 
@@ -148,12 +149,12 @@ ResultadoManutencao restore(const ConnectionParams& credenciais, Database* db, D
                             const std::string& arquivoBackup, const std::string& banco, const LinhaServico& log) {
     ResultadoManutencao r;
     if (vazio(arquivoBackup)) {
-        driver.informa("Indique onde esta o seu Arquivo de Backup");
+        driver.informa(MensagemPorCodigo("68"));
         r.faltando = ResultadoManutencao::Campo::ArquivoBackup;
         return r;
     }
     if (vazio(banco)) {
-        driver.informa("Indique onde irá Restaurar o seu Backup");
+        driver.informa(MensagemPorCodigo("69"));
         r.faltando = ResultadoManutencao::Campo::Banco;
         return r;
     }
@@ -166,7 +167,7 @@ ResultadoManutencao restore(const ConnectionParams& credenciais, Database* db, D
         return r;
     }
     r.sucesso = true;
-    driver.informa("Restauração Efetuada com Sucesso");
+    driver.informa(MensagemPorCodigo("70"));
     return r;
 }
 
