@@ -8,9 +8,11 @@
 #include <memory>
 #include <utility>
 
+#include "common/Competencia.h"
 #include "common/Cp1252.h"
 #include "common/DataHora.h"
 #include "common/Driver.h"
+#include "common/Texto.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
 #include "gestor/Gestor.h"
@@ -434,9 +436,7 @@ void Execucao::armazena(Arquivo& a) {
 
 void Execucao::fechaPasso(Gravacao& g, Transaction& tx, const std::string& razaoSocial, long long lidos,
                           Pendente& p) {
-    const std::string& t = op_.textoCompetencia;
-    const std::string cmptRun =
-        (t.size() >= 7 ? t.substr(3, 4) : "") + t.substr(0, std::min<std::size_t>(2, t.size()));
+    const std::string cmptRun = Competencia::deMMBarraAAAA(op_.textoCompetencia).aaaamm();
     const EstatisticaRemessa e =
         g.armazena.estatistica(tx, p.cnes, ControleRemessa::competencia(p.remessa), p.remessa);
     p.falhaEstatistica = g.controle.linhaEstatistica(tx, p.remessa, cmptRun, e, lidos);
@@ -503,12 +503,8 @@ bool ArquivoDaCompetencia(const std::string& nome, const std::string& competenci
 std::string CompetenciaLocalizar(const std::string& t) {
     if (t.size() < 7 || t == "  /    ") return {};
     const std::string mm = t.substr(0, 2), yyyy = t.substr(3, 4);
-    std::string m = mm + yyyy;
-    auto a = m.find_first_not_of(' ');
-    m = a == std::string::npos ? std::string() : m.substr(a, m.find_last_not_of(' ') - a + 1);
-    if (m.size() < 6) return {};
-    const DataAtual hoje = LeDataAtual();
-    if (yyyy + mm > hoje.AnoAtual + hoje.MesAtual) return {};
+    if (apara(mm + yyyy).size() < 6) return {};
+    if (Competencia::deAAAAMM(yyyy + mm).posteriorAAtual()) return {};
     if (yyyy == "0000" || mm == "00") return {};
     return yyyy + mm;
 }
@@ -531,8 +527,8 @@ ResultadoImportacao ImportaRemessas(Database& db, Driver& driver, const OpcoesIm
         vazio.recusa = ResultadoImportacao::Recusa::Gestor;
         return vazio;
     }
-    const std::string& t = op.textoCompetencia;
-    std::string competencia = op.competencia.empty() ? t.substr(3, 4) + t.substr(0, 2) : op.competencia;
+    std::string competencia =
+        op.competencia.empty() ? Competencia::deMMBarraAAAA(op.textoCompetencia).aaaamm() : op.competencia;
     fs::path dirtrab = fs::path(cp1252::toUtf8(gestor->dirtrab));
     std::error_code ec;
     fs::path velt02 = dirtrab / "VELT02";
