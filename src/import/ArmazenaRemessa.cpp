@@ -37,6 +37,13 @@ std::optional<std::string_view> vista(const std::optional<std::string>& t) {
     return t ? std::optional<std::string_view>(*t) : std::nullopt;
 }
 
+// A failure that is not about the row's values (no space, a lost connection, a lock timeout)
+// ends the batch; only the others are said row by row.
+bool foraDosDados(const std::exception& e) {
+    const auto* d = dynamic_cast<const DatabaseError*>(&e);
+    return d && !d->falhaDeDados();
+}
+
 enum class ClasseCns { Vazio, Valido, Outro };
 
 ClasseCns classe(std::string_view cns, bool nulo) {
@@ -186,12 +193,14 @@ ArmazenaRemessa::~ArmazenaRemessa() = default;
 void ArmazenaRemessa::apagaAnteriores(Transaction& tx, const std::string& cnes, const std::string& remessa) {
     try {
         delInternacao_.bind("cnes", cnes).bind("rem", remessa).execute(tx);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& falha) {
+        if (!falha.falhaDeDados()) throw;
         driver_.erro("Erro no delete da TB_INTERNACAO ");
     }
     try {
         delConsolidado_.bind("cnes", cnes).bind("rem", remessa).execute(tx);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& falha) {
+        if (!falha.falhaDeDados()) throw;
         driver_.erro("Erro no delete da TB_A_CONSOLIDADO ");
     }
 }
@@ -311,7 +320,8 @@ void ArmazenaRemessa::gravaControle(Transaction& tx, const char* campo, std::int
                                 "não foi importada e pode ser importada de novo");
         c.close();
         updControle_.bind("seq", valor).bind("campo", campo).execute(tx);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& falha) {
+        if (!falha.falhaDeDados()) throw;
         // Numbers given but not recorded would be given again: the batch cannot be kept.
         driver_.erro("Erro no update da tb_controle");
         throw;
@@ -362,18 +372,21 @@ void ArmazenaRemessa::armazenaLinhas(Transaction& tx, Proxima&& proxima, const s
         if (r.tipo == "2" || r.tipo == "4") {
             try {
                 passoPaciente(tx, r);
-            } catch (const std::exception&) {
+            } catch (const std::exception& falha) {
+                if (foraDosDados(falha)) throw;
                 driver_.erro("Erro ao inserir paciente!");
             }
             try {
                 passoInternacao(tx, r, remessa, geracao);
-            } catch (const std::exception&) {
+            } catch (const std::exception& falha) {
+                if (foraDosDados(falha)) throw;
                 driver_.erro("Erro ao inserir internacao!");
             }
         } else if (r.tipo == "5") {
             try {
                 passoConsolidado(tx, r, remessa, geracao);
-            } catch (const std::exception&) {
+            } catch (const std::exception& falha) {
+                if (foraDosDados(falha)) throw;
                 driver_.erro("Erro ao inserir consolidado!");
             }
         }
@@ -414,7 +427,8 @@ void ArmazenaRemessa::passoPaciente(Transaction& tx, const Registro& r) {
                 .bind("uf", r.uf)
                 .bind("seq", seq)
                 .execute(tx);
-        } catch (const DatabaseError&) {
+        } catch (const DatabaseError& falha) {
+            if (!falha.falhaDeDados()) throw;
             driver_.erro("Erro no insert da TB_PACIENTE ");
             return;
         }
@@ -434,7 +448,8 @@ void ArmazenaRemessa::passoPaciente(Transaction& tx, const Registro& r) {
         if (comCns) st.bind("cns", r.cns);
         try {
             st.execute(tx);
-        } catch (const DatabaseError&) {
+        } catch (const DatabaseError& falha) {
+            if (!falha.falhaDeDados()) throw;
             driver_.erro("Erro no update da TB_PACIENTE ");
             return;
         }
@@ -554,7 +569,8 @@ void ArmazenaRemessa::passoInternacao(Transaction& tx, const Registro& r, const 
             .bind("cmpt", r.competencia)
             .bind("tiss", r.tiss)
             .execute(tx);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& falha) {
+        if (!falha.falhaDeDados()) throw;
         driver_.erro("Erro no insert da tb_internacao");
         return;
     }
@@ -599,7 +615,8 @@ void ArmazenaRemessa::passoConsolidado(Transaction& tx, const Registro& r, const
             .bind("remu", fonte)
             .bind("oper", oper)
             .execute(tx);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& falha) {
+        if (!falha.falhaDeDados()) throw;
         driver_.erro("Erro no insert da tb_a_consolidado " + remessa + " " + geracao.ddmmyyyy() + " " +
                      cp1252::toUtf8(r.cnes) + " " + cp1252::toUtf8(r.competencia) + " " +
                      cp1252::toUtf8(r.quantidade) + " " + cp1252::toUtf8(fonte) + " " + cp1252::toUtf8(oper));
