@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,21 +13,6 @@ namespace velt::test {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Fills the folder's file system, then frees `livres` bytes of it.
-void enche(const fs::path& pasta, long livres) {
-    const fs::path enchimento = pasta / "enchimento";
-    std::FILE* f = std::fopen(enchimento.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    const std::vector<char> bloco(64 * 1024, 'x');
-    long escritos = 0;
-    while (std::fwrite(bloco.data(), 1, bloco.size(), f) == bloco.size()) escritos += long(bloco.size());
-    std::fclose(f);
-    std::error_code ec;
-    const auto tamanho = fs::file_size(enchimento, ec);
-    ASSERT_FALSE(ec);
-    fs::resize_file(enchimento, tamanho > std::uintmax_t(livres) ? tamanho - std::uintmax_t(livres) : 0);
-}
 
 // What is said when a batch's storing fails for a reason other than its data.
 bool interrompida(const std::vector<std::string>& textos, const std::string& remessa, const std::string& motivo) {
@@ -56,7 +40,7 @@ TEST_F(ImportaTeste, DiscoCheioDesfazARemessaEPara) {
     const auto cnes = CadastraEstabelecimentos(*banco, 1);
     GeradorRemessa g = RemessaSintetica(cnes[0], kCmpt, 3000);
     auto zip = zipa(g, DataLocal(2012, 4, 2));
-    enche(cheio, 256 * 1024);
+    encheDisco(cheio, 256 * 1024);
 
     OpcoesImportacao op;
     op.textoCompetencia = kTexto;
