@@ -99,3 +99,58 @@ TEST_F(ImportaTeste, TravaDeOutraEstacaoDesfazARemessaEPara) {
 }
 
 }  // namespace velt::test
+
+namespace velt::test {
+
+// Which failures of a storing statement are about its values (said row by row, the batch goes
+// on) and which are not (the batch rolled back, the run stopped), as the engine reports them.
+TEST(FalhaDoBanco, SoOsValoresSaoFalhaDeDados) {
+    TestDatabase banco;
+    Database& db = banco.db();
+    db.execute("create table velt_teste (id integer not null primary key, nome varchar(3), "
+               "n integer check (n < 10))");
+    db.execute("create exception velt_teste_recusa 'recusado'");
+    db.execute("create trigger velt_teste_bi for velt_teste before insert as begin "
+               "if (new.id = 99) then exception velt_teste_recusa; end");
+    db.execute("insert into velt_teste (id, nome, n) values (1, 'a', 1)");
+    const struct {
+        const char* sql;
+        bool dados;
+    } casos[] = {
+        {"insert into velt_teste (id, nome) values (2, 'abcd')", true},        // string truncation
+        {"insert into velt_teste (id, nome) values (1, 'b')", true},           // primary key
+        {"insert into velt_teste (id, n) values (3, 10)", true},               // check constraint
+        {"insert into velt_teste (id) values (null)", true},                   // not null
+        {"insert into velt_teste (id, n) values (4, cast('x' as integer))", true},  // conversion
+        {"insert into velt_teste (id) values (99)", true},                     // a trigger's exception
+        {"insert into velt_teste_inexistente (id) values (5)", false},         // not about the values
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sql);
+        Transaction tx(db);
+        try {
+            tx.execute(c.sql);
+            ADD_FAILURE() << "accepted";
+        } catch (const DatabaseError& e) {
+            EXPECT_FALSE(e.codigos().empty()) << e.what();
+            EXPECT_EQ(e.falhaDeDados(), c.dados) << e.what();
+        }
+    }
+    // A row another attachment holds: a lock timeout, never about the values.
+    Transaction::defineEsperaPorTrava(1);
+    auto outra = Database::attach(db.params());
+    Transaction segura(*outra);
+    segura.execute("update velt_teste set n = 2 where id = 1");
+    {
+        Transaction tx(db);
+        try {
+            tx.execute("update velt_teste set n = 3 where id = 1");
+            ADD_FAILURE() << "the held row was updated";
+        } catch (const DatabaseError& e) {
+            EXPECT_FALSE(e.falhaDeDados()) << e.what();
+        }
+    }
+    Transaction::defineEsperaPorTrava(10);
+}
+
+}  // namespace velt::test
