@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,16 @@ bool contem(const ISC_STATUS* erros, ISC_STATUS codigo) {
     return false;
 }
 
+// The error codes of a status vector, main error first.
+std::vector<long> codigos(const ISC_STATUS* erros) {
+    std::vector<long> r;
+    for (const ISC_STATUS* p = erros; p && *p != isc_arg_end;) {
+        if (p[0] == isc_arg_gds) r.push_back(static_cast<long>(p[1]));
+        p += p[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return r;
+}
+
 }  // namespace
 
 void rethrow(const FbException& e) {
@@ -41,8 +52,9 @@ void rethrow(const FbException& e) {
     // does not tell a user that another program holds it.
     if (contem(e.getStatus()->getErrors(), isc_already_opened))
         throw DatabaseEmUso("O banco de dados está sendo usado por outro programa; feche-o e tente de novo.\n" +
-                            texto);
-    throw DatabaseError(texto);
+                                texto,
+                            codigos(e.getStatus()->getErrors()));
+    throw DatabaseError(texto, codigos(e.getStatus()->getErrors()));
 }
 
 Disposable<IXpbBuilder> xpb(ThrowStatusWrapper& st, unsigned kind) {
@@ -124,11 +136,16 @@ std::string parseNamedParameters(std::string_view sql, std::vector<std::string>&
     return out;
 }
 
+std::atomic<unsigned char> esperaPorTrava{10};
+
 std::vector<unsigned char> readCommittedTpb(Transaction::Modo modo) {
+    // A row held by another workstation is waited for a while, then the server says so, rather
+    // than the program freezing until the other one ends.
     std::vector<unsigned char> tpb{
         isc_tpb_version3,
         static_cast<unsigned char>(modo == Transaction::Modo::SomenteLeitura ? isc_tpb_read : isc_tpb_write),
-        isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+        isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait,
+        isc_tpb_lock_timeout, 1, esperaPorTrava.load()};
     if (modo == Transaction::Modo::Carga) tpb.push_back(isc_tpb_no_auto_undo);
     return tpb;
 }
@@ -832,6 +849,36 @@ DataHora Cursor::timestamp(std::string_view coluna) const {
         return decodeTimestamp(d, 0);
     }
     throw DatabaseError("coluna não é data: " + std::string(coluna));
+}
+
+void Transaction::defineEsperaPorTrava(int segundos) {
+    esperaPorTrava = static_cast<unsigned char>(std::clamp(segundos, 1, 255));
+}
+
+bool DatabaseError::falhaDeDados() const {
+    if (codigos_.empty()) return true;
+    // The main error decides; the codes after it only detail it.
+    switch (codigos_.front()) {
+        case isc_arith_except:
+        case isc_string_truncation:
+        case isc_numeric_out_of_range:
+        case isc_convert_error:
+        case isc_date_range_exceeded:
+        case isc_invalid_date_val:
+        case isc_transliteration_failed:
+        case isc_malformed_string:
+        case isc_unique_key_violation:
+        case isc_no_dup:
+        case isc_foreign_key:
+        case isc_check_constraint:
+        case isc_not_valid:
+        case isc_not_valid_for:
+        case isc_except:  // a rule of the database (a trigger's exception) refused the values
+        case isc_except2:
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace velt

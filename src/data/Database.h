@@ -11,10 +11,24 @@
 
 namespace velt {
 
-// A failure reported by the database server, carrying the server's own text.
+// A failure reported by the database server, carrying the server's own text and its error
+// codes (none for a failure found before the statement reached the server).
 class DatabaseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    DatabaseError(const std::string& texto, std::vector<long> codigos)
+        : std::runtime_error(texto), codigos_(std::move(codigos)) {}
+
+    const std::vector<long>& codigos() const { return codigos_; }
+    // The statement was refused for the values it carried (a conversion, a truncation, a key or
+    // constraint violated): another row may still be stored. Any other failure (no space, an I/O
+    // error, a lost connection, a lock timeout or conflict, a shutdown) is not about the row and
+    // leaves nothing of the work in hand worth keeping. A failure without codes was found before
+    // the server saw the statement, checking the values it was given.
+    bool falhaDeDados() const;
+
+private:
+    std::vector<long> codigos_;
 };
 
 // The database file is held by another program (the embedded engine opens a file for one
@@ -45,6 +59,9 @@ public:
     enum class Modo { LeituraEscrita, SomenteLeitura, Carga };
     // Read committed, waiting on locks. A read-only one is cheap to start and end (look-ups).
     explicit Transaction(Database& db, Modo modo = Modo::LeituraEscrita);
+    // How long a transaction started afterwards waits for a row another one holds before the
+    // server reports a lock timeout (10 seconds unless changed; 1 to 255).
+    static void defineEsperaPorTrava(int segundos);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -5,6 +5,7 @@
 
 #include "common/Cp1252.h"
 #include "common/Driver.h"
+#include "common/Texto.h"
 #include "common/Validacao.h"
 #include "import/CopiaEstagio.h"
 #include "import/LeitorRemessa.h"
@@ -13,33 +14,15 @@ namespace velt {
 
 namespace {
 
-std::string_view semFinais(std::string_view s) {
-    auto n = s.find_last_not_of(' ');
-    return n == std::string_view::npos ? std::string_view{} : s.substr(0, n + 1);
-}
-
-std::string apara(std::string_view s) {
-    auto a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    auto b = s.find_last_not_of(' ');
-    return std::string(s.substr(a, b - a + 1));
-}
-
 // Equality as the server answers it: trailing blanks ignored, a NULL never equal.
 bool igual(const std::optional<std::string>& armazenado, std::string_view parametro) {
-    return armazenado && semFinais(*armazenado) == semFinais(parametro);
-}
-
-// substring(s from a for n) of the server, 1-based.
-std::string_view sub(std::string_view s, std::size_t de, std::size_t n) {
-    if (de - 1 >= s.size()) return {};
-    return s.substr(de - 1, n);
+    return armazenado && aparaDireita(*armazenado) == aparaDireita(parametro);
 }
 
 std::string chave(std::initializer_list<std::string_view> partes) {
     std::string k;
     for (auto p : partes) {
-        k.append(semFinais(p));
+        k.append(aparaDireita(p));
         k.push_back('\x1f');
     }
     return k;
@@ -54,6 +37,13 @@ std::optional<std::string_view> vista(const std::optional<std::string>& t) {
     return t ? std::optional<std::string_view>(*t) : std::nullopt;
 }
 
+// A failure that is not about the row's values (no space, a lost connection, a lock timeout)
+// ends the batch; only the others are said row by row.
+bool foraDosDados(const std::exception& e) {
+    const auto* d = dynamic_cast<const DatabaseError*>(&e);
+    return d && !d->falhaDeDados();
+}
+
 enum class ClasseCns { Vazio, Valido, Outro };
 
 ClasseCns classe(std::string_view cns, bool nulo) {
@@ -62,23 +52,6 @@ ClasseCns classe(std::string_view cns, bool nulo) {
 }
 
 }  // namespace
-
-int ComparaTexto(std::string_view a, std::string_view b) {
-    std::size_t n = std::max(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = i < a.size() ? (unsigned char)a[i] : ' ';
-        unsigned char y = i < b.size() ? (unsigned char)b[i] : ' ';
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return 0;
-}
-
-std::string DataInvertida(std::string_view d) {
-    std::string r(sub(d, 5, 4));
-    r += sub(d, 3, 2);
-    r += sub(d, 1, 2);
-    return r;
-}
 
 // The staged columns read back, in the order of the fields of Registro.
 constexpr std::array<const char*, 36> kColunasEstagio{
@@ -220,12 +193,14 @@ ArmazenaRemessa::~ArmazenaRemessa() = default;
 void ArmazenaRemessa::apagaAnteriores(Transaction& tx, const std::string& cnes, const std::string& remessa) {
     try {
         delInternacao_.bind("cnes", cnes).bind("rem", remessa).execute(tx);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& falha) {
+        if (!falha.falhaDeDados()) throw;
         driver_.erro("Erro no delete da TB_INTERNACAO ");
     }
     try {
         delConsolidado_.bind("cnes", cnes).bind("rem", remessa).execute(tx);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& falha) {
+        if (!falha.falhaDeDados()) throw;
         driver_.erro("Erro no delete da TB_A_CONSOLIDADO ");
     }
 }
@@ -250,7 +225,7 @@ void ArmazenaRemessa::novoPaciente(std::uint32_t& primeiro, std::int64_t seq, st
 }
 
 const std::string& ArmazenaRemessa::chaveInternacoes(std::string_view pront, std::int64_t seqPaciente) {
-    chave_.assign(semFinais(pront));
+    chave_.assign(aparaDireita(pront));
     chave_.push_back('\x1f');
     chave_ += std::to_string(seqPaciente);
     return chave_;
@@ -315,13 +290,13 @@ void ArmazenaRemessa::carregaIndices(Transaction& tx, const std::string& cnes) {
             if (c.isNull("CO_MODALIDADE")) continue;  // no query of the overlap check can match it
             auto texto = [&](const char* coluna) -> std::optional<std::string> {
                 if (c.isNull(coluna)) return std::nullopt;
-                return std::string(semFinais(c.text(coluna)));
+                return std::string(aparaDireita(c.text(coluna)));
             };
             const auto modalidade = texto("CO_MODALIDADE"), procedimento = texto("CO_PROCED_REALIZADO"),
                        fonte = texto("CO_FONTE_REMUNERA");
-            const std::string entrada = DataInvertida(c.text("DT_INTERNACAO"));
+            const std::string entrada = dataInvertida(c.text("DT_INTERNACAO"));
             std::optional<std::string> saida;
-            if (!c.isNull("DT_SAIDA")) saida = DataInvertida(c.text("DT_SAIDA"));
+            if (!c.isNull("DT_SAIDA")) saida = dataInvertida(c.text("DT_SAIDA"));
             novaInternacao(c.integer("NU_SEQ_ID_PACIENTE"), c.text("NU_PRONTUARIO"), *modalidade,
                            vista(procedimento), vista(fonte), entrada, vista(saida));
         }
@@ -345,7 +320,8 @@ void ArmazenaRemessa::gravaControle(Transaction& tx, const char* campo, std::int
                                 "não foi importada e pode ser importada de novo");
         c.close();
         updControle_.bind("seq", valor).bind("campo", campo).execute(tx);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& falha) {
+        if (!falha.falhaDeDados()) throw;
         // Numbers given but not recorded would be given again: the batch cannot be kept.
         driver_.erro("Erro no update da tb_controle");
         throw;
@@ -396,18 +372,21 @@ void ArmazenaRemessa::armazenaLinhas(Transaction& tx, Proxima&& proxima, const s
         if (r.tipo == "2" || r.tipo == "4") {
             try {
                 passoPaciente(tx, r);
-            } catch (const std::exception&) {
+            } catch (const std::exception& falha) {
+                if (foraDosDados(falha)) throw;
                 driver_.erro("Erro ao inserir paciente!");
             }
             try {
                 passoInternacao(tx, r, remessa, geracao);
-            } catch (const std::exception&) {
+            } catch (const std::exception& falha) {
+                if (foraDosDados(falha)) throw;
                 driver_.erro("Erro ao inserir internacao!");
             }
         } else if (r.tipo == "5") {
             try {
                 passoConsolidado(tx, r, remessa, geracao);
-            } catch (const std::exception&) {
+            } catch (const std::exception& falha) {
+                if (foraDosDados(falha)) throw;
                 driver_.erro("Erro ao inserir consolidado!");
             }
         }
@@ -448,7 +427,8 @@ void ArmazenaRemessa::passoPaciente(Transaction& tx, const Registro& r) {
                 .bind("uf", r.uf)
                 .bind("seq", seq)
                 .execute(tx);
-        } catch (const DatabaseError&) {
+        } catch (const DatabaseError& falha) {
+            if (!falha.falhaDeDados()) throw;
             driver_.erro("Erro no insert da TB_PACIENTE ");
             return;
         }
@@ -468,7 +448,8 @@ void ArmazenaRemessa::passoPaciente(Transaction& tx, const Registro& r) {
         if (comCns) st.bind("cns", r.cns);
         try {
             st.execute(tx);
-        } catch (const DatabaseError&) {
+        } catch (const DatabaseError& falha) {
+            if (!falha.falhaDeDados()) throw;
             driver_.erro("Erro no update da TB_PACIENTE ");
             return;
         }
@@ -484,7 +465,7 @@ void ArmazenaRemessa::passoPaciente(Transaction& tx, const Registro& r) {
         return;
     }
     Paciente& p = pacientes_[primeiro];
-    const std::string R = apara(r.cns);
+    const std::string R(apara(r.cns));
     const ClasseCns cr = R.empty() ? ClasseCns::Vazio : (ValidaCNS(R) ? ClasseCns::Valido : ClasseCns::Outro);
     const ClasseCns cs = classe(p.cns, p.cnsNulo);
     const bool mesmo = !p.cnsNulo && p.cns == R;
@@ -515,23 +496,23 @@ void ArmazenaRemessa::passoPaciente(Transaction& tx, const Registro& r) {
 
 bool ArmazenaRemessa::sobrepoe(const Registro& r, std::int64_t seqPaciente) {
     const bool internacao = r.modalidade == "02";
-    const bool ambulatorial = r.modalidade == "01" && sub(r.proc, 7, 3) != "000";
+    const bool ambulatorial = r.modalidade == "01" && corta(r.proc, 7, 3) != "000";
     if (!internacao && !ambulatorial) return false;
     const std::uint32_t* primeiro = indiceInternacoes_.acha(chaveInternacoes(r.pront, seqPaciente));
     if (!primeiro) return false;
-    const std::string a = DataInvertida(r.internacao), d = DataInvertida(r.saida);
+    const std::string a = dataInvertida(r.internacao), d = dataInvertida(r.saida);
     for (std::uint32_t i = *primeiro; i != IndiceTextos::kNenhum; i = internacoes_[i].proximo) {
         const Internacao& s = internacoes_[i];
-        if (s.texto(Internacao::Modalidade) != semFinais(r.modalidade)) continue;
+        if (s.texto(Internacao::Modalidade) != aparaDireita(r.modalidade)) continue;
         if (ambulatorial && (s.semProcedimento || s.semFonte ||
-                             s.texto(Internacao::Procedimento) != semFinais(r.proc) ||
-                             s.texto(Internacao::Fonte) != semFinais(r.fonte)))
+                             s.texto(Internacao::Procedimento) != aparaDireita(r.proc) ||
+                             s.texto(Internacao::Fonte) != aparaDireita(r.fonte)))
             continue;
         if (s.semSaida) continue;  // a NULL discharge makes both sides of the condition unknown
         const std::string_view A = s.texto(Internacao::Entrada);
         const std::string_view D = s.texto(Internacao::Saida);
-        if ((ComparaTexto(a, D) < 0 && ComparaTexto(D, a) > 0 && ComparaTexto(A, d) < 0) ||
-            (ComparaTexto(a, A) == 0 && ComparaTexto(D, d) == 0))
+        if ((comparaTexto(a, D) < 0 && comparaTexto(D, a) > 0 && comparaTexto(A, d) < 0) ||
+            (comparaTexto(a, A) == 0 && comparaTexto(D, d) == 0))
             return true;
     }
     return false;
@@ -539,11 +520,11 @@ bool ArmazenaRemessa::sobrepoe(const Registro& r, std::int64_t seqPaciente) {
 
 void ArmazenaRemessa::passoInternacao(Transaction& tx, const Registro& r, const std::string& remessa,
                                       const DataHora& geracao) {
-    const std::string R = apara(r.cns);
+    const std::string R(apara(r.cns));
     const Paciente* p = nullptr;
     for (std::uint32_t i = pacientesDaChave(r); i != IndiceTextos::kNenhum; i = pacientes_[i].proximo) {
         const Paciente& c = pacientes_[i];
-        if (R.empty() || (!c.cnsNulo && semFinais(c.cns) == semFinais(R))) {
+        if (R.empty() || (!c.cnsNulo && aparaDireita(c.cns) == aparaDireita(R))) {
             p = &c;
             break;
         }
@@ -553,7 +534,7 @@ void ArmazenaRemessa::passoInternacao(Transaction& tx, const Registro& r, const 
     if (sobrepoe(r, seqPaciente)) return;
 
     std::int64_t seq = seqInt_ + 1;
-    const std::string fonte = apara(r.fonte);
+    const std::string fonte(apara(r.fonte));
     try {
         insInternacao_.bind("rem", remessa)
             .bind("ger", geracao)
@@ -588,29 +569,30 @@ void ArmazenaRemessa::passoInternacao(Transaction& tx, const Registro& r, const 
             .bind("cmpt", r.competencia)
             .bind("tiss", r.tiss)
             .execute(tx);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& falha) {
+        if (!falha.falhaDeDados()) throw;
         driver_.erro("Erro no insert da tb_internacao");
         return;
     }
     seqInt_ = seq;
     ++internacoesInseridas_;
-    novaInternacao(seqPaciente, r.pront, semFinais(r.modalidade), semFinais(r.proc), semFinais(fonte),
-                   DataInvertida(r.internacao), DataInvertida(r.saida));
+    novaInternacao(seqPaciente, r.pront, aparaDireita(r.modalidade), aparaDireita(r.proc), aparaDireita(fonte),
+                   dataInvertida(r.internacao), dataInvertida(r.saida));
 }
 
 void ArmazenaRemessa::passoConsolidado(Transaction& tx, const Registro& r, const std::string& remessa,
                                        const DataHora& geracao) {
-    const std::string cnes = apara(r.cnes), cmpt = apara(r.competencia), proc = apara(r.proc),
-                      fonte = apara(r.fonte), oper = apara(r.operadora);
+    const std::string cnes(apara(r.cnes)), cmpt(apara(r.competencia)), proc(apara(r.proc)),
+        fonte(apara(r.fonte)), oper(apara(r.operadora));
     auto it = consolidados_.find(cmpt);
     if (it == consolidados_.end()) {
         std::vector<Consolidado> linhas;
         Cursor c = selConsolidado_.bind("cnes", cnes).bind("cmpt", cmpt).open(tx);
         while (c.next()) {
             Consolidado k;
-            if (auto v = opcional(c, "CO_PROCEDIMENTO")) k.procedimento = std::string(semFinais(*v));
-            if (auto v = opcional(c, "CO_FONTE_REMUNERA")) k.fonte = std::string(semFinais(*v));
-            if (auto v = opcional(c, "CO_OPERADORA")) k.operadora = std::string(semFinais(*v));
+            if (auto v = opcional(c, "CO_PROCEDIMENTO")) k.procedimento = std::string(aparaDireita(*v));
+            if (auto v = opcional(c, "CO_FONTE_REMUNERA")) k.fonte = std::string(aparaDireita(*v));
+            if (auto v = opcional(c, "CO_OPERADORA")) k.operadora = std::string(aparaDireita(*v));
             linhas.push_back(std::move(k));
         }
         it = consolidados_.emplace(cmpt, std::move(linhas)).first;
@@ -633,7 +615,8 @@ void ArmazenaRemessa::passoConsolidado(Transaction& tx, const Registro& r, const
             .bind("remu", fonte)
             .bind("oper", oper)
             .execute(tx);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& falha) {
+        if (!falha.falhaDeDados()) throw;
         driver_.erro("Erro no insert da tb_a_consolidado " + remessa + " " + geracao.ddmmyyyy() + " " +
                      cp1252::toUtf8(r.cnes) + " " + cp1252::toUtf8(r.competencia) + " " +
                      cp1252::toUtf8(r.quantidade) + " " + cp1252::toUtf8(fonte) + " " + cp1252::toUtf8(oper));

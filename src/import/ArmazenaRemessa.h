@@ -127,9 +127,4 @@ private:
     long long pacientesInseridos_ = 0, internacoesInseridas_ = 0, consolidadosInseridos_ = 0;
 };
 
-// The server's text comparison: the shorter text is padded with blanks.
-int ComparaTexto(std::string_view a, std::string_view b);
-// DDMMYYYY rewritten YYYYMMDD with the server's substring rule (short texts give short pieces).
-std::string DataInvertida(std::string_view ddmmyyyy);
-
 }  // namespace velt

@@ -59,12 +59,14 @@ void ControleRemessa::linhaEstabelecimento(Transaction& tx, const std::string& r
     const std::string cnes = remessa.substr(0, 7), cmpt = competencia(remessa);
     try {
         delHosp_.bind("cnes", cnes).bind("cmpt", cmpt).execute(tx);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& falha) {
+        if (!falha.falhaDeDados()) throw;
         driver_.erro("Erro no delete da tb_estagio_remessa_hosp");
     }
     try {
         insHosp_.bind("cnes", cnes).bind("cmpt", cmpt).bind("st", status).execute(tx);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& falha) {
+        if (!falha.falhaDeDados()) throw;
         driver_.erro("Erro no insert da tb_remessa_hosp");
     }
 }
@@ -78,7 +80,8 @@ void ControleRemessa::linhaRemessa(Transaction& tx, const std::string& remessa, 
             .bind("cmpt", competencia(remessa))
             .bind("st", status)
             .execute(tx);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& falha) {
+        if (!falha.falhaDeDados()) throw;
         driver_.erro("Erro no insert da tb_estagio_remessa");
     }
 }
@@ -103,7 +106,8 @@ std::string ControleRemessa::linhaEstatistica(Transaction& tx, const std::string
         .bind("QT_REG_INSER", std::to_string(e.inseridos));
     try {
         st.execute(tx);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& falha) {
+        if (!falha.falhaDeDados()) throw;
         return std::string("Erro de ") + (existe ? "UPDATE" : "INSERT") + " na TB_REMESSA_ESTATISTICA";
     }
     return {};

@@ -239,11 +239,8 @@ bool procedimentoZeros(std::string_view proc) {
 // The texts in Windows-1252, converted once per run.
 struct Mensagens {
     std::vector<std::string> msg;
-    std::string msg36, msg37;
     Mensagens() {
         for (int m = 0; m < TotalMsg; ++m) msg.push_back(cp1252::fromUtf8(textoUtf8(m)));
-        msg36 = cp1252::fromUtf8(MensagemPorCodigo("36"));
-        msg37 = cp1252::fromUtf8(MensagemPorCodigo("37"));
     }
     const std::string& operator[](int m) const { return msg[m]; }
 };
@@ -280,7 +277,7 @@ public:
         char buf[16];
         std::snprintf(buf, sizeof buf, "%04d%02d%02d", hoje.ano, hoje.mes, hoje.dia);
         hoje_.assign(buf, 8);
-        mesAtual_.assign(buf, 6);
+        mesAtual_ = Competencia::atual().aaaamm();
     }
 
     ArquivoErros& erros() { return erros_; }
@@ -296,11 +293,6 @@ public:
             texto_ += valor;
             erros_.mensagem(linha, texto_);
         }
-    }
-    void erroCatalogo(std::int64_t linha, const std::string& texto) {
-        r_.erro = true;
-        preparaCabecalho();
-        erros_.mensagem(linha, texto);
     }
 
     // Checks one data line (already split and normalised); completes reg's fields in place.
@@ -509,8 +501,8 @@ private:
     void grupoF(const RegistroRemessa& reg) {
         const auto fonte = reg[C::FonteRemuneracao];
         if (!(cache_.fonteRemuneracao(fonte) && numero(TipoConteudo(fonte)))) m(F1);
-        if (fonte == "10" && !cache_.projetoSaude(r_.cnes, "0914")) erroCatalogo(linha_, msg_.msg36);
-        if (fonte == "11" && !cache_.projetoSaude(r_.cnes, "0915")) erroCatalogo(linha_, msg_.msg37);
+        if (fonte == "10" && !cache_.projetoSaude(r_.cnes, "0914")) m(F2);
+        if (fonte == "11" && !cache_.projetoSaude(r_.cnes, "0915")) m(F3);
     }
 
     void grupoG(const RegistroRemessa& reg) {

@@ -8,9 +8,11 @@
 #include <memory>
 #include <utility>
 
+#include "common/Competencia.h"
 #include "common/Cp1252.h"
 #include "common/DataHora.h"
 #include "common/Driver.h"
+#include "common/Texto.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
 #include "gestor/Gestor.h"
@@ -44,8 +46,9 @@ char maiuscula(char c) {
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
-// The run ends after a batch whose statistics row failed: the batch after it, stored while that
-// one was finishing, is dropped as if never started.
+// The run ends after a batch whose statistics row failed, or whose storing failed for a reason
+// other than its data: the batch after it, stored while that one was finishing, is dropped as
+// if never started.
 struct ExecucaoInterrompida {};
 
 // What a check running away from the screen may tell: nothing. It only writes files, and
@@ -190,8 +193,13 @@ private:
     // The statistics and the protocol's figures of a stored batch, on the commit's thread.
     void fechaPasso(Gravacao& g, Transaction& tx, const std::string& razaoSocial, long long lidos, Pendente& p);
     // Waits for the pending commit, then finishes its file: progress, deletion, protocol. Throws
-    // ExecucaoInterrompida after a batch whose statistics row failed.
+    // ExecucaoInterrompida after a batch whose statistics row failed, or whose commit failed for
+    // a reason other than its data (then said, and its file kept).
     void concluiPendente();
+    // A statement of `remessa` failed for a reason other than its data (no space, a lost
+    // connection, a lock timeout): its pass is already rolled back and its file stays in the run
+    // folder. Says so and ends the run.
+    [[noreturn]] void interrompe(const std::string& remessa, const DatabaseError& falha);
     void conclui(std::size_t indice, const fs::path& arquivo, const Pendente* passo);
 
     Database& db_;
@@ -387,23 +395,35 @@ void Execucao::armazena(Arquivo& a) {
         concluiPendente();
     g.driver.retem();
     auto tx = std::make_unique<Transaction>(g.db, Transaction::Modo::Carga);
-    if (!c.erro) {
-        ++k.corretos;
-        // Not caught: a failure here stops the run, and the pass is rolled back whole.
-        if (a.substitui) g.controle.marcaSubstituida(*tx, remessa);
-        g.armazena.apagaAnteriores(*tx, c.cnes, remessa);
-        g.controle.linhaEstabelecimento(*tx, remessa,
-                                        c.semMovimento ? ControleRemessa::kSemMovimento : ControleRemessa::kComMovimento);
-        g.controle.linhaRemessa(*tx, remessa, a.geracao, ControleRemessa::kImportada);
-        if (c.semMovimento) {
-            ++k.semMovimento;
+    try {
+        if (!c.erro) {
+            ++k.corretos;
+            // Not caught: a failure here stops the run, and the pass is rolled back whole.
+            if (a.substitui) g.controle.marcaSubstituida(*tx, remessa);
+            g.armazena.apagaAnteriores(*tx, c.cnes, remessa);
+            g.controle.linhaEstabelecimento(*tx, remessa,
+                                            c.semMovimento ? ControleRemessa::kSemMovimento : ControleRemessa::kComMovimento);
+            g.controle.linhaRemessa(*tx, remessa, a.geracao, ControleRemessa::kImportada);
+            if (c.semMovimento) {
+                ++k.semMovimento;
+            } else {
+                ++k.importados;
+                g.armazena.armazena(*tx, a.estagio->copia, c.cnes, remessa, a.geracao, numeracao_);
+            }
         } else {
-            ++k.importados;
-            g.armazena.armazena(*tx, a.estagio->copia, c.cnes, remessa, a.geracao, numeracao_);
+            ++k.comErros;
+            if (!c.cnesRecusado) g.controle.linhaRemessa(*tx, remessa, a.geracao, ControleRemessa::kRecusada);
         }
-    } else {
-        ++k.comErros;
-        if (!c.cnesRecusado) g.controle.linhaRemessa(*tx, remessa, a.geracao, ControleRemessa::kRecusada);
+    } catch (const DatabaseError& falha) {
+        if (falha.falhaDeDados()) throw;
+        tx.reset();
+        // What storage said of this batch is dropped with it; the batch before still finishes first.
+        g.driver.descarta();
+        try {
+            concluiPendente();
+        } catch (const ExecucaoInterrompida&) {
+        }
+        interrompe(remessa, falha);
     }
     // The batch before is done (committed, deleted, its protocol shown) before this one's
     // numbers go to TB_CONTROLE and before anything of this one is said.
@@ -414,7 +434,13 @@ void Execucao::armazena(Arquivo& a) {
         throw;
     }
     g.driver.libera();
-    if (armazenavel) g.armazena.gravaNumeracao(*tx);
+    try {
+        if (armazenavel) g.armazena.gravaNumeracao(*tx);
+    } catch (const DatabaseError& falha) {
+        if (falha.falhaDeDados()) throw;
+        tx.reset();
+        interrompe(remessa, falha);
+    }
     ++k.criticados;
     r_.contadores += k;
     driver_.status("");
@@ -434,9 +460,7 @@ void Execucao::armazena(Arquivo& a) {
 
 void Execucao::fechaPasso(Gravacao& g, Transaction& tx, const std::string& razaoSocial, long long lidos,
                           Pendente& p) {
-    const std::string& t = op_.textoCompetencia;
-    const std::string cmptRun =
-        (t.size() >= 7 ? t.substr(3, 4) : "") + t.substr(0, std::min<std::size_t>(2, t.size()));
+    const std::string cmptRun = Competencia::deMMBarraAAAA(op_.textoCompetencia).aaaamm();
     const EstatisticaRemessa e =
         g.armazena.estatistica(tx, p.cnes, ControleRemessa::competencia(p.remessa), p.remessa);
     p.falhaEstatistica = g.controle.linhaEstatistica(tx, p.remessa, cmptRun, e, lidos);
@@ -460,10 +484,35 @@ void Execucao::fechaPasso(Gravacao& g, Transaction& tx, const std::string& razao
 
 void Execucao::concluiPendente() {
     if (!esteira_.confirmando()) return;
-    const std::unique_ptr<Pendente> p = esteira_.confirmado();
+    const std::string remessa = esteira_.confirmando()->remessa;
+    std::unique_ptr<Pendente> p;
+    try {
+        p = esteira_.confirmado();
+    } catch (const DatabaseError& falha) {
+        if (falha.falhaDeDados()) throw;
+        interrompe(remessa, falha);
+    }
     if (!p->falhaEstatistica.empty()) driver_.erro(p->falhaEstatistica);
     conclui(p->indice, p->arquivo, p.get());
     if (!p->falhaEstatistica.empty()) throw ExecucaoInterrompida{};
+}
+
+void Execucao::interrompe(const std::string& remessa, const DatabaseError& falha) {
+    // The engine's lines, main error first, on one line.
+    std::string motivo;
+    for (const char* c = falha.what(); *c; ++c) {
+        if (*c != '\n') {
+            motivo += *c;
+        } else if (c[1] == '-') {
+            motivo += "; ";
+            ++c;
+        } else {
+            motivo += ' ';
+        }
+    }
+    driver_.erro("A importação foi interrompida: o banco de dados não pôde gravar a remessa " + remessa + " (" +
+                 motivo + "). Nada desta remessa foi gravado; o arquivo foi mantido para nova importação.");
+    throw ExecucaoInterrompida{};
 }
 
 void Execucao::conclui(std::size_t indice, const fs::path& arquivo, const Pendente* passo) {
@@ -503,12 +552,8 @@ bool ArquivoDaCompetencia(const std::string& nome, const std::string& competenci
 std::string CompetenciaLocalizar(const std::string& t) {
     if (t.size() < 7 || t == "  /    ") return {};
     const std::string mm = t.substr(0, 2), yyyy = t.substr(3, 4);
-    std::string m = mm + yyyy;
-    auto a = m.find_first_not_of(' ');
-    m = a == std::string::npos ? std::string() : m.substr(a, m.find_last_not_of(' ') - a + 1);
-    if (m.size() < 6) return {};
-    const DataAtual hoje = LeDataAtual();
-    if (yyyy + mm > hoje.AnoAtual + hoje.MesAtual) return {};
+    if (apara(mm + yyyy).size() < 6) return {};
+    if (Competencia::deAAAAMM(yyyy + mm).posteriorAAtual()) return {};
     if (yyyy == "0000" || mm == "00") return {};
     return yyyy + mm;
 }
@@ -531,8 +576,8 @@ ResultadoImportacao ImportaRemessas(Database& db, Driver& driver, const OpcoesIm
         vazio.recusa = ResultadoImportacao::Recusa::Gestor;
         return vazio;
     }
-    const std::string& t = op.textoCompetencia;
-    std::string competencia = op.competencia.empty() ? t.substr(3, 4) + t.substr(0, 2) : op.competencia;
+    std::string competencia =
+        op.competencia.empty() ? Competencia::deMMBarraAAAA(op.textoCompetencia).aaaamm() : op.competencia;
     fs::path dirtrab = fs::path(cp1252::toUtf8(gestor->dirtrab));
     std::error_code ec;
     fs::path velt02 = dirtrab / "VELT02";

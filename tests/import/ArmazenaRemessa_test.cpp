@@ -153,16 +153,6 @@ TEST_F(ArmazenaPaciente, TabelaDeDecisaoDeReS) {
     }
 }
 
-TEST(ArmazenaComparacao, TextosComoOServidor) {
-    EXPECT_EQ(ComparaTexto("abc", "abc  "), 0);
-    EXPECT_LT(ComparaTexto("ab", "abc"), 0);
-    EXPECT_GT(ComparaTexto("b", "abc"), 0);
-    EXPECT_LT(ComparaTexto("ab ", "ab\xe7"), 0);
-    EXPECT_EQ(DataInvertida("01032012"), "20120301");
-    EXPECT_EQ(DataInvertida("0103"), "0301");
-    EXPECT_EQ(DataInvertida(""), "");
-}
-
 // Edge cases of storing, through the whole run.
 using ArmazenaRemessaRun = ImportaTeste;
 

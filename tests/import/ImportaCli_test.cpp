@@ -8,6 +8,8 @@
 #include <random>
 #include <thread>
 
+#include "data/DataModule.h"
+#include "export/DiscoPequeno.h"
 #include "import/ImportaFixture.h"
 
 namespace velt::test {
@@ -246,6 +248,42 @@ TEST_F(ImportaCli, ExecucaoInterrompidaEConcluidaIgualAUmaLimpa) {
     EXPECT_EQ(banco_.valor("select count(*) from tb_estagio_remessa"), std::to_string(kEstabelecimentos));
     EXPECT_EQ(banco_.valor("select count(*) from tb_internacao"),
               std::to_string(kEstabelecimentos * (kRegistros - kRegistros / 20)));
+}
+
+// The command line on a database whose volume fills up: the run stops with exit status 1 and
+// the reason on the error output, no summary, the batch absent and its file kept.
+TEST_F(ImportaCli, DiscoCheioSaiComUmEDizACausa) {
+    TempDir dir;
+    const auto cheio = dir / "cheio";
+    DiscoPequeno disco(cheio, "256m");
+    if (!disco.montado()) GTEST_SKIP() << "no private mount namespace here: " << disco.motivo();
+    const fs::path arquivo = cheio / "VELT02.FDB";
+    auto banco = CriaBanco(embedded(arquivo));
+    PreparaBancoImportacao(*banco, dirtrab());
+    const auto cnes = CadastraEstabelecimentos(*banco, 1);
+    GeradorRemessa g = RemessaSintetica(cnes[0], kCmpt, 3000);
+    auto zip = zipa(g, kGeracao);
+    banco->detach();
+    fs::create_directories(pasta());
+    escreveArquivo(pasta() / "velt.ini", "SYSDBA\r\nmasterkey\r\n" + arquivo.string() + "\r\n");
+    encheDisco(cheio, 256 * 1024);
+
+    // Started from this thread, the command line sees the small volume too.
+    EXPECT_EQ(espera(iniciaCli(pasta(), {"importar", "--competencia", "03/2012", zip.string()})), 1) << erros();
+    EXPECT_NE(erros().find("A importação foi interrompida: o banco de dados não pôde gravar a remessa " + g.remessa() +
+                           " ("),
+              std::string::npos)
+        << erros();
+    EXPECT_NE(erros().find("No space left on device"), std::string::npos) << erros();
+    EXPECT_EQ(saida().find("importado(s)"), std::string::npos) << saida();
+    EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
+
+    fs::remove(cheio / "enchimento");
+    auto depois = Database::attach(embedded(arquivo));
+    auto st = depois->prepare("select count(*) from tb_estagio_remessa where nu_status = '1'");
+    auto c = st.open();
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c.text(std::size_t{0}), "0");
 }
 
 }  // namespace velt::test

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -33,6 +34,20 @@ public:
 // A fresh database with the manager and the reference rows; a work directory; a clock that
 // starts on 15/04/2012 14:30:05 and moves one second at each reading, so protocols of one run
 // get distinct names. The run competência is 03/2012.
+// Fills the file system of a folder, then frees `livres` bytes of it (the filler stays, named
+// "enchimento").
+inline void encheDisco(const std::filesystem::path& pasta, std::uintmax_t livres) {
+    const std::filesystem::path enchimento = pasta / "enchimento";
+    std::FILE* f = std::fopen(enchimento.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::vector<char> bloco(64 * 1024, 'x');
+    while (std::fwrite(bloco.data(), 1, bloco.size(), f) == bloco.size()) {
+    }
+    std::fclose(f);
+    const auto tamanho = std::filesystem::file_size(enchimento);
+    std::filesystem::resize_file(enchimento, tamanho > livres ? tamanho - livres : 0);
+}
+
 class ImportaTeste : public ::testing::Test {
 protected:
     static constexpr const char* kCmpt = "201203";
