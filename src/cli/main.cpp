@@ -1,4 +1,7 @@
 // velt02-cli: the engines of VELT02 from the command line, for scripts and batch work.
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -24,9 +27,7 @@ public:
     void processaEventos() override { sinais::verifica(); }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int executa(int argc, char** argv) {
     sinais::instala({});
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "ajuda") {
@@ -64,4 +65,17 @@ int main(int argc, char** argv) {
         if (const int s = sinais::recebido()) std::cerr << sinais::mensagem(s) << std::endl;
         return 1;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = executa(argc, argv);
+    // Everything the command wrote is closed and its attachment detached by now. The engine's own
+    // threads may still be winding down behind a service: leaving without running the exit
+    // handlers keeps them from running beside the library's unloading.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    _exit(status);
 }
