@@ -311,15 +311,16 @@ std::int64_t ArmazenaRemessa::leControle(Transaction& tx, const char* campo) {
 void ArmazenaRemessa::gravaControle(Transaction& tx, const char* campo, std::int64_t base, std::int64_t valor) {
     try {
         // The counter row is held until the batch commits. Numbers taken meanwhile by another
-        // import (another workstation on the same server) were given here too: the batch cannot
-        // be kept.
+        // import (another workstation on the same server) were given here too: the batch is
+        // stored again by the run.
         Cursor c = travaControle_.bind("campo", campo).open(tx);
         if (c.next() && c.integer("VALOR") > base)
-            throw DatabaseError(std::string("Os números de ") + campo +
-                                " da TB_CONTROLE foram usados por outra importação ao mesmo tempo; a remessa "
-                                "não foi importada e pode ser importada de novo");
+            throw NumeracaoTomada(std::string("Os números de ") + campo +
+                                  " da TB_CONTROLE foram usados por outra importação ao mesmo tempo");
         c.close();
         updControle_.bind("seq", valor).bind("campo", campo).execute(tx);
+    } catch (const NumeracaoTomada&) {
+        throw;
     } catch (const DatabaseError& falha) {
         if (!falha.falhaDeDados()) throw;
         // Numbers given but not recorded would be given again: the batch cannot be kept.
@@ -397,6 +398,14 @@ void ArmazenaRemessa::armazenaLinhas(Transaction& tx, Proxima&& proxima, const s
     numeracao.internacao = seqInt_;
     // The indexes serve this batch only: the next one loads its establishment's own.
     liberaIndices();
+}
+
+void ArmazenaRemessa::travaNumeracao(Transaction& tx) {
+    for (const char* campo : {"SEQ_PAC", "SEQ_INT"}) {
+        Cursor c = travaControle_.bind("campo", campo).open(tx);
+        while (c.next()) {
+        }
+    }
 }
 
 void ArmazenaRemessa::gravaNumeracao(Transaction& tx) {

@@ -32,6 +32,13 @@ struct EstatisticaRemessa {
 // the establishment's stored rows, loaded once per batch and kept up to date as rows are
 // stored, so rows stored earlier in the same file take part exactly as on the server.
 // The TB_CONTROLE numbers are read once per batch and written back once with their final value.
+// Another import (another workstation on the same server) took TB_CONTROLE numbers while this
+// batch was being stored: the batch's numbers are not its own and it must be stored again.
+class NumeracaoTomada : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 class ArmazenaRemessa {
 public:
     ArmazenaRemessa(Database& db, Driver& driver);
@@ -52,6 +59,9 @@ public:
     void armazena(Transaction& tx, CopiaEstagio& estagiados, const std::string& cnes,
                   const std::string& remessa, const DataHora& geracao, Numeracao& numeracao);
     void gravaNumeracao(Transaction& tx);
+    // Holds the TB_CONTROLE rows for `tx` before anything is numbered: a batch stored again after
+    // another workstation took its numbers waits for no one halfway.
+    void travaNumeracao(Transaction& tx);
     EstatisticaRemessa estatistica(Transaction& tx, const std::string& cnes, const std::string& competencia,
                                    const std::string& remessa);
 

@@ -393,27 +393,36 @@ void Execucao::armazena(Arquivo& a) {
     if (const Pendente* p = esteira_.confirmando();
         p && (p->remessa == remessa || p->cnes == c.cnes || p->remessa.substr(0, 7) == remessa.substr(0, 7)))
         concluiPendente();
+    // The batch's rows and control rows, in the transaction given (a second time when another
+    // workstation took its numbers meanwhile).
+    const ContadoresImportacao arquivos = k;
+    const ArmazenaRemessa::Numeracao numeracaoAntes = numeracao_;
+    auto grava = [&](Transaction& t) {
+        k = arquivos;
+        numeracao_ = numeracaoAntes;
+    if (!c.erro) {
+        ++k.corretos;
+        // Not caught: a failure here stops the run, and the pass is rolled back whole.
+        if (a.substitui) g.controle.marcaSubstituida(t, remessa);
+        g.armazena.apagaAnteriores(t, c.cnes, remessa);
+        g.controle.linhaEstabelecimento(t, remessa,
+                                        c.semMovimento ? ControleRemessa::kSemMovimento : ControleRemessa::kComMovimento);
+        g.controle.linhaRemessa(t, remessa, a.geracao, ControleRemessa::kImportada);
+        if (c.semMovimento) {
+            ++k.semMovimento;
+        } else {
+            ++k.importados;
+            g.armazena.armazena(t, a.estagio->copia, c.cnes, remessa, a.geracao, numeracao_);
+        }
+    } else {
+        ++k.comErros;
+        if (!c.cnesRecusado) g.controle.linhaRemessa(t, remessa, a.geracao, ControleRemessa::kRecusada);
+    }
+    };
     g.driver.retem();
     auto tx = std::make_unique<Transaction>(g.db, Transaction::Modo::Carga);
     try {
-        if (!c.erro) {
-            ++k.corretos;
-            // Not caught: a failure here stops the run, and the pass is rolled back whole.
-            if (a.substitui) g.controle.marcaSubstituida(*tx, remessa);
-            g.armazena.apagaAnteriores(*tx, c.cnes, remessa);
-            g.controle.linhaEstabelecimento(*tx, remessa,
-                                            c.semMovimento ? ControleRemessa::kSemMovimento : ControleRemessa::kComMovimento);
-            g.controle.linhaRemessa(*tx, remessa, a.geracao, ControleRemessa::kImportada);
-            if (c.semMovimento) {
-                ++k.semMovimento;
-            } else {
-                ++k.importados;
-                g.armazena.armazena(*tx, a.estagio->copia, c.cnes, remessa, a.geracao, numeracao_);
-            }
-        } else {
-            ++k.comErros;
-            if (!c.cnesRecusado) g.controle.linhaRemessa(*tx, remessa, a.geracao, ControleRemessa::kRecusada);
-        }
+        grava(*tx);
     } catch (const DatabaseError& falha) {
         if (falha.falhaDeDados()) throw;
         tx.reset();
@@ -437,9 +446,25 @@ void Execucao::armazena(Arquivo& a) {
     try {
         if (armazenavel) g.armazena.gravaNumeracao(*tx);
     } catch (const DatabaseError& falha) {
-        if (falha.falhaDeDados()) throw;
+        const bool tomada = dynamic_cast<const NumeracaoTomada*>(&falha) != nullptr;
+        if (!tomada && falha.falhaDeDados()) throw;
         tx.reset();
-        interrompe(remessa, falha);
+        // Another workstation numbered its rows meanwhile (or held the counters until it had):
+        // the batch is stored once more, the counters held from the start this time, so that its
+        // numbers follow the other's. What it says was said by the first pass already.
+        g.driver.retem();
+        try {
+            tx = std::make_unique<Transaction>(g.db, Transaction::Modo::Carga);
+            g.armazena.travaNumeracao(*tx);
+            grava(*tx);
+            g.armazena.gravaNumeracao(*tx);
+        } catch (const DatabaseError& deNovo) {
+            g.driver.descarta();
+            if (deNovo.falhaDeDados() && !dynamic_cast<const NumeracaoTomada*>(&deNovo)) throw;
+            tx.reset();
+            interrompe(remessa, deNovo);
+        }
+        g.driver.descarta();
     }
     ++k.criticados;
     r_.contadores += k;

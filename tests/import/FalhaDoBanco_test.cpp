@@ -86,7 +86,7 @@ TEST_F(ImportaTeste, TravaDeOutraEstacaoDesfazARemessaEPara) {
 
     EXPECT_LT(espera, std::chrono::seconds(8));
     EXPECT_FALSE(r.concluida);
-    EXPECT_TRUE(interrompida(driver_.textos(), g.remessa(), "update conflicts with concurrent update")) << ::testing::PrintToString(driver_.textos());
+    EXPECT_TRUE(interrompida(driver_.textos(), g.remessa(), "conflicts with concurrent update")) << ::testing::PrintToString(driver_.textos());
     EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
     EXPECT_EQ(conta("tb_paciente"), 0);
     EXPECT_EQ(conta("tb_internacao"), 0);

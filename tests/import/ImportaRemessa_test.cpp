@@ -668,43 +668,54 @@ TEST_F(ImportaTeste, FalhaAoGravarContadoresDesfazOLote) {
 }
 
 // Two workstations importing into one server database: numbers the other one took while this
-// batch was stored would be given twice, so the batch is rolled back and the run stops; the other
-// one's counter stands.
-TEST_F(ImportaTeste, ContadorTomadoPorOutraImportacaoDesfazOLote) {
+// batch was stored would be given twice, so the batch is stored again with the counters held from
+// the start, numbered after the other's, and the run goes on.
+TEST_F(ImportaTeste, ContadorTomadoPorOutraImportacaoArmazenaDeNovoDepoisDela) {
     const auto cnes = CadastraEstabelecimentos(db(), 1);
     GeradorRemessa g = RemessaSintetica(cnes[0], kCmpt, 600);
     auto zip = zipa(g, kGeracao);
     // The other workstation takes 1,000 patient numbers whenever this run lets events through,
-    // the storage of the batch included.
+    // the storage of the batch included; while this run holds the counters it waits its turn
+    // (a short lock wait here) and gives up.
     class OutraEstacao : public ScriptedDriver {
     public:
         explicit OutraEstacao(const ConnectionParams& p) : db_(Database::attach(p)) {}
         void processaEventos() override {
-            db_->execute("update tb_controle set valor = valor + 1000 where campo = 'SEQ_PAC'");
+            try {
+                db_->execute("update tb_controle set valor = valor + 1000 where campo = 'SEQ_PAC'");
+                ++tomadas;
+            } catch (const DatabaseError&) {
+            }
         }
+        int tomadas = 0;
 
     private:
         std::unique_ptr<Database> db_;
     } outra(db().params());
+    Transaction::defineEsperaPorTrava(1);
     OpcoesImportacao op;
     op.textoCompetencia = kTexto;
     op.competencia = kCmpt;
     op.arquivos = {zip};
-    try {
-        ImportaRemessas(db(), outra, op);
-        ADD_FAILURE() << "the run went on";
-    } catch (const DatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("outra importação"), std::string::npos) << e.what();
-    }
-    const auto textos = outra.textos();
-    EXPECT_NE(std::find(textos.begin(), textos.end(), "Erro no update da tb_controle"), textos.end());
-    EXPECT_EQ(conta("tb_estagio_remessa"), 0);
-    EXPECT_EQ(conta("tb_paciente"), 0);
-    EXPECT_EQ(conta("tb_internacao"), 0);
-    EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
-    const long long tomados = std::stoll(valor("select valor from tb_controle where campo = 'SEQ_PAC'"));
-    EXPECT_GE(tomados, 2000);
-    EXPECT_EQ(tomados % 1000, 0);
+    const auto r = ImportaRemessas(db(), outra, op);
+    Transaction::defineEsperaPorTrava(10);
+    EXPECT_TRUE(r.concluida);
+    EXPECT_EQ(r.contadores.importados, 1);
+    ASSERT_GT(outra.tomadas, 0);
+    const long long pacientes = conta("tb_paciente");
+    ASSERT_GT(pacientes, 0);
+    // The batch's patients numbered in one run right after numbers the other workstation took
+    // (blocks of 1,000), none of theirs given again; whatever it took after the commit follows.
+    const long long menor = std::stoll(valor("select min(nu_seq_id_paciente) from tb_paciente"));
+    const long long maior = std::stoll(valor("select max(nu_seq_id_paciente) from tb_paciente"));
+    const long long controle = std::stoll(valor("select valor from tb_controle where campo = 'SEQ_PAC'"));
+    EXPECT_GE(menor, 1001);
+    EXPECT_EQ((menor - 1) % 1000, 0);
+    EXPECT_EQ(maior, menor + pacientes - 1);
+    EXPECT_GE(controle, maior);
+    EXPECT_EQ((controle - maior) % 1000, 0);
+    EXPECT_EQ(conta("tb_internacao"), 570);
+    EXPECT_FALSE(fs::exists(dirRun() / g.nomeArquivo()));
 }
 
 }  // namespace velt::test

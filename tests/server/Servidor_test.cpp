@@ -275,9 +275,8 @@ TEST_F(ServidorTeste, ImportacaoCompactacaoBackupERestauracaoIguaisAoEmbutido) {
 
 // Two workstations importing different establishments' batches at the same moment into one server
 // database store what the same batches imported one after the other store: the same rows, the
-// numbers 1..N each once, and the same control rows. Off until the counters are taken under a lock:
-// today both runs draw the same numbers.
-TEST_F(ServidorTeste, DISABLED_ImportacoesSimultaneasIguaisAsSucessivas) {
+// numbers 1..N each once, and the same control rows.
+TEST_F(ServidorTeste, ImportacoesSimultaneasIguaisAsSucessivas) {
     const fs::path juntos = criaBanco("juntos", true), seguidos = criaBanco("seguidos", true);
     std::vector<std::string> zipsA, zipsB;
     {
