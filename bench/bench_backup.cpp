@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "data/Database.h"
 #include "data/DataModule.h"
+#include "data/Database.h"
 #include "data/ServicoBanco.h"
 #include "support/Processo.h"
 #include "support/TestDatabase.h"
@@ -21,7 +21,9 @@ using namespace velt;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-static double s(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+static double s(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 static double mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -33,14 +35,19 @@ static void preenche(Database& db, int pacientes) {
     Transaction tx(db);
     auto pac = db.prepare(
         "insert into tb_paciente (co_cnes, nu_prontuario, nu_cns, no_paciente, dt_nasc_paciente, co_sexo, "
-        "ds_logradouro, nu_logradouro, ds_complemento, co_cep, co_municipio, co_uf, nu_seq_id_paciente) values "
-        "(:cnes, :pront, :cns, :nome, '19800101', :sexo, :rua, :num, :compl, '30110000', '310620', '31', :seq)");
+        "ds_logradouro, nu_logradouro, ds_complemento, co_cep, co_municipio, co_uf, nu_seq_id_paciente) "
+        "values "
+        "(:cnes, :pront, :cns, :nome, '19800101', :sexo, :rua, :num, :compl, '30110000', '310620', '31', "
+        ":seq)");
     auto internacao = db.prepare(
         "insert into tb_internacao (nu_remessa, dt_geracao_remessa, co_cnes, nu_prontuario, dt_internacao, "
-        "dt_saida, co_tipo_alta, co_proced_realizado, co_diag_prin, co_diag_sec, ds_proced, co_fonte_remunera, "
+        "dt_saida, co_tipo_alta, co_proced_realizado, co_diag_prin, co_diag_sec, ds_proced, "
+        "co_fonte_remunera, "
         "co_sexo, dt_nasc_paciente, qt_nasc, qt_uti, co_municipio, nu_quantidade, co_modalidade, "
-        "nu_seq_id_internacao, nu_seq_id_paciente, nu_cmpt) values ('2000016202611', current_timestamp, :cnes, "
-        ":pront, '20261101', '20261110', '01', :proc, 'J18', 'I10', :ds, '01', :sexo, '19800101', '0', '000', "
+        "nu_seq_id_internacao, nu_seq_id_paciente, nu_cmpt) values ('2000016202611', current_timestamp, "
+        ":cnes, "
+        ":pront, '20261101', '20261110', '01', :proc, 'J18', 'I10', :ds, '01', :sexo, '19800101', '0', "
+        "'000', "
         "'310620', '1', '02', :seq, :seq, '202611')");
     for (int i = 0; i < pacientes; ++i) {
         const std::string cnes = std::to_string(2000000 + i % 900), pront = std::to_string(100000000 + i);
@@ -108,8 +115,8 @@ int main(int argc, char** argv) {
         const fs::path novoServico = dir / ("servico" + std::to_string(i) + ".fdb");
         // The same options as the service's restore: use all space, 3000 buffers, 4096-byte pages.
         auto t3 = Clock::now();
-        g = test::executa({gbak, "-c", "-user", "SYSDBA", "-use_all_space", "-buffers", "3000", "-page_size", "4096",
-                           doGbak.string(), novoGbak.string()},
+        g = test::executa({gbak, "-c", "-user", "SYSDBA", "-use_all_space", "-buffers", "3000", "-page_size",
+                           "4096", doGbak.string(), novoGbak.string()},
                           dir.path());
         auto t4 = Clock::now();
         if (g.status != 0) {
@@ -124,12 +131,14 @@ int main(int argc, char** argv) {
         fs::remove(novoServico);
     }
     std::printf("backup file: %.1f MB (service), %.1f MB (gbak); %zu verbose lines from the service\n",
-                double(fs::file_size(doServico)) / (1 << 20), double(fs::file_size(doGbak)) / (1 << 20), linhas);
-    std::printf("median of %d rounds          gbak (baseline)   service   service / gbak (goal: at most 1.3)\n",
-                kRodadas);
-    std::printf("  backup                    %8.2f s       %8.2f s   %6.2f\n", mediana(bGbak), mediana(bServico),
-                mediana(bServico) / mediana(bGbak));
-    std::printf("  restore                   %8.2f s       %8.2f s   %6.2f\n", mediana(rGbak), mediana(rServico),
-                mediana(rServico) / mediana(rGbak));
+                double(fs::file_size(doServico)) / (1 << 20), double(fs::file_size(doGbak)) / (1 << 20),
+                linhas);
+    std::printf(
+        "median of %d rounds          gbak (baseline)   service   service / gbak (goal: at most 1.3)\n",
+        kRodadas);
+    std::printf("  backup                    %8.2f s       %8.2f s   %6.2f\n", mediana(bGbak),
+                mediana(bServico), mediana(bServico) / mediana(bGbak));
+    std::printf("  restore                   %8.2f s       %8.2f s   %6.2f\n", mediana(rGbak),
+                mediana(rServico), mediana(rServico) / mediana(rGbak));
     return 0;
 }

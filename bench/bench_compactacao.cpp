@@ -37,13 +37,16 @@ void zeraPico() {
     f << "5";
 }
 
-double segundos(Relogio::time_point a, Relogio::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double segundos(Relogio::time_point a, Relogio::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::size_t total = argc > 1 ? std::stoul(argv[1]) : 200000;
-    const std::size_t semMov = total / 200, consolidados = total / 4, individuais = total - semMov - consolidados;
+    const std::size_t semMov = total / 200, consolidados = total / 4,
+                      individuais = total - semMov - consolidados;
 
     test::TempDir dir, trab;
     auto db = CriaBanco(test::embedded(dir / "VELT02.FDB"));
@@ -56,8 +59,8 @@ int main(int argc, char** argv) {
         g.mes("201104", individuais, consolidados, semMov);
     }
     auto t1 = Relogio::now();
-    std::printf("mês gerado: %zu individualizados, %zu consolidados, %zu sem movimento (%.1f s)\n", individuais,
-                consolidados, semMov, segundos(t0, t1));
+    std::printf("mês gerado: %zu individualizados, %zu consolidados, %zu sem movimento (%.1f s)\n",
+                individuais, consolidados, semMov, segundos(t0, t1));
 
     test::ScriptedDriver driver;
     zeraPico();
@@ -75,8 +78,8 @@ int main(int argc, char** argv) {
     auto c2 = Relogio::now();
 
     auto z0 = Relogio::now();
-    auto zip = test::executa({"/usr/bin/zip", "-q", "-j", "-9", "-P", "QZPWR7N5TX3K", (trab / "zip-9.zip").string(),
-                              r.arquivoTransmissao.string()},
+    auto zip = test::executa({"/usr/bin/zip", "-q", "-j", "-9", "-P", "QZPWR7N5TX3K",
+                              (trab / "zip-9.zip").string(), r.arquivoTransmissao.string()},
                              trab.path());
     auto z1 = Relogio::now();
     if (zip.status != 0) {
@@ -92,8 +95,8 @@ int main(int argc, char** argv) {
     std::printf("compactação inteira (sem backup): %.2f s\n", compactacao);
     std::printf("zip -9 -P sozinho, mesmo arquivo:  %.2f s\n", soZip);
     std::printf("razão: %.2f (meta: até 2.00)\n", compactacao / soZip);
-    std::printf("memória: residente antes %ld kB, pico durante a compactação %ld kB (+%ld kB)\n", rssAntes, pico,
-                pico - rssAntes);
+    std::printf("memória: residente antes %ld kB, pico durante a compactação %ld kB (+%ld kB)\n", rssAntes,
+                pico, pico - rssAntes);
     std::printf("backup ao fim: %s, %.2f s depois da compactação\n", b.sucesso ? "concluído" : b.erro.c_str(),
                 segundos(c1, c2));
     return 0;

@@ -117,7 +117,8 @@ double insercoesPuras(long n) {
 // one TB_INTERNACAO insert per record (the statements the import uses), into a fresh database with
 // the schema's indexes, one attachment, one commit per batch file. Records per second of inserting
 // (the batches are split into records before their clock starts).
-double tetoArmazenamento(const std::vector<std::string>& cnes, const std::string& cmpt, std::size_t registros) {
+double tetoArmazenamento(const std::vector<std::string>& cnes, const std::string& cmpt,
+                         std::size_t registros) {
     TestDatabase banco;
     Database& db = banco.db();
     auto insPaciente = db.prepare(

@@ -21,7 +21,9 @@ using namespace velt;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-static double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+static double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 static double mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -43,21 +45,33 @@ static double insercaoSimples(Database& db, const Linhas& n, bool procedimentos)
     Transaction tx(db);
     if (procedimentos) {
         auto rl = db.prepare("insert into TB_RL_CID values (:proc,:cod)");
-        for (long long i = 0; i < n.rlCid; ++i) rl.bind("proc", numero(i, 10)).bind("cod", "A000").execute(tx);
+        for (long long i = 0; i < n.rlCid; ++i)
+            rl.bind("proc", numero(i, 10)).bind("cod", "A000").execute(tx);
         auto mod = db.prepare("insert into tb_modalidade values (:proc,:cod)");
-        for (long long i = 0; i < n.modalidade; ++i) mod.bind("proc", numero(i, 10)).bind("cod", "01").execute(tx);
+        for (long long i = 0; i < n.modalidade; ++i)
+            mod.bind("proc", numero(i, 10)).bind("cod", "01").execute(tx);
         auto reg = db.prepare("insert into tb_registro values (:proc,:cod)");
-        for (long long i = 0; i < n.registro; ++i) reg.bind("proc", numero(i, 10)).bind("cod", "02").execute(tx);
+        for (long long i = 0; i < n.registro; ++i)
+            reg.bind("proc", numero(i, 10)).bind("cod", "02").execute(tx);
         auto proc = db.prepare("insert into tb_procedimento values (:proc,:dscr,:sx,:idmin,:idmax)");
         const std::string dscr(250, 'P');
         for (long long i = 0; i < n.procedimento; ++i)
-            proc.bind("proc", numero(i, 10)).bind("dscr", dscr).bind("sx", "I").bind("idmin", "0000").bind("idmax", "9999")
+            proc.bind("proc", numero(i, 10))
+                .bind("dscr", dscr)
+                .bind("sx", "I")
+                .bind("idmin", "0000")
+                .bind("idmax", "9999")
                 .execute(tx);
     } else {
-        auto cid = db.prepare("insert into tb_CID (CO_CID10,DS_CID,ST_AGRAVO,CO_SEXO) values (:cid,:dscr,:agr,:sx)");
+        auto cid =
+            db.prepare("insert into tb_CID (CO_CID10,DS_CID,ST_AGRAVO,CO_SEXO) values (:cid,:dscr,:agr,:sx)");
         const std::string dscr(60, 'C');
         for (long long i = 0; i < n.cid; ++i)
-            cid.bind("cid", std::string(1, char('A' + i / 1000)) + numero(i % 1000, 3)).bind("dscr", dscr).bind("agr", "0").bind("sx", "I").execute(tx);
+            cid.bind("cid", std::string(1, char('A' + i / 1000)) + numero(i % 1000, 3))
+                .bind("dscr", dscr)
+                .bind("agr", "0")
+                .bind("sx", "I")
+                .execute(tx);
     }
     tx.commit();
     return ms(Clock::now() - t0);
@@ -98,13 +112,20 @@ int main() {
             simplesCid.push_back(insercaoSimples(banco.db(), n, false));
         }
     }
-    const double p = mediana(cargaProc), ps = mediana(simplesProc), c = mediana(cargaCid), cs = mediana(simplesCid);
-    std::printf("linhas gravadas: TB_RL_CID %lld, TB_MODALIDADE %lld, TB_REGISTRO %lld, TB_PROCEDIMENTO %lld, TB_CID %lld\n",
-                n.rlCid, n.modalidade, n.registro, n.procedimento, n.cid);
-    std::printf("procedimentos (5 arquivos): carga %.0f ms   inserção simples das mesmas %lld linhas %.0f ms   razão %.2f (meta <= 3)\n",
-                p, n.rlCid + n.modalidade + n.registro + n.procedimento, ps, p / ps);
-    std::printf("CID-10 (tb_cid.txt):        carga %.0f ms   inserção simples das mesmas %lld linhas %.0f ms   razão %.2f (meta <= 3)\n",
-                c, n.cid, cs, c / cs);
+    const double p = mediana(cargaProc), ps = mediana(simplesProc), c = mediana(cargaCid),
+                 cs = mediana(simplesCid);
+    std::printf(
+        "linhas gravadas: TB_RL_CID %lld, TB_MODALIDADE %lld, TB_REGISTRO %lld, TB_PROCEDIMENTO %lld, TB_CID "
+        "%lld\n",
+        n.rlCid, n.modalidade, n.registro, n.procedimento, n.cid);
+    std::printf(
+        "procedimentos (5 arquivos): carga %.0f ms   inserção simples das mesmas %lld linhas %.0f ms   razão "
+        "%.2f (meta <= 3)\n",
+        p, n.rlCid + n.modalidade + n.registro + n.procedimento, ps, p / ps);
+    std::printf(
+        "CID-10 (tb_cid.txt):        carga %.0f ms   inserção simples das mesmas %lld linhas %.0f ms   razão "
+        "%.2f (meta <= 3)\n",
+        c, n.cid, cs, c / cs);
     std::printf("(medianas de %d rodadas, banco novo em cada uma)\n", kRodadas);
     return (p / ps <= 3.0 && c / cs <= 3.0) ? 0 : 1;
 }

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "data/Database.h"
 #include "data/DataModule.h"
+#include "data/Database.h"
 #include "data/Schema.h"
 #include "data/Upgrade.h"
 #include "support/ScriptedDriver.h"
@@ -15,7 +15,9 @@
 using namespace velt;
 using Clock = std::chrono::steady_clock;
 
-static double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+static double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 static double mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -37,7 +39,8 @@ int main() {
         bool ok = AtualizaEsquema(*db, driver);
         auto t2 = Clock::now();
         if (!ok || !driver.mensagens.empty()) {
-            std::fprintf(stderr, "upgrade failed: %s\n", driver.mensagens.empty() ? "" : driver.mensagens[0].texto.c_str());
+            std::fprintf(stderr, "upgrade failed: %s\n",
+                         driver.mensagens.empty() ? "" : driver.mensagens[0].texto.c_str());
             return 1;
         }
         // The one change every start makes: the view dropped and created, with its synchronous writes.
@@ -57,6 +60,7 @@ int main() {
     std::printf("  attach (baseline):  %8.2f ms\n", mediana(anexar));
     std::printf("  upgrade:            %8.2f ms   (goal: under 150 ms)\n", mediana(atualizar));
     std::printf("  upgrade / attach:   %8.2f\n", mediana(atualizar) / mediana(anexar));
-    std::printf("  of which the view's drop and create alone: %8.2f ms (disk-bound: forced writes)\n", mediana(visao));
+    std::printf("  of which the view's drop and create alone: %8.2f ms (disk-bound: forced writes)\n",
+                mediana(visao));
     return 0;
 }

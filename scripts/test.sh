@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Checks the layers (and the layout, once switched on), builds everything and runs every test
+# Checks the layers and the layout, builds everything and runs every test
 # (core and offscreen screens) through ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/check-layers.sh
-# The layout check runs when VELT_CHECK_FORMAT=1; it becomes the default once the whole tree has
-# been laid out by clang-format.
-if [ "${VELT_CHECK_FORMAT:-0}" = 1 ]; then
+# Every source file laid out as .clang-format says (VELT_CHECK_FORMAT=0 skips it while editing).
+if [ "${VELT_CHECK_FORMAT:-1}" = 1 ]; then
     scripts/check-format.sh
 fi
 scripts/build.sh

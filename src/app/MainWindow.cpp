@@ -11,12 +11,12 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "ui/QtDriver.h"
 #include "app/AboutBox.h"
 #include "app/Telas.h"
 #include "common/DataHora.h"
 #include "common/Versao.h"
 #include "data/DataModule.h"
+#include "ui/QtDriver.h"
 
 namespace velt::ui {
 
@@ -37,10 +37,8 @@ struct Submenu {
 };
 
 constexpr Submenu kSubmenus[] = {
-    {"mnuImportacao", "&Importação", ""},
-    {"mnuRelatorios", "&Relatórios", "RELATÓRIOS"},
-    {"mnuConsultas", "Co&nsultas", "CONSULTA"},
-    {"mnuConsRemessas", "&Remessas Recebidas", ""},
+    {"mnuImportacao", "&Importação", ""},           {"mnuRelatorios", "&Relatórios", "RELATÓRIOS"},
+    {"mnuConsultas", "Co&nsultas", "CONSULTA"},     {"mnuConsRemessas", "&Remessas Recebidas", ""},
     {"mnuManutencao", "&Manutenção", "MANUTENÇÃO"},
 };
 
@@ -201,8 +199,10 @@ void TForm1::carregaCores(const QString& pastaPrograma) {
 void TForm1::alternaBarra() {
     bool visivel = !barra_->isVisible();
     barra_->setVisible(visivel);
-    if (dm_) dm_->lembraBarra(visivel);
-    else GravaBarra(std::filesystem::current_path(), visivel);
+    if (dm_)
+        dm_->lembraBarra(visivel);
+    else
+        GravaBarra(std::filesystem::current_path(), visivel);
 }
 
 void TForm1::defineAcao(const QString& nome, std::function<void()> acao) {
@@ -227,10 +227,12 @@ void TForm1::executa(const QString& nome) {
 // ---------------------------------------------------------------- the menu
 
 static const TForm1::Entrada kEntradas[] = {
-    {"mnuImportacao", "mnuImpEstabelecimento", "&Estabelecimento", "IMPORTAÇÃO - Remessas de Estabelecimento", true},
+    {"mnuImportacao", "mnuImpEstabelecimento", "&Estabelecimento", "IMPORTAÇÃO - Remessas de Estabelecimento",
+     true},
     {"mnuImportacao", "mnuImpRegional", "&Regional", "", true},
     {"mnuImportacao", "mnuImpProcedimentos", "&Procedimentos", "IMPORTAÇÃO - Tabela de Procedimentos", true},
-    {"mnuImportacao", "mnuImpCnesLocal", "&CNES Local", "IMPORTAÇÃO - Cadastro de Estabelecimentos - CNES", true},
+    {"mnuImportacao", "mnuImpCnesLocal", "&CNES Local", "IMPORTAÇÃO - Cadastro de Estabelecimentos - CNES",
+     true},
     {"mnuImportacao", "mnuImpCnesValidos", "CNES &Válidos", "", true},
     {"mnuImportacao", "mnuImpCnesAdesao", "CNES A&desão", "", true},
     {"mnuImportacao", "mnuImpCid", "C&ID", "IMPORTAÇÃO - Tabela de CID10", true},
@@ -240,7 +242,8 @@ static const TForm1::Entrada kEntradas[] = {
     {nullptr, "mnuCompactacao", "&Compactação", "Compactação", true},
     {"mnuRelatorios", "mnuRelErros", "&Erros", "RELATÓRIOS - Erros", true},
     {"mnuRelatorios", "mnuRelAgravo", "&Notificação de Agravo", "RELATÓRIOS - Notificação de Agravo", true},
-    {"mnuRelatorios", "mnuRelFonteRemuAlta", "Total de Atendimentos Por Fonte de Remuneração x Alta", "", false},
+    {"mnuRelatorios", "mnuRelFonteRemuAlta", "Total de Atendimentos Por Fonte de Remuneração x Alta", "",
+     false},
     {"mnuRelatorios", "mnuRelTotalRegistros", "Total de registros por CNES", "", false},
     {"mnuRelatorios", "mnuRelTotalAtendimentos", "Total de Atendimentos por CNES", "", true},
     {"mnuRelatorios", "mnuRelPacienteDia", "Paciente-Dia", "", false},
@@ -248,7 +251,8 @@ static const TForm1::Entrada kEntradas[] = {
     {"mnuRelatorios", "mnuRelDbf", "Gerar Arquivo Dbf", "", false},
     {"mnuRelatorios", "mnuRelExcel", "Gerar Arquivo Excel a partir do .VLT", "", false},
     {"mnuConsRemessas", "mnuConsRemTodas", "&Todas", "CONSULTA - Remessas Recebidas - Todas", true},
-    {"mnuConsRemessas", "mnuConsRemImportadas", "&Importadas", "CONSULTA - Remessas Recebidas - Importadas", true},
+    {"mnuConsRemessas", "mnuConsRemImportadas", "&Importadas", "CONSULTA - Remessas Recebidas - Importadas",
+     true},
     {"mnuConsRemessas", "mnuConsRemEstatistica", "E&statistica", "", false},
     {"mnuConsultas", "mnuConsMovFonte", "&Movimento por Fonte de Remuneração",
      "CONSULTA - Movimento por Fonte de Remuneração", false},
@@ -263,7 +267,8 @@ static const TForm1::Entrada kEntradas[] = {
     {"mnuConsultas", "mnuConsMunicipios", "Municípios", "Cadastro de Municípios", false},
     {nullptr, "mnuGestor", "&Gestor", "GESTOR", false},
     {"mnuManutencao", "mnuManBackup", "&Backup do Banco", "MANUTENÇÃO - Backup do Banco de Dados", false},
-    {"mnuManutencao", "mnuManRestore", "&Restore do Banco", "MANUTENÇÃO - Restoração do Banco de Dados", false},
+    {"mnuManutencao", "mnuManRestore", "&Restore do Banco", "MANUTENÇÃO - Restoração do Banco de Dados",
+     false},
     {"mnuManutencao", "mnuManBarra", "Barra de  &Ferramentas", "", false},
     {"mnuManutencao", "mnuManRemoveRemessa", "Remo&ve Remessa", "", true},
     {"mnuManutencao", "mnuManInsereCnes", "&Insere CNES ", "", true},

@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "ui/Contexto.h"
 #include "common/Cores.h"
+#include "ui/Contexto.h"
 
 class QToolBar;
 

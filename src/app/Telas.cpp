@@ -1,11 +1,11 @@
 #include "app/Telas.h"
 
-#include "ui/Contexto.h"
 #include "export/ui/Telas.h"
 #include "gestor/ui/Telas.h"
 #include "import/ui/Telas.h"
 #include "maintenance/ui/Telas.h"
 #include "reference/ui/Telas.h"
+#include "ui/Contexto.h"
 
 namespace velt::ui {
 

@@ -16,7 +16,9 @@ struct EncerraMotorAoSair {
 };
 
 // The service's progress lines, as the screens' log shows them.
-void linhaDoLog(std::string_view linha) { std::cout << linha << "\n"; }
+void linhaDoLog(std::string_view linha) {
+    std::cout << linha << "\n";
+}
 
 // Both work on the database file itself, so they need only the credentials of velt.ini and no
 // connection of their own.
@@ -43,11 +45,13 @@ int restaurar(Contexto& ctx, const std::vector<std::string>& args) {
     return r.sucesso ? 0 : 1;
 }
 
-const bool r1 = registra({"backup", "backup --pasta PASTA                  copia o banco de velt.ini para PASTA/Backup.gbk",
-                          false, backup});
-const bool r2 = registra({"restaurar",
-                          "restaurar --backup ARQUIVO --banco ARQUIVO   cria ou substitui um banco a partir de um backup",
-                          false, restaurar});
+const bool r1 = registra(
+    {"backup", "backup --pasta PASTA                  copia o banco de velt.ini para PASTA/Backup.gbk", false,
+     backup});
+const bool r2 =
+    registra({"restaurar",
+              "restaurar --backup ARQUIVO --banco ARQUIVO   cria ou substitui um banco a partir de um backup",
+              false, restaurar});
 
 }  // namespace
 }  // namespace velt::cli

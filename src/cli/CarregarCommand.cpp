@@ -31,7 +31,8 @@ int carregar(Contexto& ctx, const std::vector<std::string>& args) {
         return 0;
     }
     auto it = cargas().find(args[0]);
-    if (it == cargas().end()) throw UsoIncorreto("tipo de tabela desconhecido: " + args[0] + " (" + tipos() + ")");
+    if (it == cargas().end())
+        throw UsoIncorreto("tipo de tabela desconhecido: " + args[0] + " (" + tipos() + ")");
     ctx.dm();
     return it->second.executa(ctx, std::vector<std::string>(args.begin() + 1, args.end()));
 }

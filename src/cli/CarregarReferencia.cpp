@@ -45,7 +45,8 @@ const bool registrados =
     registraCarga("cid", "cid --pasta PASTA             CID-10 (tb_cid.txt)", arquivoUnico(membroCid)) &&
     registraCarga("operadoras", "operadoras --pasta PASTA      operadoras (operadoras.txt)",
                   arquivoUnico(membroOperadora)) &&
-    registraCarga("alta", "alta --pasta PASTA            motivos de alta (alta.txt)", arquivoUnico(membroAlta)) &&
+    registraCarga("alta", "alta --pasta PASTA            motivos de alta (alta.txt)",
+                  arquivoUnico(membroAlta)) &&
     registraCarga("municipios", "municipios --arquivo ARQUIVO  municípios (código;nome;UF, com cabeçalho)",
                   municipios);
 

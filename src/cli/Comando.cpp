@@ -6,7 +6,8 @@
 
 namespace velt::cli {
 
-Opcoes::Opcoes(const std::vector<std::string>& args, std::set<std::string> comValor, std::set<std::string> chaves) {
+Opcoes::Opcoes(const std::vector<std::string>& args, std::set<std::string> comValor,
+               std::set<std::string> chaves) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a.rfind("--", 0) == 0) {
@@ -53,7 +54,9 @@ void CliDriver::progresso(std::int64_t posicao, std::int64_t maximo) {
     std::cerr << "\r" << posicao << "/" << maximo << (posicao >= maximo ? "\n" : "") << std::flush;
 }
 
-void CliDriver::status(std::string_view linha) { std::cerr << linha << std::endl; }
+void CliDriver::status(std::string_view linha) {
+    std::cerr << linha << std::endl;
+}
 
 std::map<std::string, Comando>& registro() {
     static std::map<std::string, Comando> r;
@@ -66,6 +69,8 @@ bool registra(Comando comando) {
     return true;
 }
 
-const std::map<std::string, Comando>& comandos() { return registro(); }
+const std::map<std::string, Comando>& comandos() {
+    return registro();
+}
 
 }  // namespace velt::cli

@@ -24,7 +24,8 @@ public:
 // Options of one command: "--name value" pairs, "--flag" switches and positional arguments.
 class Opcoes {
 public:
-    Opcoes(const std::vector<std::string>& args, std::set<std::string> comValor, std::set<std::string> chaves);
+    Opcoes(const std::vector<std::string>& args, std::set<std::string> comValor,
+           std::set<std::string> chaves);
     std::optional<std::string> valor(const std::string& nome) const;
     std::string obrigatorio(const std::string& nome) const;  // UsoIncorreto when absent
     bool chave(const std::string& nome) const { return chaves_.count(nome) > 0; }
@@ -62,7 +63,7 @@ struct Contexto {
 
 struct Comando {
     std::string nome;
-    std::string uso;        // one line for --help
+    std::string uso;  // one line for --help
     bool precisaBanco = true;
     // Returns the exit status: 0 ran to its end, 1 stopped on an error. Throws UsoIncorreto
     // for a usage error.

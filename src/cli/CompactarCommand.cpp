@@ -36,10 +36,10 @@ int compactar(Contexto& ctx, const std::vector<std::string>& args) {
     return ok && ctx.driver.erros() == 0 ? 0 : 1;
 }
 
-const bool registrado = registra(
-    {"compactar",
-     "compactar --competencia MM/AAAA [--planilha] [--sobrepor]   gera, compacta e carimba o arquivo de transmissão",
-     true, compactar});
+const bool registrado = registra({"compactar",
+                                  "compactar --competencia MM/AAAA [--planilha] [--sobrepor]   gera, "
+                                  "compacta e carimba o arquivo de transmissão",
+                                  true, compactar});
 
 }  // namespace
 }  // namespace velt::cli

@@ -21,8 +21,9 @@ int criaBanco(Contexto& ctx, const std::vector<std::string>& args) {
     return 0;
 }
 
-const bool registrado = registra({"criar-banco", "criar-banco                 cria o banco de dados que velt.ini indica",
-                                  false, criaBanco});
+const bool registrado =
+    registra({"criar-banco", "criar-banco                 cria o banco de dados que velt.ini indica", false,
+              criaBanco});
 
 }  // namespace
 }  // namespace velt::cli

@@ -15,9 +15,9 @@ int planilha(Contexto& ctx, const std::vector<std::string>& args) {
     return 0;
 }
 
-const bool registrado = registra({"planilha",
-                                  "planilha ARQUIVO.VLT                 gera a planilha (.xlsx) de um arquivo de transmissão",
-                                  false, planilha});
+const bool registrado = registra(
+    {"planilha", "planilha ARQUIVO.VLT                 gera a planilha (.xlsx) de um arquivo de transmissão",
+     false, planilha});
 
 }  // namespace
 }  // namespace velt::cli

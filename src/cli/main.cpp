@@ -44,7 +44,8 @@ int executa(int argc, char** argv) {
     cli::Contexto ctx{driver, [&]() -> TDM& {
                           if (!dm) {
                               dm = std::make_unique<TDM>(std::filesystem::current_path());
-                              if (!dm->DataModuleCreate(driver) && !dm->conectado()) throw std::runtime_error("");
+                              if (!dm->DataModuleCreate(driver) && !dm->conectado())
+                                  throw std::runtime_error("");
                           }
                           return *dm;
                       }};

@@ -33,24 +33,39 @@ void removeSemFalha(const fs::path& p) noexcept {
 
 std::string DescreveErroSistema(int codigo) {
     switch (codigo) {
-        case 0: return "falha de gravação";
-        case ENOSPC: return "não há espaço livre no disco";
-        case EDQUOT: return "a cota de disco do usuário se esgotou";
-        case EFBIG: return "o arquivo passou do tamanho máximo permitido";
-        case EIO: return "erro de leitura ou gravação no disco";
-        case EROFS: return "o disco só permite leitura";
+        case 0:
+            return "falha de gravação";
+        case ENOSPC:
+            return "não há espaço livre no disco";
+        case EDQUOT:
+            return "a cota de disco do usuário se esgotou";
+        case EFBIG:
+            return "o arquivo passou do tamanho máximo permitido";
+        case EIO:
+            return "erro de leitura ou gravação no disco";
+        case EROFS:
+            return "o disco só permite leitura";
         case EACCES:
-        case EPERM: return "permissão negada";
-        case ENOENT: return "a pasta não existe";
-        case ENOTDIR: return "uma parte do caminho não é uma pasta";
+        case EPERM:
+            return "permissão negada";
+        case ENOENT:
+            return "a pasta não existe";
+        case ENOTDIR:
+            return "uma parte do caminho não é uma pasta";
         case EISDIR:
-        case ENOTEMPTY: return "já existe uma pasta com esse nome";
-        case EEXIST: return "o arquivo já existe";
-        case ELOOP: return "o caminho é um link simbólico";
-        case ENAMETOOLONG: return "o nome do arquivo é longo demais";
+        case ENOTEMPTY:
+            return "já existe uma pasta com esse nome";
+        case EEXIST:
+            return "o arquivo já existe";
+        case ELOOP:
+            return "o caminho é um link simbólico";
+        case ENAMETOOLONG:
+            return "o nome do arquivo é longo demais";
         case EMFILE:
-        case ENFILE: return "há arquivos abertos demais";
-        default: return std::strerror(codigo);
+        case ENFILE:
+            return "há arquivos abertos demais";
+        default:
+            return std::strerror(codigo);
     }
 }
 
@@ -69,7 +84,8 @@ int CriaTemporarioExclusivo(const fs::path& destino, fs::path& caminho) {
         for (int i = 0; i < 8; ++i) nome += kLetras[letra(gerador)];
         nome += ".parcial";
         fs::path p = destino.parent_path() / nome;
-        int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kModoArquivoPaciente);
+        int fd =
+            ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kModoArquivoPaciente);
         if (fd >= 0) {
             // The umask may have taken more than the group's write bit; the mode is ours to set.
             ::fchmod(fd, kModoArquivoPaciente);
@@ -86,7 +102,9 @@ ArquivoAtomico::ArquivoAtomico(fs::path destino, std::size_t buffer)
     fd_ = CriaTemporarioExclusivo(destino_, temp_);
 }
 
-ArquivoAtomico::~ArquivoAtomico() { descarta(); }
+ArquivoAtomico::~ArquivoAtomico() {
+    descarta();
+}
 
 void ArquivoAtomico::falha(int codigo, const fs::path& caminho) {
     descarta();
@@ -152,7 +170,9 @@ CaminhoTemporario::CaminhoTemporario(fs::path destino) : destino_(std::move(dest
     ::close(CriaTemporarioExclusivo(destino_, temp_));
 }
 
-CaminhoTemporario::~CaminhoTemporario() { descarta(); }
+CaminhoTemporario::~CaminhoTemporario() {
+    descarta();
+}
 
 void CaminhoTemporario::conclui() {
     if (temp_.empty()) throw ErroArquivo(destino_, ENOENT);

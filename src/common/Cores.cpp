@@ -10,12 +10,12 @@ namespace velt {
 namespace {
 
 constexpr std::pair<const char*, std::uint32_t> kNomes[] = {
-    {"clblack", 0x000000},   {"clmaroon", 0x000080},    {"clgreen", 0x008000},   {"clolive", 0x008080},
-    {"clnavy", 0x800000},    {"clpurple", 0x800080},    {"clteal", 0x808000},    {"clgray", 0x808080},
-    {"clsilver", 0xC0C0C0},  {"clred", 0x0000FF},       {"cllime", 0x00FF00},    {"clyellow", 0x00FFFF},
-    {"clblue", 0xFF0000},    {"clfuchsia", 0xFF00FF},   {"claqua", 0xFFFF00},    {"clwhite", 0xFFFFFF},
-    {"clltgray", 0xC0C0C0},  {"cldkgray", 0x808080},    {"clmoneygreen", 0xC0DCC0}, {"clskyblue", 0xF0CAA6},
-    {"clcream", 0xF0FBFF},   {"clmedgray", 0xA4A0A0},
+    {"clblack", 0x000000},  {"clmaroon", 0x000080},  {"clgreen", 0x008000},      {"clolive", 0x008080},
+    {"clnavy", 0x800000},   {"clpurple", 0x800080},  {"clteal", 0x808000},       {"clgray", 0x808080},
+    {"clsilver", 0xC0C0C0}, {"clred", 0x0000FF},     {"cllime", 0x00FF00},       {"clyellow", 0x00FFFF},
+    {"clblue", 0xFF0000},   {"clfuchsia", 0xFF00FF}, {"claqua", 0xFFFF00},       {"clwhite", 0xFFFFFF},
+    {"clltgray", 0xC0C0C0}, {"cldkgray", 0x808080},  {"clmoneygreen", 0xC0DCC0}, {"clskyblue", 0xF0CAA6},
+    {"clcream", 0xF0FBFF},  {"clmedgray", 0xA4A0A0},
 };
 
 }  // namespace
@@ -25,7 +25,8 @@ std::optional<std::uint32_t> LeCor(std::string texto) {
     if (b == std::string::npos) return std::nullopt;
     texto = texto.substr(b, texto.find_last_not_of(" \t\r") - b + 1);
     std::string lower = texto;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     for (const auto& [nome, valor] : kNomes)
         if (lower == nome) return valor;
     std::int64_t v = 0;

@@ -20,7 +20,7 @@ std::function<DataHora()>& relogioAtual() {
 DataHora deTempo(std::time_t t, long nanos) {
     std::tm tm{};
     localtime_r(&t, &tm);
-    return DataHora{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,          tm.tm_hour,
+    return DataHora{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,         tm.tm_hour,
                     tm.tm_min,         tm.tm_sec,     int(nanos / 100000)};
 }
 

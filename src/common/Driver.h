@@ -29,7 +29,9 @@ public:
     void informa(std::string_view texto, std::string_view titulo = {}) {
         mensagem(titulo, texto, Icone::Informacao);
     }
-    void avisa(std::string_view texto, std::string_view titulo = {}) { mensagem(titulo, texto, Icone::Aviso); }
+    void avisa(std::string_view texto, std::string_view titulo = {}) {
+        mensagem(titulo, texto, Icone::Aviso);
+    }
     void erro(std::string_view texto, std::string_view titulo = {}) { mensagem(titulo, texto, Icone::Erro); }
 };
 

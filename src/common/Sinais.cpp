@@ -18,10 +18,14 @@ std::atomic<int> recebido_{0};
 
 const char* nome(int sinal) {
     switch (sinal) {
-    case SIGTERM: return "SIGTERM";
-    case SIGINT: return "SIGINT";
-    case SIGHUP: return "SIGHUP";
-    default: return "?";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "?";
     }
 }
 
@@ -58,7 +62,9 @@ void instala(std::function<void(int)> aoReceber, std::chrono::milliseconds prazo
     }).detach();
 }
 
-int recebido() { return recebido_.load(); }
+int recebido() {
+    return recebido_.load();
+}
 
 void verifica() {
     if (const int s = recebido()) throw Interrupcao{s};

@@ -20,7 +20,8 @@ struct Interrupcao {
 // the signal thread (it must only hand the news over, e.g. a queued quit); if the process has not
 // ended `prazo` later, or a second signal comes, it ends at once with status 1, as after a kill:
 // the engine undoes its open transaction at the next attachment.
-void instala(std::function<void(int sinal)> aoReceber, std::chrono::milliseconds prazo = std::chrono::seconds(4));
+void instala(std::function<void(int sinal)> aoReceber,
+             std::chrono::milliseconds prazo = std::chrono::seconds(4));
 
 // The signal received, 0 while none came.
 int recebido();

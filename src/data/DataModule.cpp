@@ -11,7 +11,8 @@ namespace velt {
 namespace fs = std::filesystem;
 
 std::unique_ptr<Database> CriaBanco(const ConnectionParams& params) {
-    if (params.remoto()) throw DatabaseError("Um banco de dados remoto não é criado pelo programa: " + params.local);
+    if (params.remoto())
+        throw DatabaseError("Um banco de dados remoto não é criado pelo programa: " + params.local);
     if (fs::exists(params.local)) throw DatabaseError("O banco de dados já existe: " + params.local);
     auto db = Database::create(params);
     try {

@@ -51,9 +51,9 @@ void rethrow(const FbException& e) {
     // The embedded engine opens a database file for one process at a time; the engine's own text
     // does not tell a user that another program holds it.
     if (contem(e.getStatus()->getErrors(), isc_already_opened))
-        throw DatabaseEmUso("O banco de dados está sendo usado por outro programa; feche-o e tente de novo.\n" +
-                                texto,
-                            codigos(e.getStatus()->getErrors()));
+        throw DatabaseEmUso(
+            "O banco de dados está sendo usado por outro programa; feche-o e tente de novo.\n" + texto,
+            codigos(e.getStatus()->getErrors()));
     throw DatabaseError(texto, codigos(e.getStatus()->getErrors()));
 }
 
@@ -61,7 +61,9 @@ Disposable<IXpbBuilder> xpb(ThrowStatusWrapper& st, unsigned kind) {
     return Disposable<IXpbBuilder>(master()->getUtilInterface()->getXpbBuilder(&st, kind, nullptr, 0));
 }
 
-Ref<IProvider> provider() { return Ref<IProvider>(master()->getDispatcher()); }
+Ref<IProvider> provider() {
+    return Ref<IProvider>(master()->getDispatcher());
+}
 
 }  // namespace fb
 
@@ -76,7 +78,9 @@ std::string upper(std::string_view s) {
     return out;
 }
 
-char maiusculaAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char maiusculaAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // A name as the statement holds it (capitals) against a name as a caller writes it, without
 // building a new text: rows and parameters are looked up by name on every use.
@@ -87,8 +91,12 @@ bool mesmoNome(std::string_view maiusculo, std::string_view nome) {
     return true;
 }
 
-bool isNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+bool isNameStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool isNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+}
 
 // Replaces ":name" by "?" outside quoted literals, quoted identifiers and comments, and lists
 // the names in order of occurrence (upper case).
@@ -144,8 +152,12 @@ std::vector<unsigned char> readCommittedTpb(Transaction::Modo modo) {
     std::vector<unsigned char> tpb{
         isc_tpb_version3,
         static_cast<unsigned char>(modo == Transaction::Modo::SomenteLeitura ? isc_tpb_read : isc_tpb_write),
-        isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait,
-        isc_tpb_lock_timeout, 1, esperaPorTrava.load()};
+        isc_tpb_read_committed,
+        isc_tpb_rec_version,
+        isc_tpb_wait,
+        isc_tpb_lock_timeout,
+        1,
+        esperaPorTrava.load()};
     if (modo == Transaction::Modo::Carga) tpb.push_back(isc_tpb_no_auto_undo);
     return tpb;
 }
@@ -162,8 +174,9 @@ ISC_TIMESTAMP encodeTimestamp(const DataHora& v) {
     ISC_TIMESTAMP ts;
     ts.timestamp_date = util->encodeDate(static_cast<unsigned>(v.ano), static_cast<unsigned>(v.mes),
                                          static_cast<unsigned>(v.dia));
-    ts.timestamp_time = util->encodeTime(static_cast<unsigned>(v.hora), static_cast<unsigned>(v.minuto),
-                                         static_cast<unsigned>(v.segundo), static_cast<unsigned>(v.decimilesimos));
+    ts.timestamp_time =
+        util->encodeTime(static_cast<unsigned>(v.hora), static_cast<unsigned>(v.minuto),
+                         static_cast<unsigned>(v.segundo), static_cast<unsigned>(v.decimilesimos));
     return ts;
 }
 
@@ -299,7 +312,8 @@ void prepareEmbeddedEngine() {
 
 void encerraMotor() {
     try {
-        withStatus([](ThrowStatusWrapper& st) { fb::provider()->shutdown(&st, 5000, fb_shutrsn_app_stopped); });
+        withStatus(
+            [](ThrowStatusWrapper& st) { fb::provider()->shutdown(&st, 5000, fb_shutrsn_app_stopped); });
     } catch (const DatabaseError&) {  // the process is ending anyway
     }
 }
@@ -340,8 +354,8 @@ void Database::connect(bool create) {
             dpb->insertString(&st, isc_dpb_set_db_charset, "WIN1252");
             dpb->insertInt(&st, isc_dpb_page_size, 16384);
             dpb->insertInt(&st, isc_dpb_set_page_buffers, 1024);  // the 16 MB cache of 2048 8 KB pages
-            return static_cast<void*>(prov->createDatabase(&st, params_.local.c_str(), dpb->getBufferLength(&st),
-                                                           dpb->getBuffer(&st)));
+            return static_cast<void*>(prov->createDatabase(&st, params_.local.c_str(),
+                                                           dpb->getBufferLength(&st), dpb->getBuffer(&st)));
         }
         return static_cast<void*>(
             prov->attachDatabase(&st, params_.local.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st)));
@@ -511,8 +525,9 @@ struct Statement::Impl {
                         outro = v.ts.ddmmyyyy() + " " + v.ts.hhnnss();
                     const std::string& s = v.kind == Value::Text ? v.text : outro;
                     if (s.size() > f.length)
-                        throw DatabaseError("arithmetic exception, numeric overflow, or string truncation\n"
-                                            "-string right truncation");
+                        throw DatabaseError(
+                            "arithmetic exception, numeric overflow, or string truncation\n"
+                            "-string right truncation");
                     auto len = static_cast<unsigned short>(s.size());
                     std::memcpy(p, &len, sizeof len);
                     std::memcpy(p + sizeof len, s.data(), s.size());
@@ -568,7 +583,8 @@ struct Statement::Impl {
 
     void indexaNomes() {
         for (std::size_t i = 0; i < paramNames.size(); ++i) {
-            auto it = std::find_if(nomes.begin(), nomes.end(), [&](const Nome& n) { return n.nome == paramNames[i]; });
+            auto it = std::find_if(nomes.begin(), nomes.end(),
+                                   [&](const Nome& n) { return n.nome == paramNames[i]; });
             if (it == nomes.end()) it = nomes.insert(nomes.end(), Nome{paramNames[i], {}});
             it->posicoes.push_back(i);
         }
@@ -606,7 +622,9 @@ Statement Database::prepare(std::string_view sql) {
     return Statement(std::move(impl));
 }
 
-const std::string& Statement::sql() const { return impl_->sql; }
+const std::string& Statement::sql() const {
+    return impl_->sql;
+}
 
 bool Statement::hasParameter(std::string_view nome) const {
     std::string up = upper(nome);
@@ -650,8 +668,8 @@ std::uint64_t Statement::execute(Transaction& tx) {
     return withStatus([&](ThrowStatusWrapper& st) {
         if (!impl_->outFields.empty()) {
             // a select run for its effect: open and close
-            fb::Ref<IResultSet> rs(
-                impl_->stmt->openCursor(&st, t, impl_->inMeta.get(), impl_->inBuf.data(), impl_->outMeta.get(), 0));
+            fb::Ref<IResultSet> rs(impl_->stmt->openCursor(&st, t, impl_->inMeta.get(), impl_->inBuf.data(),
+                                                           impl_->outMeta.get(), 0));
             rs->close(&st);
             rs.release();  // closed: the interface is gone with it
             return std::uint64_t{0};
@@ -685,7 +703,7 @@ struct Cursor::Impl {
             try {
                 rs->close(&st);
                 rs.release();  // closed: the interface is gone with it
-            } catch (...) {  // the attachment may be gone already
+            } catch (...) {    // the attachment may be gone already
             }
             rs.reset();
         }
@@ -768,7 +786,8 @@ Cursor Statement::open(Transaction& tx) {
     c->buf.assign(impl_->outLength, 0);
     auto* t = static_cast<ITransaction*>(tx.handle_);
     c->rs.reset(withStatus([&](ThrowStatusWrapper& st) {
-        return impl_->stmt->openCursor(&st, t, impl_->inMeta.get(), impl_->inBuf.data(), impl_->outMeta.get(), 0);
+        return impl_->stmt->openCursor(&st, t, impl_->inMeta.get(), impl_->inBuf.data(), impl_->outMeta.get(),
+                                       0);
     }));
     return Cursor(std::move(c));
 }
@@ -790,15 +809,27 @@ bool Cursor::next() {
     return ok;
 }
 
-void Cursor::close() { impl_->close(); }
+void Cursor::close() {
+    impl_->close();
+}
 
-bool Cursor::isNull(std::string_view coluna) const { return impl_->null(impl_->field(coluna)); }
+bool Cursor::isNull(std::string_view coluna) const {
+    return impl_->null(impl_->field(coluna));
+}
 
-std::string Cursor::text(std::string_view coluna) const { return impl_->text(impl_->field(coluna)); }
+std::string Cursor::text(std::string_view coluna) const {
+    return impl_->text(impl_->field(coluna));
+}
 
-std::size_t Cursor::columnCount() const { return impl_->fields.size(); }
-std::string Cursor::columnName(std::size_t i) const { return impl_->fields.at(i).name; }
-std::string Cursor::text(std::size_t i) const { return impl_->text(impl_->fields.at(i)); }
+std::size_t Cursor::columnCount() const {
+    return impl_->fields.size();
+}
+std::string Cursor::columnName(std::size_t i) const {
+    return impl_->fields.at(i).name;
+}
+std::string Cursor::text(std::size_t i) const {
+    return impl_->text(impl_->fields.at(i));
+}
 
 std::string_view Cursor::textView(std::size_t i) const {
     const Field& f = impl_->fields.at(i);

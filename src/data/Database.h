@@ -121,7 +121,9 @@ public:
 
     Statement& bind(std::string_view nome, std::string_view texto);
     Statement& bind(std::string_view nome, const char* texto) { return bind(nome, std::string_view(texto)); }
-    Statement& bind(std::string_view nome, const std::string& texto) { return bind(nome, std::string_view(texto)); }
+    Statement& bind(std::string_view nome, const std::string& texto) {
+        return bind(nome, std::string_view(texto));
+    }
     Statement& bind(std::string_view nome, std::int64_t valor);
     Statement& bind(std::string_view nome, int valor) { return bind(nome, std::int64_t{valor}); }
     Statement& bind(std::string_view nome, const DataHora& valor);

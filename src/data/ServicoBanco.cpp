@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -59,7 +59,8 @@ std::string_view semFimDeLinha(std::string_view s) {
 std::vector<std::string> threadsDoProcesso() {
     std::vector<std::string> ids;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it("/proc/self/task", ec), fim; !ec && it != fim; it.increment(ec))
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), fim; !ec && it != fim;
+         it.increment(ec))
         ids.push_back(it->path().filename().string());
     std::sort(ids.begin(), ids.end());
     return ids;
@@ -103,7 +104,8 @@ public:
     // output. Returns the service's error lines.
     std::vector<std::string> leSaida(const LinhaServico& linha) {
         // At most a second between replies, so the log moves while a long table is copied.
-        const unsigned char envio[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};  // 2-byte length, 4-byte value
+        const unsigned char envio[] = {
+            isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};  // 2-byte length, 4-byte value
         const unsigned char pede[] = {isc_info_svc_to_eof};
         // The response length travels in 16 bits: a larger buffer comes back truncated.
         std::vector<unsigned char> buf(60 * 1024);
@@ -114,9 +116,11 @@ public:
             if (linha) linha(l);
         };
         for (;;) {
-            svc_->query(&st_, sizeof envio, envio, sizeof pede, pede, static_cast<unsigned>(buf.size()), buf.data());
+            svc_->query(&st_, sizeof envio, envio, sizeof pede, pede, static_cast<unsigned>(buf.size()),
+                        buf.data());
             const unsigned char* p = buf.data();
-            if (p[0] != isc_info_svc_to_eof) throw DatabaseError("resposta inesperada do serviço do banco de dados");
+            if (p[0] != isc_info_svc_to_eof)
+                throw DatabaseError("resposta inesperada do serviço do banco de dados");
             unsigned tam = p[1] | (p[2] << 8);
             if (tam > buf.size() - 4) tam = static_cast<unsigned>(buf.size() - 4);
             const unsigned char marca = p[3 + tam];
@@ -132,8 +136,8 @@ public:
                 dados.remove_prefix(fim + 1);
             }
             parcial.append(dados);
-            const bool maisPorVir =
-                marca == isc_info_truncated || marca == isc_info_data_not_ready || marca == isc_info_svc_timeout;
+            const bool maisPorVir = marca == isc_info_truncated || marca == isc_info_data_not_ready ||
+                                    marca == isc_info_svc_timeout;
             if (tam == 0 && !maisPorVir) break;
         }
         if (!parcial.empty()) entrega(parcial);
@@ -161,7 +165,8 @@ public:
 private:
     static std::vector<std::string> novas(const std::vector<std::string>& antes) {
         std::vector<std::string> agora = threadsDoProcesso(), diferenca;
-        std::set_difference(agora.begin(), agora.end(), antes.begin(), antes.end(), std::back_inserter(diferenca));
+        std::set_difference(agora.begin(), agora.end(), antes.begin(), antes.end(),
+                            std::back_inserter(diferenca));
         return diferenca;
     }
 
@@ -198,7 +203,8 @@ std::string juntaLinhas(const std::vector<std::string>& linhas) {
 // to the service: the restore stops where the file does and reports success. Its verbose output
 // ends with `ultimaEtapa` only when the work went through to the end.
 template <typename F>
-void comServico(const ConnectionParams& p, const LinhaServico& linha, std::string_view ultimaEtapa, F&& prepara) {
+void comServico(const ConnectionParams& p, const LinhaServico& linha, std::string_view ultimaEtapa,
+                F&& prepara) {
     std::vector<std::string> erros;
     std::string ultima;
     bool concluiu = false;
@@ -218,14 +224,15 @@ void comServico(const ConnectionParams& p, const LinhaServico& linha, std::strin
     }
     if (!erros.empty()) throw DatabaseError(juntaLinhas(erros));
     if (!concluiu)
-        throw DatabaseError("O serviço parou antes do fim: o arquivo de backup está incompleto ou danificado.\n" +
-                            ultima);
+        throw DatabaseError(
+            "O serviço parou antes do fim: o arquivo de backup está incompleto ou danificado.\n" + ultima);
 }
 
 constexpr std::string_view kFimDoBackup = "closing file, committing, and finishing";
 constexpr std::string_view kFimDoRestore = "finishing, closing, and going home";
 
-void acaoDeBackup(ThrowStatusWrapper& st, IXpbBuilder* a, const std::string& banco, const std::string& arquivo) {
+void acaoDeBackup(ThrowStatusWrapper& st, IXpbBuilder* a, const std::string& banco,
+                  const std::string& arquivo) {
     a->insertTag(&st, isc_action_svc_backup);
     a->insertString(&st, isc_spb_dbname, banco.c_str());
     a->insertString(&st, isc_spb_bkp_file, arquivo.c_str());
@@ -253,19 +260,22 @@ std::filesystem::path criaTemporarioAoLado(const std::filesystem::path& alvo) {
 
 }  // namespace
 
-void BackupPeloServico(const ConnectionParams& banco, const std::string& arquivoBackup, const LinhaServico& linha) {
+void BackupPeloServico(const ConnectionParams& banco, const std::string& arquivoBackup,
+                       const LinhaServico& linha) {
     if (banco.remoto()) {
         // The file is the server's: written where the server sees it, by the server.
-        comServico(banco, linha, kFimDoBackup, [&](ThrowStatusWrapper& st, IXpbBuilder* a, const std::string& nome) {
-            acaoDeBackup(st, a, nome, arquivoBackup);
-        });
+        comServico(banco, linha, kFimDoBackup,
+                   [&](ThrowStatusWrapper& st, IXpbBuilder* a, const std::string& nome) {
+                       acaoDeBackup(st, a, nome, arquivoBackup);
+                   });
         return;
     }
     const std::filesystem::path temporario = criaTemporarioAoLado(arquivoBackup);
     try {
-        comServico(banco, linha, kFimDoBackup, [&](ThrowStatusWrapper& st, IXpbBuilder* a, const std::string& nome) {
-            acaoDeBackup(st, a, nome, temporario.string());
-        });
+        comServico(banco, linha, kFimDoBackup,
+                   [&](ThrowStatusWrapper& st, IXpbBuilder* a, const std::string& nome) {
+                       acaoDeBackup(st, a, nome, temporario.string());
+                   });
         std::filesystem::rename(temporario, arquivoBackup);
     } catch (const std::filesystem::filesystem_error& e) {
         std::error_code ec;
@@ -278,18 +288,19 @@ void BackupPeloServico(const ConnectionParams& banco, const std::string& arquivo
     }
 }
 
-void RestorePeloServico(const ConnectionParams& destino, const std::string& arquivoBackup, const LinhaServico& linha,
-                        bool substitui) {
-    comServico(destino, linha, kFimDoRestore, [&](ThrowStatusWrapper& st, IXpbBuilder* a, const std::string& nome) {
-        a->insertTag(&st, isc_action_svc_restore);
-        a->insertString(&st, isc_spb_bkp_file, arquivoBackup.c_str());
-        a->insertString(&st, isc_spb_dbname, nome.c_str());
-        a->insertTag(&st, isc_spb_verbose);
-        a->insertInt(&st, isc_spb_options,
-                     (substitui ? isc_spb_res_replace : isc_spb_res_create) | isc_spb_res_use_all_space);
-        a->insertInt(&st, isc_spb_res_buffers, 3000);
-        a->insertInt(&st, isc_spb_res_page_size, 4096);
-    });
+void RestorePeloServico(const ConnectionParams& destino, const std::string& arquivoBackup,
+                        const LinhaServico& linha, bool substitui) {
+    comServico(
+        destino, linha, kFimDoRestore, [&](ThrowStatusWrapper& st, IXpbBuilder* a, const std::string& nome) {
+            a->insertTag(&st, isc_action_svc_restore);
+            a->insertString(&st, isc_spb_bkp_file, arquivoBackup.c_str());
+            a->insertString(&st, isc_spb_dbname, nome.c_str());
+            a->insertTag(&st, isc_spb_verbose);
+            a->insertInt(&st, isc_spb_options,
+                         (substitui ? isc_spb_res_replace : isc_spb_res_create) | isc_spb_res_use_all_space);
+            a->insertInt(&st, isc_spb_res_buffers, 3000);
+            a->insertInt(&st, isc_spb_res_page_size, 4096);
+        });
 }
 
 }  // namespace velt

@@ -19,11 +19,12 @@ using LinhaServico = std::function<void(std::string_view linha)>;
 // Backup with the options ignore-limbo and non-transportable. Beside a local database the file is
 // written under a temporary name, readable by owner and group only, and takes its final name only
 // when the service ended without error; a failure leaves no file behind.
-void BackupPeloServico(const ConnectionParams& banco, const std::string& arquivoBackup, const LinhaServico& linha);
+void BackupPeloServico(const ConnectionParams& banco, const std::string& arquivoBackup,
+                       const LinhaServico& linha);
 
 // Restore with the option use-all-space, 3000 page buffers, pages of 4096 bytes: into a new file,
 // or over an existing database file at the location when `substitui`.
-void RestorePeloServico(const ConnectionParams& destino, const std::string& arquivoBackup, const LinhaServico& linha,
-                        bool substitui);
+void RestorePeloServico(const ConnectionParams& destino, const std::string& arquivoBackup,
+                        const LinhaServico& linha, bool substitui);
 
 }  // namespace velt

@@ -49,8 +49,8 @@ private:
     }
     // The literal probe of group B: counts the rows found.
     int literalColumnRows(const char* relation, const char* column) {
-        auto st = db_.prepare(std::string("select * from RDB$RELATION_FIELDS where RDB$FIELD_name = '") + column +
-                              "' and RDB$RELATION_NAME = '" + relation + "'");
+        auto st = db_.prepare(std::string("select * from RDB$RELATION_FIELDS where RDB$FIELD_name = '") +
+                              column + "' and RDB$RELATION_NAME = '" + relation + "'");
         auto c = st.open(probes_);
         int n = 0;
         while (c.next()) ++n;
@@ -67,7 +67,8 @@ private:
 void Upgrade::grupoA(Driver& driver) {
     if (!hasIndex("TB_PACIENTE")) {
         run("CREATE INDEX PK_PACIENTE ON TB_PACIENTE (nu_seq_id_paciente)");
-        run("CREATE INDEX PK_Q_PACIENTE_2 ON TB_PACIENTE (co_cnes, NU_PRONTUARIO, DT_NASC_PACIENTE, NO_PACIENTE, "
+        run("CREATE INDEX PK_Q_PACIENTE_2 ON TB_PACIENTE (co_cnes, NU_PRONTUARIO, DT_NASC_PACIENTE, "
+            "NO_PACIENTE, "
             "CO_SEXO, NU_CNS)");
     }
     if (!hasRelation("TB_REMESSA_ESTATISTICA")) {
@@ -75,7 +76,8 @@ void Upgrade::grupoA(Driver& driver) {
             run("create table TB_REMESSA_ESTATISTICA ( nu_remessa varchar(13) not null, \n"
                 "dt_chegada_remessa TIMESTAMP not null, dt_competencia varchar(6) not null, \n"
                 "QT_AT_AMB varchar(10) not null, QT_AT_INT varchar(10) not null, \n"
-                "QT_AT_CON varchar(12) not null, QT_TOT_AT varchar(15) not null, QT_REG_LIDOS varchar(12) not null, \n"
+                "QT_AT_CON varchar(12) not null, QT_TOT_AT varchar(15) not null, QT_REG_LIDOS varchar(12) "
+                "not null, \n"
                 "QT_REG_INSERIDOS varchar(12) not null )");
         } catch (const DatabaseError&) {
             driver.erro("Erro na criação da tabela de remessa estatistica");
@@ -87,8 +89,10 @@ void Upgrade::grupoA(Driver& driver) {
             run("create table TB_PROJ_SAUDE (nu_cnes varchar(7) not null, \n"
                 "co_regra varchar(4) not null, cmpt_inicial varchar(6) not null, \n"
                 "cmpt_final varchar(6) not null )");
-            run("insert into TB_FONTE_REMUNERACAO(CO_FONTE_REMUNERA, DS_FONTE_REMUNERA)\nVALUES('10','PRONON')");
-            run("insert into TB_FONTE_REMUNERACAO(CO_FONTE_REMUNERA, DS_FONTE_REMUNERA)\nVALUES('11','PRONAS/PCD')");
+            run("insert into TB_FONTE_REMUNERACAO(CO_FONTE_REMUNERA, "
+                "DS_FONTE_REMUNERA)\nVALUES('10','PRONON')");
+            run("insert into TB_FONTE_REMUNERACAO(CO_FONTE_REMUNERA, "
+                "DS_FONTE_REMUNERA)\nVALUES('11','PRONAS/PCD')");
         } catch (const DatabaseError&) {
             driver.erro("Erro na criação da TB_PROJ_SAUDE");
             throw UpgradeStopped{};
@@ -106,10 +110,12 @@ void Upgrade::grupoA(Driver& driver) {
     if (!hasIndex("TB_MOVIMENTO"))
         run("CREATE INDEX PK_MOVIMENTO ON TB_MOVIMENTO (tp_registro, nu_status_mov, nu_remessa, co_cnes)");
 
-    if (auto pk = primaryKey("TB_INTERNACAO"); !pk.empty()) run("ALTER TABLE TB_internacao DROP CONSTRAINT " + pk);
+    if (auto pk = primaryKey("TB_INTERNACAO"); !pk.empty())
+        run("ALTER TABLE TB_internacao DROP CONSTRAINT " + pk);
     if (auto pk = primaryKey("TB_A_CONSOLIDADO"); !pk.empty())
         run("ALTER TABLE TB_A_CONSOLIDADO DROP CONSTRAINT " + pk);
-    if (auto pk = primaryKey("TB_PACIENTE"); !pk.empty()) run("ALTER TABLE TB_PACIENTE DROP CONSTRAINT " + pk);
+    if (auto pk = primaryKey("TB_PACIENTE"); !pk.empty())
+        run("ALTER TABLE TB_PACIENTE DROP CONSTRAINT " + pk);
 
     if (!hasColumn("TB_INTERNACAO", "NU_TISS")) run("ALTER TABLE TB_INTERNACAO ADD NU_TISS varchar(20)");
     if (!hasColumn("TB_MOVIMENTO", "NU_TISS")) run("ALTER TABLE TB_MOVIMENTO ADD NU_TISS varchar(20)");
@@ -150,9 +156,11 @@ void Upgrade::grupoB() {
         if (literalColumnRows("VW_TOTAL_CONSOLIDADO", "COMPT") == 0) run(schema::kViewTotalConsolidado);
     });
     {  // B5: not guarded; its failure ends the start-up
-        auto st = db_.prepare("select DS_FONTE_REMUNERA from TB_FONTE_REMUNERACAO where DS_FONTE_REMUNERA = 'PROADI'");
+        auto st = db_.prepare(
+            "select DS_FONTE_REMUNERA from TB_FONTE_REMUNERACAO where DS_FONTE_REMUNERA = 'PROADI'");
         if (!st.open(probes_).next())
-            run("insert into TB_FONTE_REMUNERACAO(CO_FONTE_REMUNERA, DS_FONTE_REMUNERA)\nVALUES('12','PROADI')");
+            run("insert into TB_FONTE_REMUNERACAO(CO_FONTE_REMUNERA, "
+                "DS_FONTE_REMUNERA)\nVALUES('12','PROADI')");
     }
     guarded([&] {
         // Dropped and created in one transaction: one commit at every start, and a failing
@@ -165,10 +173,13 @@ void Upgrade::grupoB() {
     });
     guarded([&] {
         auto st = db_.prepare(
-            " SELECT r.RDB$FIELD_NAME AS nome, f.RDB$FIELD_TYPE AS tipo  FROM RDB$RELATION_FIELDS r LEFT JOIN "
-            "RDB$FIELDS f ON r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME  WHERE r.RDB$RELATION_NAME='TB_A_CONSOLIDADO'"
+            " SELECT r.RDB$FIELD_NAME AS nome, f.RDB$FIELD_TYPE AS tipo  FROM RDB$RELATION_FIELDS r LEFT "
+            "JOIN "
+            "RDB$FIELDS f ON r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME  WHERE "
+            "r.RDB$RELATION_NAME='TB_A_CONSOLIDADO'"
             " AND r.RDB$FIELD_NAME = 'CO_FONTE_REMUNERA' AND f.RDB$FIELD_TYPE = 37");
-        if (st.open(probes_).next()) run("ALTER TABLE TB_A_CONSOLIDADO ALTER COLUMN CO_FONTE_REMUNERA TYPE CHAR(2)");
+        if (st.open(probes_).next())
+            run("ALTER TABLE TB_A_CONSOLIDADO ALTER COLUMN CO_FONTE_REMUNERA TYPE CHAR(2)");
     });
 }
 

@@ -47,20 +47,23 @@ ConnectionParams LeVeltIni(const std::filesystem::path& pasta) {
 
     // A wrong line is said here, by its number, rather than handed to the engine.
     auto erro = [&](int n, const std::string& problema) {
-        return std::runtime_error("Erro no arquivo " + arquivo.string() + ", linha " + std::to_string(n) + ": " +
-                                  problema);
+        return std::runtime_error("Erro no arquivo " + arquivo.string() + ", linha " + std::to_string(n) +
+                                  ": " + problema);
     };
     if (soBrancos(linhas[0]) && soBrancos(linhas[1]) && soBrancos(linhas[2]))
-        throw std::runtime_error("Erro no arquivo " + arquivo.string() +
-                                 ": o arquivo está vazio; a linha 1 deve ter o usuário do banco de dados, a linha 2 a "
-                                 "senha e a linha 3 o local do banco de dados.");
+        throw std::runtime_error(
+            "Erro no arquivo " + arquivo.string() +
+            ": o arquivo está vazio; a linha 1 deve ter o usuário do banco de dados, a linha 2 a "
+            "senha e a linha 3 o local do banco de dados.");
     for (int n = 0; n < 3; ++n)
         if (temControle(linhas[n]))
             throw erro(n + 1, std::string(kConteudoLinha[n]) + " tem caracteres que não são texto.");
     const std::string& usuario = linhas[0];
-    if (usuario.find('=') != std::string::npos || (usuario.size() >= 2 && usuario.front() == '[' && usuario.back() == ']'))
-        throw erro(1, "o arquivo não tem seções nem nomes de chave; a linha 1 deve ter só o usuário do banco de "
-                      "dados, a linha 2 a senha e a linha 3 o local do banco de dados.");
+    if (usuario.find('=') != std::string::npos ||
+        (usuario.size() >= 2 && usuario.front() == '[' && usuario.back() == ']'))
+        throw erro(1,
+                   "o arquivo não tem seções nem nomes de chave; a linha 1 deve ter só o usuário do banco de "
+                   "dados, a linha 2 a senha e a linha 3 o local do banco de dados.");
     if (soBrancos(usuario)) throw erro(1, "falta o usuário do banco de dados.");
     if (soBrancos(linhas[2])) throw erro(3, "falta o local do banco de dados.");
     return ConnectionParams{linhas[0], linhas[1], linhas[2]};

@@ -11,13 +11,13 @@
 #include "common/Competencia.h"
 #include "common/Cp1252.h"
 #include "common/DataHora.h"
+#include "common/SenhaZip.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
 #include "export/PlanilhaTransmissao.h"
 #include "export/RegistroTransmissao.h"
 #include "export/ZipTransmissao.h"
 #include "gestor/Gestor.h"
-#include "common/SenhaZip.h"
 
 namespace velt {
 
@@ -27,7 +27,9 @@ namespace {
 
 using Fim = ResultadoCompactacao::Fim;
 
-bool PerguntaSimNao(Driver& driver, const std::string& texto) { return driver.pergunta("Atenção", texto); }
+bool PerguntaSimNao(Driver& driver, const std::string& texto) {
+    return driver.pergunta("Atenção", texto);
+}
 
 // The run state of one press of "Executar".
 class Execucao {
@@ -144,7 +146,8 @@ private:
             if (fs::is_directory(niveis[n], ec)) continue;
             fs::create_directory(niveis[n], ec);
             if (ec || !fs::is_directory(niveis[n])) {
-                driver_.erro((n == 0 ? "Erro ao criar o diretorio de trabalho " : "Erro ao criar o subdiretorio de trabalho ") +
+                driver_.erro((n == 0 ? "Erro ao criar o diretorio de trabalho "
+                                     : "Erro ao criar o subdiretorio de trabalho ") +
                              niveis[n].string());
                 erroDiretorio_ = true;
                 return false;
@@ -154,7 +157,8 @@ private:
         r_.arquivoTransmissao = d_ / (r_.nomeBase + ".VLT");
         r_.arquivoZip = d_ / (r_.nomeBase + ".ZIP");
         if (fs::exists(r_.arquivoTransmissao)) {
-            if (!PerguntaSimNao(driver_, "Sobrepõe arquivo existente: " + r_.arquivoTransmissao.string() + "?")) {
+            if (!PerguntaSimNao(driver_,
+                                "Sobrepõe arquivo existente: " + r_.arquivoTransmissao.string() + "?")) {
                 r_.arquivoMantido = true;
                 return true;
             }
@@ -227,8 +231,8 @@ void AtualizaControleRemessa(Database& db, const std::string& nomeBase, const fs
 
 fs::path ArquivoBackupCompactacao(const fs::path& dirtrab) {
     DataHora a = agora();
-    std::string stamp = dois(a.mes) + dois(a.dia) + std::to_string(a.ano) + "_" + dois(a.hora) + dois(a.minuto) +
-                        dois(a.segundo);
+    std::string stamp = dois(a.mes) + dois(a.dia) + std::to_string(a.ano) + "_" + dois(a.hora) +
+                        dois(a.minuto) + dois(a.segundo);
     return dirtrab / "Backups" / ("VELT02_" + stamp + ".gbk");
 }
 

@@ -32,10 +32,10 @@ struct ResultadoCompactacao {
     std::string nomeBase;     // B
     std::filesystem::path arquivoTransmissao, arquivoZip, planilha, arquivoBackup;
     std::size_t individualizados = 0, consolidados = 0, semMovimento = 0;  // lines written
-    bool arquivoIniciado = false;  // some record set had rows
-    bool arquivoMantido = false;   // the user kept an existing transmission file
-    bool zipado = false;           // the archive was written and shifted
-    bool carimbado = false;        // the batch-control rows were stamped
+    bool arquivoIniciado = false;                                          // some record set had rows
+    bool arquivoMantido = false;  // the user kept an existing transmission file
+    bool zipado = false;          // the archive was written and shifted
+    bool carimbado = false;       // the batch-control rows were stamped
     bool planilhaSalva = false;
     // The final backup while it runs; null when the run stopped before it.
     std::unique_ptr<BackupEmSegundoPlano> backup;

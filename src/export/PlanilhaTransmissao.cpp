@@ -13,15 +13,48 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kCabecalhoIndividualizados[] = {
-    "SEQUÊNCIA", "VERSÃO", "TIPO", "CNES", "PRONTUARIO", "DATA INTERNAÇÃO", "DATA SAÍDA", "NOME",
-    "DATA NASCIMENTO", "SEXO", "LOGRADOURO", "NÚMERO", "COMPLEMENTO", "CEP", "MUNICÍPIO", "UF", "CNS",
-    "PROCEDIMENTO", "DIAGNOSTICO PRI", "DIAGNOSTICO SEC", "ALTA", "FONTE REMUNERAÇÃO", "DESC PROCEDIMENTO",
-    "OPERADORA", "CNPJ", "BENEFICIÁRIA", "ÓBITO", "NÚMERO DE NASCIDOS", "DOCDN1", "DOCDN2", "DOCDN3", "DOCDN4",
-    "DOCDN5", "UTI", "COMPETÊNCIA", "NOME ARQUIVO", "QUANTIDADE", "MODALIDADE", "GUIATISS"};
-const char* const kCabecalhoConsolidados[] = {"SEQUÊNCIA",   "VERSÃO",      "CNES",
-                                              "PROCEDIMENTO", "FONTE REMUNERAÇÃO", "OPERADORA",
-                                              "COMPETÊNCIA", "NOME ARQUIVO", "QUANTIDADE"};
+const char* const kCabecalhoIndividualizados[] = {"SEQUÊNCIA",
+                                                  "VERSÃO",
+                                                  "TIPO",
+                                                  "CNES",
+                                                  "PRONTUARIO",
+                                                  "DATA INTERNAÇÃO",
+                                                  "DATA SAÍDA",
+                                                  "NOME",
+                                                  "DATA NASCIMENTO",
+                                                  "SEXO",
+                                                  "LOGRADOURO",
+                                                  "NÚMERO",
+                                                  "COMPLEMENTO",
+                                                  "CEP",
+                                                  "MUNICÍPIO",
+                                                  "UF",
+                                                  "CNS",
+                                                  "PROCEDIMENTO",
+                                                  "DIAGNOSTICO PRI",
+                                                  "DIAGNOSTICO SEC",
+                                                  "ALTA",
+                                                  "FONTE REMUNERAÇÃO",
+                                                  "DESC PROCEDIMENTO",
+                                                  "OPERADORA",
+                                                  "CNPJ",
+                                                  "BENEFICIÁRIA",
+                                                  "ÓBITO",
+                                                  "NÚMERO DE NASCIDOS",
+                                                  "DOCDN1",
+                                                  "DOCDN2",
+                                                  "DOCDN3",
+                                                  "DOCDN4",
+                                                  "DOCDN5",
+                                                  "UTI",
+                                                  "COMPETÊNCIA",
+                                                  "NOME ARQUIVO",
+                                                  "QUANTIDADE",
+                                                  "MODALIDADE",
+                                                  "GUIATISS"};
+const char* const kCabecalhoConsolidados[] = {"SEQUÊNCIA",         "VERSÃO",    "CNES",        "PROCEDIMENTO",
+                                              "FONTE REMUNERAÇÃO", "OPERADORA", "COMPETÊNCIA", "NOME ARQUIVO",
+                                              "QUANTIDADE"};
 const char* const kCabecalhoSemMovimento[] = {"SEQUÊNCIA", "VERSÃO", "CNES", "COMPETÊNCIA", "NOME ARQUIVO"};
 
 void confere(lxw_error e) {
@@ -71,8 +104,8 @@ void PlanilhaTransmissao::titulo(const char* t) {
 
 void PlanilhaTransmissao::cabecalho(const char* const* titulos, int quantos) {
     for (int c = 0; c < quantos; ++c)
-        confere(worksheet_write_string(ws_, static_cast<lxw_row_t>(linha_), static_cast<lxw_col_t>(c), titulos[c],
-                                       nullptr));
+        confere(worksheet_write_string(ws_, static_cast<lxw_row_t>(linha_), static_cast<lxw_col_t>(c),
+                                       titulos[c], nullptr));
     ++linha_;
 }
 
@@ -104,8 +137,8 @@ void PlanilhaTransmissao::LinhaIndividualizado(long sequencia, const CamposLidos
 void PlanilhaTransmissao::LinhaConsolidado(long sequencia, const CamposLidos& f) {
     texto(0, std::to_string(sequencia));
     int c = 1;
-    for (std::size_t n : {campo::Versao, campo::Cnes, campo::Procedimento, campo::FonteRemuneracao, campo::Operadora,
-                          campo::Competencia, campo::NomeArquivo, campo::Quantidade})
+    for (std::size_t n : {campo::Versao, campo::Cnes, campo::Procedimento, campo::FonteRemuneracao,
+                          campo::Operadora, campo::Competencia, campo::NomeArquivo, campo::Quantidade})
         texto(c++, f[n]);
     ++linha_;
 }
@@ -113,7 +146,8 @@ void PlanilhaTransmissao::LinhaConsolidado(long sequencia, const CamposLidos& f)
 void PlanilhaTransmissao::LinhaSemMovimento(long sequencia, const CamposLidos& f) {
     texto(0, std::to_string(sequencia));
     int c = 1;
-    for (std::size_t n : {campo::Versao, campo::Cnes, campo::Competencia, campo::NomeArquivo}) texto(c++, f[n]);
+    for (std::size_t n : {campo::Versao, campo::Cnes, campo::Competencia, campo::NomeArquivo})
+        texto(c++, f[n]);
     ++linha_;
 }
 

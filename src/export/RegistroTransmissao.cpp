@@ -14,8 +14,8 @@ namespace velt {
 namespace {
 
 constexpr std::array<std::size_t, kCamposTransmissao> kLarguras = {
-    1, 7, 7, 12, 8, 8, 60, 8, 1, 25, 5, 15, 8, 6, 2, 15, 10, 4, 4, 2,
-    2, 40, 6, 14, 30, 11, 1, 11, 11, 11, 11, 11, 3, 6, 12, 6, 2, 20};
+    1, 7, 7,  12, 8,  8,  60, 8, 1,  25, 5,  15, 8,  6, 2, 15, 10, 4, 4,
+    2, 2, 40, 6,  14, 30, 11, 1, 11, 11, 11, 11, 11, 3, 6, 12, 6,  2, 20};
 
 constexpr std::array<CampoTransmissao, kCamposTransmissao> montaLayout() {
     std::array<CampoTransmissao, kCamposTransmissao> l{};
@@ -27,17 +27,49 @@ constexpr std::array<CampoTransmissao, kCamposTransmissao> montaLayout() {
     return l;
 }
 
-constexpr std::size_t largura(std::size_t n) { return kLarguras[n - 1]; }
+constexpr std::size_t largura(std::size_t n) {
+    return kLarguras[n - 1];
+}
 
 static_assert(montaLayout()[kCamposTransmissao - 1].inicio + kLarguras[kCamposTransmissao - 1] - 1 ==
               kTamanhoLinhaTransmissao);
 
 // Columns of kSqlIndividualizados, in select order.
 enum ColInd : std::size_t {
-    iCnes, iProntuario, iDtInternacao, iDtSaida, iNome, iDtNasc, iSexo, iLogradouro, iNumLogradouro,
-    iComplemento, iCep, iMunicipio, iUf, iCns, iProcedimento, iDiagPrin, iDiagSec, iTipoAlta, iFonte,
-    iDescProc, iOperadora, iCnpjOperadora, iBeneficiario, iObito, iQtNasc, iNasc1, iNasc2, iNasc3, iNasc4,
-    iNasc5, iUti, iQuantidade, iModalidade, iTiss
+    iCnes,
+    iProntuario,
+    iDtInternacao,
+    iDtSaida,
+    iNome,
+    iDtNasc,
+    iSexo,
+    iLogradouro,
+    iNumLogradouro,
+    iComplemento,
+    iCep,
+    iMunicipio,
+    iUf,
+    iCns,
+    iProcedimento,
+    iDiagPrin,
+    iDiagSec,
+    iTipoAlta,
+    iFonte,
+    iDescProc,
+    iOperadora,
+    iCnpjOperadora,
+    iBeneficiario,
+    iObito,
+    iQtNasc,
+    iNasc1,
+    iNasc2,
+    iNasc3,
+    iNasc4,
+    iNasc5,
+    iUti,
+    iQuantidade,
+    iModalidade,
+    iTiss
 };
 
 // Columns of kSqlConsolidados, in select order.
@@ -85,8 +117,10 @@ std::string PreencheAS(std::string_view valor, std::size_t largura) {
 void LimpaRegistroTransmissao(RegistroTransmissao& r) {
     r.linha.clear();
     for (std::size_t n = 1; n <= kCamposTransmissao; ++n) {
-        if (n <= campo::Cnes) r[n].clear();
-        else r[n].assign(largura(n), ' ');
+        if (n <= campo::Cnes)
+            r[n].clear();
+        else
+            r[n].assign(largura(n), ' ');
     }
 }
 
@@ -160,8 +194,10 @@ const std::string& MontaLinhaTransmissao(RegistroTransmissao& r, std::string_vie
     r.linha.clear();
     r.linha.reserve(kTamanhoLinhaTransmissao + 2);
     for (std::size_t n = 1; n <= kCamposTransmissao; ++n) {
-        if (n == campo::NomeArquivo) r.linha += PreencheAS(nomeArquivo, largura(n));
-        else r.linha += r[n];
+        if (n == campo::NomeArquivo)
+            r.linha += PreencheAS(nomeArquivo, largura(n));
+        else
+            r.linha += r[n];
     }
     return r.linha;
 }
@@ -191,8 +227,8 @@ CamposLidos LeLinhaTransmissao(std::string_view linha) {
     }
     f[Nome] = std::move(nome);
     for (std::size_t n = 1; n <= kCamposTransmissao; ++n) f[n] = std::string(apara(f[n]));
-    for (std::size_t n : {std::size_t(Nome), std::size_t(Sexo), std::size_t(Logradouro), std::size_t(Complemento),
-                          std::size_t(Uf), std::size_t(DescProcedimento)})
+    for (std::size_t n : {std::size_t(Nome), std::size_t(Sexo), std::size_t(Logradouro),
+                          std::size_t(Complemento), std::size_t(Uf), std::size_t(DescProcedimento)})
         f[n] = MaiusculasCp1252(f[n]);
     return f;
 }

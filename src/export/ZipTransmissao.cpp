@@ -14,8 +14,8 @@ namespace velt {
 
 namespace fs = std::filesystem;
 
-std::string CompactaArquivoTransmissao(const fs::path& zip, const fs::path& arquivo, const std::string& entrada,
-                                       const std::string& senha) {
+std::string CompactaArquivoTransmissao(const fs::path& zip, const fs::path& arquivo,
+                                       const std::string& entrada, const std::string& senha) {
     std::optional<CaminhoTemporario> temp;
     try {
         temp.emplace(zip);
@@ -67,7 +67,8 @@ void DeslocaBytesZip(const fs::path& zip, Driver& driver) {
         while (in) {
             in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
             auto n = in.gcount();
-            for (std::streamsize k = 0; k < n; ++k) buf[k] = static_cast<char>(static_cast<unsigned char>(buf[k]) + 32);
+            for (std::streamsize k = 0; k < n; ++k)
+                buf[k] = static_cast<char>(static_cast<unsigned char>(buf[k]) + 32);
             out.escreve(buf.data(), static_cast<std::size_t>(n));
         }
         if (in.bad()) throw ErroArquivo(zip, EIO);

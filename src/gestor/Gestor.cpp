@@ -20,7 +20,8 @@ std::optional<Gestor> LeGestor(Database& db) {
     auto c = st.open();
     if (!c.next()) return std::nullopt;
     auto coluna = [&](const char* nome) { return std::string(aparaDireita(c.text(nome))); };
-    return Gestor{coluna("IDENTIFICACAO"), coluna("ESTADUAL"), coluna("UF"), coluna("CODMUNIC"), coluna("DIRTRAB")};
+    return Gestor{coluna("IDENTIFICACAO"), coluna("ESTADUAL"), coluna("UF"), coluna("CODMUNIC"),
+                  coluna("DIRTRAB")};
 }
 
 bool ValidaGestor(Database& db, const Gestor& dados, bool mostrar, Driver& driver) {

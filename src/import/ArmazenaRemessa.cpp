@@ -54,43 +54,42 @@ ClasseCns classe(std::string_view cns, bool nulo) {
 }  // namespace
 
 // The staged columns read back, in the order of the fields of Registro.
-constexpr std::array<const char*, 36> kColunasEstagio{
-    "TP_REGISTRO",
-    "CO_CNES",
-    "NU_PRONTUARIO",
-    "DT_INTERNACAO",
-    "DT_SAIDA",
-    "CO_TIPO_ALTA",
-    "CO_PROCED_REALIZADO",
-    "CO_DIAG_PRIN",
-    "CO_DIAG_SEC",
-    "DS_PROCED",
-    "CO_FONTE_REMUNERA",
-    "NO_PACIENTE",
-    "DT_NASC_PACIENTE",
-    "NU_CNS",
-    "CO_SEXO",
-    "DS_LOGRADOURO",
-    "NU_LOGRADOURO",
-    "DS_COMPLEMENTO",
-    "CO_CEP",
-    "CO_MUNICIPIO",
-    "CO_UF",
-    "CO_OPERADORA",
-    "NU_OPERADORA",
-    "CO_BENEFICIARIO",
-    "QT_NASC",
-    "QT_DIASUTI",
-    "NU_OBITO",
-    "NU_NASC1",
-    "NU_NASC2",
-    "NU_NASC3",
-    "NU_NASC4",
-    "NU_NASC5",
-    "DT_COMPETENCIA",
-    "NU_QUANTIDADE",
-    "CO_MODALIDADE",
-    "NU_TISS"};
+constexpr std::array<const char*, 36> kColunasEstagio{"TP_REGISTRO",
+                                                      "CO_CNES",
+                                                      "NU_PRONTUARIO",
+                                                      "DT_INTERNACAO",
+                                                      "DT_SAIDA",
+                                                      "CO_TIPO_ALTA",
+                                                      "CO_PROCED_REALIZADO",
+                                                      "CO_DIAG_PRIN",
+                                                      "CO_DIAG_SEC",
+                                                      "DS_PROCED",
+                                                      "CO_FONTE_REMUNERA",
+                                                      "NO_PACIENTE",
+                                                      "DT_NASC_PACIENTE",
+                                                      "NU_CNS",
+                                                      "CO_SEXO",
+                                                      "DS_LOGRADOURO",
+                                                      "NU_LOGRADOURO",
+                                                      "DS_COMPLEMENTO",
+                                                      "CO_CEP",
+                                                      "CO_MUNICIPIO",
+                                                      "CO_UF",
+                                                      "CO_OPERADORA",
+                                                      "NU_OPERADORA",
+                                                      "CO_BENEFICIARIO",
+                                                      "QT_NASC",
+                                                      "QT_DIASUTI",
+                                                      "NU_OBITO",
+                                                      "NU_NASC1",
+                                                      "NU_NASC2",
+                                                      "NU_NASC3",
+                                                      "NU_NASC4",
+                                                      "NU_NASC5",
+                                                      "DT_COMPETENCIA",
+                                                      "NU_QUANTIDADE",
+                                                      "CO_MODALIDADE",
+                                                      "NU_TISS"};
 
 // One staged row of TB_MOVIMENTO, as staged.
 // The fields view the current row of where it was read: a Registro lives until the next row is read.
@@ -180,7 +179,8 @@ ArmazenaRemessa::ArmazenaRemessa(Database& db, Driver& driver)
       // establishment for the ambulatory sum and the hospitalisation count, its consolidated rows
       // for their count and sum.
       somaIndividuais_(db.prepare(
-          "select Sum(case when co_modalidade = :ambulatorial then cast(NU_QUANTIDADE as Integer) end) as TotalA, "
+          "select Sum(case when co_modalidade = :ambulatorial then cast(NU_QUANTIDADE as Integer) end) as "
+          "TotalA, "
           "Sum(case when co_modalidade = :hospitalar then 1 else 0 end) as TOTINT from tb_internacao "
           "where co_cnes = :cnes and NU_CMPT=:cmpt ")),
       somaConsolidados_(
@@ -188,7 +188,6 @@ ArmazenaRemessa::ArmazenaRemessa(Database& db, Driver& driver)
                      "tb_a_consolidado where co_cnes = :cnes and dt_competencia = :cmpt ")) {}
 
 ArmazenaRemessa::~ArmazenaRemessa() = default;
-
 
 void ArmazenaRemessa::apagaAnteriores(Transaction& tx, const std::string& cnes, const std::string& remessa) {
     try {
@@ -219,7 +218,8 @@ void ArmazenaRemessa::liberaIndices() {
     consolidados_ = {};
 }
 
-void ArmazenaRemessa::novoPaciente(std::uint32_t& primeiro, std::int64_t seq, std::optional<std::string_view> cns) {
+void ArmazenaRemessa::novoPaciente(std::uint32_t& primeiro, std::int64_t seq,
+                                   std::optional<std::string_view> cns) {
     pacientes_.push_back(Paciente{seq, cns ? indice_.guarda(*cns) : std::string_view{}, !cns, primeiro});
     primeiro = static_cast<std::uint32_t>(pacientes_.size() - 1);
 }
@@ -308,7 +308,8 @@ std::int64_t ArmazenaRemessa::leControle(Transaction& tx, const char* campo) {
     return c.next() ? c.integer("VALOR") : 0;
 }
 
-void ArmazenaRemessa::gravaControle(Transaction& tx, const char* campo, std::int64_t base, std::int64_t valor) {
+void ArmazenaRemessa::gravaControle(Transaction& tx, const char* campo, std::int64_t base,
+                                    std::int64_t valor) {
     try {
         // The counter row is held until the batch commits. Numbers taken meanwhile by another
         // import (another workstation on the same server) were given here too: the batch is
@@ -337,7 +338,8 @@ void ArmazenaRemessa::armazena(Transaction& tx, CopiaEstagio& estagiados, const 
         for (std::size_t k = 0; k < kColunasEstagio.size(); ++k) {
             r[k] = kCamposRemessa;  // the CNES
             for (const auto& p : kLayoutRemessa)
-                if (std::string_view(p.coluna) == kColunasEstagio[k]) r[k] = static_cast<std::size_t>(p.campo);
+                if (std::string_view(p.coluna) == kColunasEstagio[k])
+                    r[k] = static_cast<std::size_t>(p.campo);
         }
         return r;
     }();
@@ -356,7 +358,8 @@ void ArmazenaRemessa::armazena(Transaction& tx, CopiaEstagio& estagiados, const 
 
 template <class Proxima>
 void ArmazenaRemessa::armazenaLinhas(Transaction& tx, Proxima&& proxima, const std::string& cnes,
-                                     const std::string& remessa, const DataHora& geracao, Numeracao& numeracao) {
+                                     const std::string& remessa, const DataHora& geracao,
+                                     Numeracao& numeracao) {
     pacientesInseridos_ = internacoesInseridas_ = consolidadosInseridos_ = 0;
     carregaIndices(tx, cnes);
     pacLido_ = leControle(tx, "SEQ_PAC");
@@ -513,9 +516,9 @@ bool ArmazenaRemessa::sobrepoe(const Registro& r, std::int64_t seqPaciente) {
     for (std::uint32_t i = *primeiro; i != IndiceTextos::kNenhum; i = internacoes_[i].proximo) {
         const Internacao& s = internacoes_[i];
         if (s.texto(Internacao::Modalidade) != aparaDireita(r.modalidade)) continue;
-        if (ambulatorial && (s.semProcedimento || s.semFonte ||
-                             s.texto(Internacao::Procedimento) != aparaDireita(r.proc) ||
-                             s.texto(Internacao::Fonte) != aparaDireita(r.fonte)))
+        if (ambulatorial &&
+            (s.semProcedimento || s.semFonte || s.texto(Internacao::Procedimento) != aparaDireita(r.proc) ||
+             s.texto(Internacao::Fonte) != aparaDireita(r.fonte)))
             continue;
         if (s.semSaida) continue;  // a NULL discharge makes both sides of the condition unknown
         const std::string_view A = s.texto(Internacao::Entrada);
@@ -585,8 +588,8 @@ void ArmazenaRemessa::passoInternacao(Transaction& tx, const Registro& r, const 
     }
     seqInt_ = seq;
     ++internacoesInseridas_;
-    novaInternacao(seqPaciente, r.pront, aparaDireita(r.modalidade), aparaDireita(r.proc), aparaDireita(fonte),
-                   dataInvertida(r.internacao), dataInvertida(r.saida));
+    novaInternacao(seqPaciente, r.pront, aparaDireita(r.modalidade), aparaDireita(r.proc),
+                   aparaDireita(fonte), dataInvertida(r.internacao), dataInvertida(r.saida));
 }
 
 void ArmazenaRemessa::passoConsolidado(Transaction& tx, const Registro& r, const std::string& remessa,

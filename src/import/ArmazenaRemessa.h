@@ -81,8 +81,8 @@ private:
     // A stored attendance. Those of one (record number, patient number) chain together.
     struct Internacao {
         enum Texto { Modalidade, Procedimento, Fonte, Entrada, Saida };
-        std::int64_t seq;     // NU_SEQ_ID_PACIENTE
-        const char* textos;   // the five texts one after the other, without trailing blanks; dates YYYYMMDD
+        std::int64_t seq;    // NU_SEQ_ID_PACIENTE
+        const char* textos;  // the five texts one after the other, without trailing blanks; dates YYYYMMDD
         std::array<std::uint16_t, 5> tamanhos;
         bool semProcedimento, semFonte, semSaida;  // NULL on the server: never equal
         std::uint32_t proximo;
@@ -95,8 +95,8 @@ private:
 
     // Stores the rows that `proxima` gives one at a time (the staged columns in a fixed order).
     template <class Proxima>
-    void armazenaLinhas(Transaction& tx, Proxima&& proxima, const std::string& cnes, const std::string& remessa,
-                        const DataHora& geracao, Numeracao& numeracao);
+    void armazenaLinhas(Transaction& tx, Proxima&& proxima, const std::string& cnes,
+                        const std::string& remessa, const DataHora& geracao, Numeracao& numeracao);
     void carregaIndices(Transaction& tx, const std::string& cnes);
     void passoPaciente(Transaction& tx, const Registro& r);
     void passoInternacao(Transaction& tx, const Registro& r, const std::string& remessa,
@@ -116,8 +116,8 @@ private:
     void gravaControle(Transaction& tx, const char* campo, std::int64_t base, std::int64_t valor);
 
     Driver& driver_;
-    Statement insPaciente_, updPaciente_, updPacienteCns_, insInternacao_, insConsolidado_,
-        selConsolidado_, selControle_, travaControle_, updControle_, delInternacao_, delConsolidado_, selPacientes_,
+    Statement insPaciente_, updPaciente_, updPacienteCns_, insInternacao_, insConsolidado_, selConsolidado_,
+        selControle_, travaControle_, updControle_, delInternacao_, delConsolidado_, selPacientes_,
         selInternacoes_;
     Statement totInternacoes_, somaIndividuais_, somaConsolidados_;
 

@@ -11,9 +11,11 @@ ControleRemessa::ControleRemessa(Database& db, Driver& driver)
                                "dt_geracao_remessa >= :geracao and dt_competencia = :cmpt")),
       selImportada_(db.prepare("select * from tb_estagio_remessa where nu_remessa = :remessa and  "
                                "dt_competencia = :cmpt and nu_status = :st")),
-      delHosp_(db.prepare("delete from tb_estagio_remessa_hosp where co_cnes = :cnes and dt_competencia = :cmpt")),
-      updSubstituida_(db.prepare("update tb_estagio_remessa set nu_status= :st1 where  nu_remessa = :remessa and "
-                                 "dt_competencia = :cmpt and nu_status = :st2 ")),
+      delHosp_(
+          db.prepare("delete from tb_estagio_remessa_hosp where co_cnes = :cnes and dt_competencia = :cmpt")),
+      updSubstituida_(
+          db.prepare("update tb_estagio_remessa set nu_status= :st1 where  nu_remessa = :remessa and "
+                     "dt_competencia = :cmpt and nu_status = :st2 ")),
       insHosp_(db.prepare("insert into tb_estagio_remessa_hosp(CO_CNES,DT_COMPETENCIA,NU_STATUS)values "
                           "(:cnes,:cmpt,:st)")),
       insRemessa_(db.prepare("insert into tb_estagio_remessa values (:remessa,:geracao,:chegada,:cmpt,:st)")),
@@ -38,7 +40,8 @@ ControleRemessa::Situacao ControleRemessa::situacao(Transaction& tx, const std::
                                                     const DataHora& geracao) {
     const std::string cmpt = competencia(remessa);
     {
-        Cursor c = selDuplicada_.bind("remessa", remessa).bind("geracao", geracao).bind("cmpt", cmpt).open(tx);
+        Cursor c =
+            selDuplicada_.bind("remessa", remessa).bind("geracao", geracao).bind("cmpt", cmpt).open(tx);
         if (c.next()) return Situacao::Recusada;
     }
     Cursor c = selImportada_.bind("remessa", remessa).bind("cmpt", cmpt).bind("st", kImportada).open(tx);

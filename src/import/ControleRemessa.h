@@ -44,7 +44,8 @@ public:
     // reported and the pass goes on.
     void linhaEstabelecimento(Transaction& tx, const std::string& remessa, const char* status);
     // The batch row; a failure is reported and the pass goes on.
-    void linhaRemessa(Transaction& tx, const std::string& remessa, const DataHora& geracao, const char* status);
+    void linhaRemessa(Transaction& tx, const std::string& remessa, const DataHora& geracao,
+                      const char* status);
     // The statistics row of a stored batch, inserted or brought up to date; `competencia` is the
     // run's (YYYYMM), `lidos` the records read. Returns the failure's text, empty when written.
     std::string linhaEstatistica(Transaction& tx, const std::string& remessa, const std::string& competencia,

@@ -21,23 +21,52 @@ struct Coluna {
 
 // The text columns of TB_MOVIMENTO and their widths (characters; Windows-1252 has one byte each).
 constexpr Coluna kColunasMovimento[] = {
-    {"TP_REGISTRO", 1},       {"CO_CNES", 7},          {"NU_PRONTUARIO", 12},     {"DT_INTERNACAO", 8},
-    {"DT_SAIDA", 8},          {"CO_TIPO_ALTA", 2},     {"CO_PROCED_REALIZADO", 10}, {"CO_DIAG_PRIN", 4},
-    {"CO_DIAG_SEC", 4},       {"DS_PROCED", 40},       {"CO_FONTE_REMUNERA", 2},  {"NO_PACIENTE", 60},
-    {"DT_NASC_PACIENTE", 8},  {"NU_CNS", 15},          {"CO_SEXO", 1},            {"DS_LOGRADOURO", 25},
-    {"NU_LOGRADOURO", 5},     {"DS_COMPLEMENTO", 15},  {"CO_CEP", 8},             {"CO_MUNICIPIO", 6},
-    {"CO_UF", 2},             {"CO_OPERADORA", 6},     {"NU_OPERADORA", 14},      {"CO_BENEFICIARIO", 30},
-    {"QT_NASC", 1},           {"QT_DIASUTI", 3},       {"NU_OBITO", 11},          {"NU_NASC1", 11},
-    {"NU_NASC2", 11},         {"NU_NASC3", 11},        {"NU_NASC4", 11},          {"NU_NASC5", 11},
-    {"DT_COMPETENCIA", 6},    {"NU_STATUS_MOV", 1},    {"NU_REMESSA", 13},        {"NU_QUANTIDADE", 6},
-    {"CO_MODALIDADE", 2},     {"NU_TISS", 20},
+    {"TP_REGISTRO", 1},
+    {"CO_CNES", 7},
+    {"NU_PRONTUARIO", 12},
+    {"DT_INTERNACAO", 8},
+    {"DT_SAIDA", 8},
+    {"CO_TIPO_ALTA", 2},
+    {"CO_PROCED_REALIZADO", 10},
+    {"CO_DIAG_PRIN", 4},
+    {"CO_DIAG_SEC", 4},
+    {"DS_PROCED", 40},
+    {"CO_FONTE_REMUNERA", 2},
+    {"NO_PACIENTE", 60},
+    {"DT_NASC_PACIENTE", 8},
+    {"NU_CNS", 15},
+    {"CO_SEXO", 1},
+    {"DS_LOGRADOURO", 25},
+    {"NU_LOGRADOURO", 5},
+    {"DS_COMPLEMENTO", 15},
+    {"CO_CEP", 8},
+    {"CO_MUNICIPIO", 6},
+    {"CO_UF", 2},
+    {"CO_OPERADORA", 6},
+    {"NU_OPERADORA", 14},
+    {"CO_BENEFICIARIO", 30},
+    {"QT_NASC", 1},
+    {"QT_DIASUTI", 3},
+    {"NU_OBITO", 11},
+    {"NU_NASC1", 11},
+    {"NU_NASC2", 11},
+    {"NU_NASC3", 11},
+    {"NU_NASC4", 11},
+    {"NU_NASC5", 11},
+    {"DT_COMPETENCIA", 6},
+    {"NU_STATUS_MOV", 1},
+    {"NU_REMESSA", 13},
+    {"NU_QUANTIDADE", 6},
+    {"CO_MODALIDADE", 2},
+    {"NU_TISS", 20},
 };
 
 // The widths of the staged values in the order of a row: the fields, then the CNES.
 const std::array<std::size_t, kCamposRemessa + 1>& largurasEstagio() {
     static const auto larguras = [] {
         std::array<std::size_t, kCamposRemessa + 1> r{};
-        for (const auto& p : kLayoutRemessa) r[static_cast<std::size_t>(p.campo)] = CopiaEstagio::larguraColuna(p.coluna);
+        for (const auto& p : kLayoutRemessa)
+            r[static_cast<std::size_t>(p.campo)] = CopiaEstagio::larguraColuna(p.coluna);
         r[kCamposRemessa] = CopiaEstagio::larguraColuna("CO_CNES");
         return r;
     }();
@@ -50,7 +79,8 @@ const std::array<std::size_t, kCamposRemessa + 1>& largurasEstagio() {
 [[noreturn]] void naoCabe(std::size_t largura, std::size_t tamanho) {
     const std::size_t buffer = std::max<std::size_t>(largura * 4, 256);
     if (tamanho > buffer)
-        throw DatabaseError("arithmetic exception, numeric overflow, or string truncation\n-string right truncation");
+        throw DatabaseError(
+            "arithmetic exception, numeric overflow, or string truncation\n-string right truncation");
     throw DatabaseError(
         "Dynamic SQL Error\n-SQL error code = -303\n-arithmetic exception, numeric overflow, or string "
         "truncation\n-string right truncation\n-expected length " +
@@ -85,7 +115,8 @@ void CopiaEstagio::recomeca(std::string_view remessa) {
     if (std::fseek(arquivo_, 0, SEEK_SET) != 0) falha("regravar");
 }
 
-void CopiaEstagio::acrescenta(std::string_view cnes, const std::array<std::string_view, kCamposRemessa>& campos) {
+void CopiaEstagio::acrescenta(std::string_view cnes,
+                              const std::array<std::string_view, kCamposRemessa>& campos) {
     // The values in the order the staging row binds them: the batch number is bound first.
     const auto& larguras = largurasEstagio();
     if (remessa_.size() > larguraColuna("NU_REMESSA")) naoCabe(larguraColuna("NU_REMESSA"), remessa_.size());

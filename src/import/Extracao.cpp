@@ -35,7 +35,7 @@ enum class Falha { Nenhuma, Senha, Invalido, Danificado, Grande, Gravacao, Outra
 
 struct Desfecho {
     Falha falha = Falha::Nenhuma;
-    int erro = 0;             // errno of a write failure
+    int erro = 0;              // errno of a write failure
     std::uint64_t limite = 0;  // the bound an entry passed
 };
 
@@ -49,15 +49,16 @@ bool textoSimples(const std::string& s) {
 std::uint64_t limiteDaEntrada(const zip_stat_t& st, std::uint64_t tamanhoArquivo, const LimitesExtracao& l) {
     std::uint64_t comprimido = tamanhoArquivo;
     if ((st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size < comprimido) comprimido = st.comp_size;
-    std::uint64_t limite = comprimido > l.maximo / std::max<std::uint64_t>(l.fator, 1) ? l.maximo : comprimido * l.fator;
+    std::uint64_t limite =
+        comprimido > l.maximo / std::max<std::uint64_t>(l.fator, 1) ? l.maximo : comprimido * l.fator;
     return std::min(std::max(limite, l.minimo), l.maximo);
 }
 
 // One entry into a new file beside its final name, renamed only when whole: an interrupted
 // extraction never leaves a truncated batch under the batch's name, and a path planted in the
 // folder is never written through.
-Desfecho extraiEntrada(zip_t* za, zip_uint64_t i, const zip_stat_t& st, const fs::path& alvo, const std::string& senha,
-                       std::uint64_t limite) {
+Desfecho extraiEntrada(zip_t* za, zip_uint64_t i, const zip_stat_t& st, const fs::path& alvo,
+                       const std::string& senha, std::uint64_t limite) {
     if ((st.valid & ZIP_STAT_SIZE) && st.size > limite) return {Falha::Grande, 0, limite};
     std::unique_ptr<zip_file_t, FechaEntrada> ent(zip_fopen_index_encrypted(za, i, 0, senha.c_str()));
     if (!ent) {
@@ -83,8 +84,9 @@ Desfecho extraiEntrada(zip_t* za, zip_uint64_t i, const zip_stat_t& st, const fs
                 // refuses or which fails its CRC. A damaged archive with the right password gives
                 // the batch's plain header first.
                 bool cifrada = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
-                bool dados = codigo == ZIP_ER_CRC || codigo == ZIP_ER_ZLIB || codigo == ZIP_ER_COMPRESSED_DATA ||
-                             codigo == ZIP_ER_EOF || codigo == ZIP_ER_INCONS;
+                bool dados = codigo == ZIP_ER_CRC || codigo == ZIP_ER_ZLIB ||
+                             codigo == ZIP_ER_COMPRESSED_DATA || codigo == ZIP_ER_EOF ||
+                             codigo == ZIP_ER_INCONS;
                 if (dados && cifrada && !textoSimples(inicio)) return {Falha::Senha};
                 return {dados ? Falha::Danificado : Falha::Outra};
             }

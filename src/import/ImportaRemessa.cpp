@@ -75,7 +75,9 @@ public:
         libera();
         return destino_.pergunta(titulo, texto);
     }
-    void progresso(std::int64_t posicao, std::int64_t maximo) override { destino_.progresso(posicao, maximo); }
+    void progresso(std::int64_t posicao, std::int64_t maximo) override {
+        destino_.progresso(posicao, maximo);
+    }
     void status(std::string_view linha) override { destino_.status(linha); }
     void processaEventos() override { destino_.processaEventos(); }
 
@@ -104,7 +106,8 @@ private:
 // A storing attachment and what writes through it. The run has two, taken in turn: a batch is
 // stored through one while the commit of the batch before runs on the other.
 struct Gravacao {
-    Gravacao(Database& banco, Driver& destino) : db(banco), driver(destino), armazena(banco, driver), controle(banco, driver) {}
+    Gravacao(Database& banco, Driver& destino)
+        : db(banco), driver(destino), armazena(banco, driver), controle(banco, driver) {}
 
     Database& db;
     DriverAdiado driver;
@@ -160,7 +163,8 @@ public:
           competencia_(std::move(competencia)),
           dir_(dirtrab_ / "VELT02" / competencia_),
           cache_(db),
-          estagios_{std::make_unique<Estagio>(db, cache_, calado_), std::make_unique<Estagio>(db, cache_, calado_)},
+          estagios_{std::make_unique<Estagio>(db, cache_, calado_),
+                    std::make_unique<Estagio>(db, cache_, calado_)},
           segundo_(Database::attach(db.params())),
           gravacoes_{std::make_unique<Gravacao>(db, driver), std::make_unique<Gravacao>(*segundo_, driver)},
           selEstagio_(db.prepare("select first 1 tp_registro from tb_movimento")) {}
@@ -191,7 +195,8 @@ private:
     // started behind.
     void armazena(Arquivo& a);
     // The statistics and the protocol's figures of a stored batch, on the commit's thread.
-    void fechaPasso(Gravacao& g, Transaction& tx, const std::string& razaoSocial, long long lidos, Pendente& p);
+    void fechaPasso(Gravacao& g, Transaction& tx, const std::string& razaoSocial, long long lidos,
+                    Pendente& p);
     // Waits for the pending commit, then finishes its file: progress, deletion, protocol. Throws
     // ExecucaoInterrompida after a batch whose statistics row failed, or whose commit failed for
     // a reason other than its data (then said, and its file kept).
@@ -370,8 +375,9 @@ bool Execucao::recusa(Situacao s, const std::string& remessa) {
     const bool substitui =
         op_.perguntaSubstituicao
             ? op_.perguntaSubstituicao(nome)
-            : driver_.pergunta("VELT02",
-                               "Esta remessa já se encontra carregada na base de dados. Deseja substituí-la ? " + nome);
+            : driver_.pergunta(
+                  "VELT02",
+                  "Esta remessa já se encontra carregada na base de dados. Deseja substituí-la ? " + nome);
     return !substitui;
 }
 
@@ -400,24 +406,24 @@ void Execucao::armazena(Arquivo& a) {
     auto grava = [&](Transaction& t) {
         k = arquivos;
         numeracao_ = numeracaoAntes;
-    if (!c.erro) {
-        ++k.corretos;
-        // Not caught: a failure here stops the run, and the pass is rolled back whole.
-        if (a.substitui) g.controle.marcaSubstituida(t, remessa);
-        g.armazena.apagaAnteriores(t, c.cnes, remessa);
-        g.controle.linhaEstabelecimento(t, remessa,
-                                        c.semMovimento ? ControleRemessa::kSemMovimento : ControleRemessa::kComMovimento);
-        g.controle.linhaRemessa(t, remessa, a.geracao, ControleRemessa::kImportada);
-        if (c.semMovimento) {
-            ++k.semMovimento;
+        if (!c.erro) {
+            ++k.corretos;
+            // Not caught: a failure here stops the run, and the pass is rolled back whole.
+            if (a.substitui) g.controle.marcaSubstituida(t, remessa);
+            g.armazena.apagaAnteriores(t, c.cnes, remessa);
+            g.controle.linhaEstabelecimento(
+                t, remessa, c.semMovimento ? ControleRemessa::kSemMovimento : ControleRemessa::kComMovimento);
+            g.controle.linhaRemessa(t, remessa, a.geracao, ControleRemessa::kImportada);
+            if (c.semMovimento) {
+                ++k.semMovimento;
+            } else {
+                ++k.importados;
+                g.armazena.armazena(t, a.estagio->copia, c.cnes, remessa, a.geracao, numeracao_);
+            }
         } else {
-            ++k.importados;
-            g.armazena.armazena(t, a.estagio->copia, c.cnes, remessa, a.geracao, numeracao_);
+            ++k.comErros;
+            if (!c.cnesRecusado) g.controle.linhaRemessa(t, remessa, a.geracao, ControleRemessa::kRecusada);
         }
-    } else {
-        ++k.comErros;
-        if (!c.cnesRecusado) g.controle.linhaRemessa(t, remessa, a.geracao, ControleRemessa::kRecusada);
-    }
     };
     g.driver.retem();
     auto tx = std::make_unique<Transaction>(g.db, Transaction::Modo::Carga);
@@ -535,8 +541,9 @@ void Execucao::interrompe(const std::string& remessa, const DatabaseError& falha
             motivo += ' ';
         }
     }
-    driver_.erro("A importação foi interrompida: o banco de dados não pôde gravar a remessa " + remessa + " (" +
-                 motivo + "). Nada desta remessa foi gravado; o arquivo foi mantido para nova importação.");
+    driver_.erro("A importação foi interrompida: o banco de dados não pôde gravar a remessa " + remessa +
+                 " (" + motivo +
+                 "). Nada desta remessa foi gravado; o arquivo foi mantido para nova importação.");
     throw ExecucaoInterrompida{};
 }
 

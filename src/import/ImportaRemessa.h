@@ -54,7 +54,7 @@ struct ResultadoImportacao {
     Recusa recusa = Recusa::Nenhuma;
     bool executada = false;  // got past the competência, list and directory checks
     bool concluida = false;  // reached the summary (a failing statistics row ends the run before it)
-    int zipsExtraidos = 0;     // archives extracted without a problem reported
+    int zipsExtraidos = 0;   // archives extracted without a problem reported
     ContadoresImportacao contadores;
     std::filesystem::path diretorio;                // run directory
     std::vector<std::filesystem::path> protocolos;  // PDF files written

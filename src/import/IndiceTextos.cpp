@@ -15,7 +15,7 @@ constexpr std::size_t kPosicoesIniciais = 1024;
 
 std::size_t IndiceTextos::posicao(std::string_view chave) const {
     const std::size_t mascara = posicoes_.size() - 1;
-    std::size_t p = std::hash<std::string_view>{}(chave) & mascara;
+    std::size_t p = std::hash<std::string_view>{}(chave)&mascara;
     for (;;) {
         const std::uint32_t i = posicoes_[p];
         if (i == 0) return p;
@@ -46,7 +46,8 @@ void IndiceTextos::amplia() {
     std::vector<std::uint32_t> novas(std::max(kPosicoesIniciais, posicoes_.size() * 2), 0);
     const std::size_t mascara = novas.size() - 1;
     for (std::size_t i = 0; i < chaves_.size(); ++i) {
-        std::size_t p = std::hash<std::string_view>{}(std::string_view(chaves_[i].texto, chaves_[i].tamanho)) & mascara;
+        std::size_t p =
+            std::hash<std::string_view>{}(std::string_view(chaves_[i].texto, chaves_[i].tamanho)) & mascara;
         while (novas[p] != 0) p = (p + 1) & mascara;
         novas[p] = static_cast<std::uint32_t>(i + 1);
     }

@@ -38,7 +38,8 @@ private:
     void amplia();
 
     std::vector<Chave> chaves_;
-    std::vector<std::uint32_t> posicoes_;  // 1 + index into chaves_; 0 free. A power of two, at most half full.
+    std::vector<std::uint32_t>
+        posicoes_;  // 1 + index into chaves_; 0 free. A power of two, at most half full.
     std::vector<std::unique_ptr<char[]>> blocos_;
     char* livre_ = nullptr;  // free room in the last block
     std::size_t restante_ = 0;

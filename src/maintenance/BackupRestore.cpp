@@ -11,11 +11,15 @@ namespace velt {
 
 namespace fs = std::filesystem;
 
-std::string ArquivoBackupDaPasta(const std::string& pasta) { return pasta + "/" + "Backup.gbk"; }
+std::string ArquivoBackupDaPasta(const std::string& pasta) {
+    return pasta + "/" + "Backup.gbk";
+}
 
 namespace {
 
-bool vazio(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+bool vazio(const std::string& s) {
+    return s.find_first_not_of(' ') == std::string::npos;
+}
 
 ConnectionParams conexaoCom(const ConnectionParams& credenciais, const std::string& local) {
     ConnectionParams p = credenciais;
@@ -146,7 +150,8 @@ void restauraSemPerder(const ConnectionParams& credenciais, const std::string& a
 }
 
 ResultadoManutencao restore(const ConnectionParams& credenciais, Database* db, Driver& driver,
-                            const std::string& arquivoBackup, const std::string& banco, const LinhaServico& log) {
+                            const std::string& arquivoBackup, const std::string& banco,
+                            const LinhaServico& log) {
     ResultadoManutencao r;
     if (vazio(arquivoBackup)) {
         driver.informa(MensagemPorCodigo("68"));
@@ -173,8 +178,8 @@ ResultadoManutencao restore(const ConnectionParams& credenciais, Database* db, D
 
 }  // namespace
 
-ResultadoManutencao BackupBanco(Database& db, Driver& driver, const std::string& banco, const std::string& pasta,
-                                const LinhaServico& log) {
+ResultadoManutencao BackupBanco(Database& db, Driver& driver, const std::string& banco,
+                                const std::string& pasta, const LinhaServico& log) {
     return backup(db.params(), &db, driver, banco, pasta, log);
 }
 
@@ -188,8 +193,9 @@ ResultadoManutencao BackupBanco(const ConnectionParams& conexao, Driver& driver,
     return backup(conexao, nullptr, driver, banco, pasta, log);
 }
 
-ResultadoManutencao RestauraBanco(const ConnectionParams& conexao, Driver& driver, const std::string& arquivoBackup,
-                                  const std::string& banco, const LinhaServico& log) {
+ResultadoManutencao RestauraBanco(const ConnectionParams& conexao, Driver& driver,
+                                  const std::string& arquivoBackup, const std::string& banco,
+                                  const LinhaServico& log) {
     return restore(conexao, nullptr, driver, arquivoBackup, banco, log);
 }
 

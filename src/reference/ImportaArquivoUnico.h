@@ -15,13 +15,13 @@ class Database;
 // One of the reference tables reloaded from a single fixed-width file: operators, CID-10
 // diagnoses, discharge reasons. Everything that differs between them is here.
 struct MembroArquivoUnico {
-    std::string arquivo;        // "operadoras.txt" (found in the folder ignoring case)
-    std::string status;         // "Importando Arquivo de Operadoras"
-    std::string sqlLimpeza;     // "delete from tb_operadora"
-    std::string erroLimpeza;    // "ERRO NA LIMPEZA DA TABELA DE OPERADORAS - REFAZER O PROCESSO"
-    std::string sqlInsercao;    // insert with named parameters
-    std::size_t tamanhoChave;   // the key field at positions 1..tamanhoChave; empty ends the file
-    bool adicionaColunaAlta;    // discharge reasons: add DT_CMPT_FIM to an older database first
+    std::string arquivo;            // "operadoras.txt" (found in the folder ignoring case)
+    std::string status;             // "Importando Arquivo de Operadoras"
+    std::string sqlLimpeza;         // "delete from tb_operadora"
+    std::string erroLimpeza;        // "ERRO NA LIMPEZA DA TABELA DE OPERADORAS - REFAZER O PROCESSO"
+    std::string sqlInsercao;        // insert with named parameters
+    std::size_t tamanhoChave;       // the key field at positions 1..tamanhoChave; empty ends the file
+    bool adicionaColunaAlta;        // discharge reasons: add DT_CMPT_FIM to an older database first
     bool importarAposFaltaArquivo;  // whether "Importar" comes back after "ARQUIVO NÃO ENCONTRADO!"
     // The named values of the insert, cut from one line.
     std::function<std::vector<std::pair<std::string, std::string>>(const std::string&)> valores;
@@ -33,10 +33,10 @@ const MembroArquivoUnico& membroAlta();
 
 struct ResultadoArquivoUnico {
     enum class Situacao {
-        Concluida,            // ran to "FIM DA IMPORTAÇÃO!" (rejected lines reported and skipped)
-        FalhaColuna,          // DT_CMPT_FIM could not be added; nothing else done
+        Concluida,             // ran to "FIM DA IMPORTAÇÃO!" (rejected lines reported and skipped)
+        FalhaColuna,           // DT_CMPT_FIM could not be added; nothing else done
         ArquivoNaoEncontrado,  // the table is untouched
-        FalhaNaLimpeza,       // the delete failed and was undone
+        FalhaNaLimpeza,        // the delete failed and was undone
     };
     Situacao situacao = Situacao::Concluida;
     std::int64_t lidas = 0;

@@ -25,8 +25,8 @@ ResultadoImportaMunicipio ImportaMunicipio::executa(const std::filesystem::path&
     leitor.proxima(linha);  // the header
 
     Transaction tx(db_);
-    auto insercao =
-        db_.prepare("Insert into TB_MUNICIPIO (co_municipio,ds_municipio,co_sigla_estado) values (:cod,:nome,:uf)");
+    auto insercao = db_.prepare(
+        "Insert into TB_MUNICIPIO (co_municipio,ds_municipio,co_sigla_estado) values (:cod,:nome,:uf)");
     tx.execute("Delete from TB_MUNICIPIO");
     try {
         while (leitor.proxima(linha)) {

@@ -38,7 +38,8 @@ public:
 
     // The frame every step shares: status line, progress, the loop that ends at the end of the
     // file or at the first line whose code is empty, and the step's own failure.
-    ResultadoImportaProcedimento::Etapa etapa(const fs::path& arquivo, const std::string& s, bool avancaPuladas,
+    ResultadoImportaProcedimento::Etapa etapa(const fs::path& arquivo, const std::string& s,
+                                              bool avancaPuladas,
                                               const std::function<Tratamento(const std::string&)>& trata) {
         ResultadoImportaProcedimento::Etapa r;
         r.status = s;
@@ -107,8 +108,8 @@ ResultadoImportaProcedimento ImportaProcedimento::executa(const fs::path& pasta)
 
     Transaction tx(db_);
     try {
-        for (const char* sql : {"delete from tb_procedimento", "delete from tb_registro", "delete from tb_modalidade",
-                                "delete from TB_RL_CID"})
+        for (const char* sql : {"delete from tb_procedimento", "delete from tb_registro",
+                                "delete from tb_modalidade", "delete from TB_RL_CID"})
             tx.execute(sql);
     } catch (const DatabaseError&) {
         tx.rollback();
@@ -160,19 +161,20 @@ ResultadoImportaProcedimento ImportaProcedimento::executa(const fs::path& pasta)
 
     auto insProcedimento = ex.prepara("insert into tb_procedimento values (:proc,:dscr,:sx,:idmin,:idmax)");
     // A skipped line does not move the progress bar in this step only.
-    r.etapas.push_back(ex.etapa(arqNaoSus, "Importando Procedimento Não SUS", false, [&](const std::string& l) {
-        auto proc = campo(l, 1, 10);
-        if (!grupoProcedimentoAceito(proc)) return Tratamento::Pulada;
-        // No look-up: a code repeated in this file is stored once per line.
-        insProcedimento.bind("proc", proc)
-            .bind("dscr", maiusculas(apara(campo(l, 11, 84))))
-            .bind("sx", "I")
-            .bind("idmin", "0000")
-            .bind("idmax", "1331")
-            .execute(tx);
-        procedimentos.insert(std::string(aparaDireita(proc)));
-        return Tratamento::Inserida;
-    }));
+    r.etapas.push_back(
+        ex.etapa(arqNaoSus, "Importando Procedimento Não SUS", false, [&](const std::string& l) {
+            auto proc = campo(l, 1, 10);
+            if (!grupoProcedimentoAceito(proc)) return Tratamento::Pulada;
+            // No look-up: a code repeated in this file is stored once per line.
+            insProcedimento.bind("proc", proc)
+                .bind("dscr", maiusculas(apara(campo(l, 11, 84))))
+                .bind("sx", "I")
+                .bind("idmin", "0000")
+                .bind("idmax", "1331")
+                .execute(tx);
+            procedimentos.insert(std::string(aparaDireita(proc)));
+            return Tratamento::Inserida;
+        }));
 
     r.etapas.push_back(ex.etapa(arqProcedimento, "Importando Procedimento", true, [&](const std::string& l) {
         auto proc = campo(l, 1, 10);

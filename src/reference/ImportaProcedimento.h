@@ -13,9 +13,9 @@ class Database;
 
 // The five files of the national procedure table's monthly export (MERIDAL), in the order the
 // run checks that they exist.
-inline constexpr const char* kArquivosProcedimento[] = {"tb_procedimento.txt", "rl_procedimento_modalidade.txt",
-                                                        "rl_procedimento_registro.txt", "rl_procedimento_cid.txt",
-                                                        "tb_procedimento_nsus.txt"};
+inline constexpr const char* kArquivosProcedimento[] = {
+    "tb_procedimento.txt", "rl_procedimento_modalidade.txt", "rl_procedimento_registro.txt",
+    "rl_procedimento_cid.txt", "tb_procedimento_nsus.txt"};
 
 // Groups of procedures this system's records may carry: 02 to 05, 0101 and 0701.
 bool grupoProcedimentoAceito(std::string_view codigo);
@@ -27,8 +27,8 @@ struct ResultadoImportaProcedimento {
         FalhaNaLimpeza,          // nothing changed: the deletes were undone
     };
     struct Etapa {
-        std::string status;     // "Importando Cid", ...
-        bool ok = true;         // false when an insert failed and ended the step
+        std::string status;      // "Importando Cid", ...
+        bool ok = true;          // false when an insert failed and ended the step
         std::int64_t lidas = 0;  // lines handled before the step ended
         std::int64_t inseridas = 0;
     };

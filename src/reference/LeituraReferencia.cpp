@@ -23,7 +23,8 @@ fs::path localizaArquivo(const fs::path& pasta, std::string_view nome) {
     if (fs::is_regular_file(exato, ec)) return exato;
     const std::string procurado = minusculasAscii(nome);
     for (fs::directory_iterator it(base, ec), fim; !ec && it != fim; it.increment(ec)) {
-        if (minusculasAscii(it->path().filename().string()) == procurado && it->is_regular_file(ec)) return it->path();
+        if (minusculasAscii(it->path().filename().string()) == procurado && it->is_regular_file(ec))
+            return it->path();
     }
     return {};
 }

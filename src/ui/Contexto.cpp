@@ -11,17 +11,25 @@ std::function<bool(QWidget*)>& guardaAtual() {
 }
 }  // namespace
 
-void defineDataModule(TDM* dm) { dmAtual = dm; }
+void defineDataModule(TDM* dm) {
+    dmAtual = dm;
+}
 
 TDM& dataModule() {
     if (!dmAtual) throw DatabaseError("Sem conexão com o banco de dados (velt.ini)");
     return *dmAtual;
 }
 
-Database& banco() { return dataModule().db(); }
+Database& banco() {
+    return dataModule().db();
+}
 
-void defineGuarda(std::function<bool(QWidget*)> guarda) { guardaAtual() = std::move(guarda); }
+void defineGuarda(std::function<bool(QWidget*)> guarda) {
+    guardaAtual() = std::move(guarda);
+}
 
-bool passaGuarda(QWidget* pai) { return !guardaAtual() || guardaAtual()(pai); }
+bool passaGuarda(QWidget* pai) {
+    return !guardaAtual() || guardaAtual()(pai);
+}
 
 }  // namespace velt::ui

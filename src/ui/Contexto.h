@@ -7,7 +7,7 @@ class QWidget;
 namespace velt {
 class TDM;
 class Database;
-}
+}  // namespace velt
 
 namespace velt::ui {
 

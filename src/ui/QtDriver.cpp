@@ -18,7 +18,9 @@ Interceptador& interceptador() {
 
 }  // namespace
 
-void defineInterceptador(Interceptador f) { interceptador() = std::move(f); }
+void defineInterceptador(Interceptador f) {
+    interceptador() = std::move(f);
+}
 
 bool mostraCaixa(QWidget* pai, const Caixa& caixa) {
     if (interceptador()) return interceptador()(caixa);
@@ -26,11 +28,20 @@ bool mostraCaixa(QWidget* pai, const Caixa& caixa) {
     box.setWindowTitle(caixa.titulo.isEmpty() ? QStringLiteral("VELT02") : caixa.titulo);
     box.setText(caixa.texto);
     switch (caixa.icone) {
-        case Driver::Icone::Informacao: box.setIcon(QMessageBox::Information); break;
-        case Driver::Icone::Aviso: box.setIcon(QMessageBox::Warning); break;
-        case Driver::Icone::Erro: box.setIcon(QMessageBox::Critical); break;
-        case Driver::Icone::Pergunta: box.setIcon(QMessageBox::Question); break;
-        case Driver::Icone::Nenhum: break;
+        case Driver::Icone::Informacao:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case Driver::Icone::Aviso:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case Driver::Icone::Erro:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case Driver::Icone::Pergunta:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case Driver::Icone::Nenhum:
+            break;
     }
     if (!caixa.pergunta) {
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -65,6 +76,8 @@ void QtDriver::status(std::string_view linha) {
     if (status_) status_->setText(deUtf8(linha));
 }
 
-void QtDriver::processaEventos() { QApplication::processEvents(); }
+void QtDriver::processaEventos() {
+    QApplication::processEvents();
+}
 
 }  // namespace velt::ui

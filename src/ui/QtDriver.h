@@ -19,7 +19,7 @@ struct Caixa {
     bool pergunta;
 };
 using Interceptador = std::function<bool(const Caixa&)>;  // returns the answer to a question
-void defineInterceptador(Interceptador f);                 // empty restores real message boxes
+void defineInterceptador(Interceptador f);                // empty restores real message boxes
 
 // Shows a box (or hands it to the interceptor); for a question, returns true for Sim.
 bool mostraCaixa(QWidget* pai, const Caixa& caixa);

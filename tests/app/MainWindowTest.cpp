@@ -36,8 +36,8 @@ static QStringList legendas(const QList<QAction*>& acoes) {
 void MainWindowTest::menuCaptionsInOrder() {
     ui::TForm1 w(nullptr);
     QCOMPARE(legendas(w.menuBar()->actions()),
-             QStringList({"&Importação", "&Compactação", "&Relatórios", "Co&nsultas", "&Gestor", "&Manutenção",
-                          "&Sobre", "Sai&r"}));
+             QStringList({"&Importação", "&Compactação", "&Relatórios", "Co&nsultas", "&Gestor",
+                          "&Manutenção", "&Sobre", "Sai&r"}));
     auto* imp = w.findChild<QMenu*>("mnuImportacao");
     QVERIFY(imp);
     QCOMPARE(legendas(imp->actions()),
@@ -49,19 +49,22 @@ void MainWindowTest::menuCaptionsInOrder() {
     QCOMPARE(legendas(w.findChild<QMenu*>("mnuConsRemessas")->actions()),
              QStringList({"&Todas", "&Importadas", "E&statistica"}));
     QCOMPARE(legendas(w.findChild<QMenu*>("mnuManutencao")->actions()),
-             QStringList({"&Backup do Banco", "&Restore do Banco", "Barra de  &Ferramentas", "Remo&ve Remessa",
-                          "&Insere CNES "}));
-    QCOMPARE(w.acao("mnuImpEstabelecimento")->statusTip(), QString("IMPORTAÇÃO - Remessas de Estabelecimento"));
-    QCOMPARE(w.acao("mnuConsNaoEnviaram")->statusTip(), QString("CONSULTA - Estabelecimentos que não enviaram a VEL"));
+             QStringList({"&Backup do Banco", "&Restore do Banco", "Barra de  &Ferramentas",
+                          "Remo&ve Remessa", "&Insere CNES "}));
+    QCOMPARE(w.acao("mnuImpEstabelecimento")->statusTip(),
+             QString("IMPORTAÇÃO - Remessas de Estabelecimento"));
+    QCOMPARE(w.acao("mnuConsNaoEnviaram")->statusTip(),
+             QString("CONSULTA - Estabelecimentos que não enviaram a VEL"));
     QCOMPARE(w.acao("mnuSair")->statusTip(), QString("Encerra o Aplicativo"));
     QCOMPARE(w.findChild<QMenu*>("mnuRelatorios")->menuAction()->statusTip(), QString("RELATÓRIOS"));
 
     QStringList dicas;
     for (QAction* a : w.barra()->actions()) dicas << a->toolTip();
-    QCOMPARE(dicas, QStringList({"Importa Estabelecimento", "Importa Regional", "Importa Procedimentos", "Importa CNES",
-                                 "Importa CID", "Importa Operadoras", "Compactação", "Relatórios de Erros",
-                                 "Relatório de Notificação de Agravo", "Relatório de Internação",
-                                 "Relatório de VELS - Por Prontuário", "Backup", "Restauração do Backup"}));
+    QCOMPARE(dicas, QStringList({"Importa Estabelecimento", "Importa Regional", "Importa Procedimentos",
+                                 "Importa CNES", "Importa CID", "Importa Operadoras", "Compactação",
+                                 "Relatórios de Erros", "Relatório de Notificação de Agravo",
+                                 "Relatório de Internação", "Relatório de VELS - Por Prontuário", "Backup",
+                                 "Restauração do Backup"}));
 }
 
 void MainWindowTest::entriesWithoutScreenAreDisabled() {

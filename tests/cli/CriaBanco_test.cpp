@@ -11,7 +11,8 @@ using velt::test::TempDir;
 
 namespace {
 
-int roda(const TempDir& pasta, const std::string& arg, std::string* err = nullptr, std::string* out = nullptr) {
+int roda(const TempDir& pasta, const std::string& arg, std::string* err = nullptr,
+         std::string* out = nullptr) {
     std::vector<std::string> args;
     std::size_t p = 0;
     while (p < arg.size()) {

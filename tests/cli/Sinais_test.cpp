@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fcntl.h>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,8 +29,10 @@ pid_t inicia(const std::string& programa, const std::vector<std::string>& args, 
     posix_spawn_file_actions_init(&acoes);
     posix_spawn_file_actions_addchdir_np(&acoes, pasta.c_str());
     posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&acoes, 1, (pasta / "saida.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&acoes, 2, (pasta / "erros.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&acoes, 1, (pasta / "saida.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&acoes, 2, (pasta / "erros.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     std::vector<std::string> ambiente{"QT_QPA_PLATFORM=offscreen"};
     for (char** e = environ; *e; ++e)
         if (std::string_view(*e).substr(0, 16) != "QT_QPA_PLATFORM=") ambiente.emplace_back(*e);
@@ -71,7 +73,9 @@ std::optional<int> esperaAte(pid_t pid, std::chrono::milliseconds prazo) {
 
 const std::time_t kGeracao = DataLocal(2012, 4, 2, 8, 30, 0);
 
-const char* nomeSinal(int s) { return s == SIGTERM ? "SIGTERM" : s == SIGINT ? "SIGINT" : "SIGHUP"; }
+const char* nomeSinal(int s) {
+    return s == SIGTERM ? "SIGTERM" : s == SIGINT ? "SIGINT" : "SIGHUP";
+}
 
 }  // namespace
 
@@ -95,7 +99,8 @@ TEST_P(SinaisTeste, CliInterrompeImportacaoDesfazendoARemessaEmCurso) {
     const std::size_t kRegistros = 6000;
     const auto cnes = CadastraEstabelecimentos(db(), kEstabelecimentos);
     std::vector<std::string> args = {"importar", "--competencia", kTexto};
-    for (const auto& c : cnes) args.push_back(zipa(RemessaSintetica(c, kCmpt, kRegistros), kGeracao).string());
+    for (const auto& c : cnes)
+        args.push_back(zipa(RemessaSintetica(c, kCmpt, kRegistros), kGeracao).string());
     preparaPasta();
     db().detach();
 
@@ -113,7 +118,8 @@ TEST_P(SinaisTeste, CliInterrompeImportacaoDesfazendoARemessaEmCurso) {
     ASSERT_TRUE(status.has_value()) << "still running 10 s after the signal\n" << erros();
     EXPECT_LE(ms, 5000);
     EXPECT_EQ(*status, 1) << erros();
-    EXPECT_NE(erros().find(std::string("Execução interrompida pelo sinal ") + nomeSinal(sinal)), std::string::npos)
+    EXPECT_NE(erros().find(std::string("Execução interrompida pelo sinal ") + nomeSinal(sinal)),
+              std::string::npos)
         << erros();
 
     // Opened at once by this process; every stored batch whole, and not all of them stored.

@@ -14,14 +14,11 @@ TEST(Competencia, FormasEscritas) {
         Competencia (*de)(std::string_view);
         const char* aaaamm;
     } casos[] = {
-        {"03/2012", Competencia::deMMBarraAAAA, "201203"},
-        {"12/1999", Competencia::deMMBarraAAAA, "199912"},
+        {"03/2012", Competencia::deMMBarraAAAA, "201203"},  {"12/1999", Competencia::deMMBarraAAAA, "199912"},
         {"03/2012x", Competencia::deMMBarraAAAA, "201203"},  // what follows the year is not read
-        {"03/20", Competencia::deMMBarraAAAA, "2003"},      // short texts give short pieces
-        {"  /    ", Competencia::deMMBarraAAAA, "      "},
-        {"", Competencia::deMMBarraAAAA, ""},
-        {"032012", Competencia::deMMAAAA, "201203"},
-        {"0320", Competencia::deMMAAAA, "2003"},
+        {"03/20", Competencia::deMMBarraAAAA, "2003"},       // short texts give short pieces
+        {"  /    ", Competencia::deMMBarraAAAA, "      "},  {"", Competencia::deMMBarraAAAA, ""},
+        {"032012", Competencia::deMMAAAA, "201203"},        {"0320", Competencia::deMMAAAA, "2003"},
         {"201203", Competencia::deAAAAMM, "201203"},
     };
     for (const auto& c : casos) EXPECT_EQ(c.de(c.texto).aaaamm(), c.aaaamm) << c.texto;

@@ -106,8 +106,8 @@ TEST(ContaLinhas, ContaAUltimaLinhaSemQuebra) {
     struct Caso {
         const char* conteudo;
         long linhas;
-    } casos[] = {{"", 0}, {"a", 1}, {"a\n", 1}, {"a\r\nb", 2}, {"a\r\nb\r\n", 2}, {"\n\n", 2}, {"\n\nx", 3},
-                 {"a\rb\r", 2}};
+    } casos[] = {{"", 0},           {"a", 1},    {"a\n", 1},   {"a\r\nb", 2},
+                 {"a\r\nb\r\n", 2}, {"\n\n", 2}, {"\n\nx", 3}, {"a\rb\r", 2}};
     for (const auto& c : casos) {
         test::escreveArquivo(d / "f.txt", c.conteudo);
         EXPECT_EQ(ContaLinhas(d / "f.txt"), c.linhas) << c.conteudo;

@@ -72,11 +72,25 @@ TEST(Texto, ComparaTextoComoOServidor) {
         "when cast(:a as varchar(20) character set win1252) = "
         "cast(:b as varchar(20) character set win1252) then 0 else 1 end as r from rdb$database");
     const std::pair<std::string, std::string> pares[] = {
-        {"abc", "abc  "}, {"ab", "abc"},        {"b", "abc"},       {"ab ", "ab\xe7"}, {"", "   "},
-        {"a\x01", "a"},   {"a\xff", "a"},       {"201203", "201203"}, {"20120", "201203"},
-        {"201212", "201301"}, {"A", "a"},       {"\xe9", "e"},      {" a", "a"},       {"a b", "a  b"},
+        {"abc", "abc  "},
+        {"ab", "abc"},
+        {"b", "abc"},
+        {"ab ", "ab\xe7"},
+        {"", "   "},
+        {"a\x01", "a"},
+        {"a\xff", "a"},
+        {"201203", "201203"},
+        {"20120", "201203"},
+        {"201212", "201301"},
+        {"A", "a"},
+        {"\xe9", "e"},
+        {" a", "a"},
+        {"a b", "a  b"},
         // Bytes below the blank: trailing blanks are dropped before comparing, not padded.
-        {"a ", "a\x01"},   {"a\t", "a"},        {"a \x01", "a!"},    {"a  \x01", "a \x02"},
+        {"a ", "a\x01"},
+        {"a\t", "a"},
+        {"a \x01", "a!"},
+        {"a  \x01", "a \x02"},
     };
     for (const auto& [a, b] : pares) {
         SCOPED_TRACE(a + "|" + b);

@@ -17,7 +17,8 @@ namespace {
 
 TEST(VeltIniTest, ThreeLinesWithPasswordBlanksKept) {
     TempDir dir;
-    escreveArquivo(dir / "velt.ini", "SYSDBA\r\nsenha  \r\nservidor:/dados/VELT02.FDB\r\nlinha 4 ignorada\r\n");
+    escreveArquivo(dir / "velt.ini",
+                   "SYSDBA\r\nsenha  \r\nservidor:/dados/VELT02.FDB\r\nlinha 4 ignorada\r\n");
     auto p = LeVeltIni(dir.path());
     EXPECT_EQ(p.usuario, "SYSDBA");
     EXPECT_EQ(p.senha, "senha  ");
@@ -27,7 +28,8 @@ TEST(VeltIniTest, ThreeLinesWithPasswordBlanksKept) {
 TEST(DataModuleTest, NewDatabaseCreatedWhereVeltIniPointsAndBarraWritten) {
     TempDir dir;
     std::filesystem::create_directories(dir / "dados");
-    escreveArquivo(dir / "velt.ini", "SYSDBA\r\nmasterkey\r\n" + (dir / "dados" / "VELT02.FDB").string() + "\r\n");
+    escreveArquivo(dir / "velt.ini",
+                   "SYSDBA\r\nmasterkey\r\n" + (dir / "dados" / "VELT02.FDB").string() + "\r\n");
     ScriptedDriver driver;
     TDM dm(dir.path());
     ASSERT_TRUE(dm.DataModuleCreate(driver));
@@ -62,13 +64,17 @@ TEST(DataModuleTest, StartUpFailuresShowTheirTextAndSkipTheRest) {
         std::function<void(const TempDir&)> prepara;
     } casos[] = {
         {"velt.ini ausente da pasta corrente", [](const TempDir&) {}},
-        {"velt.ini com duas linhas", [](const TempDir& d) { escreveArquivo(d / "velt.ini", "SYSDBA\r\nmasterkey\r\n"); }},
+        {"velt.ini com duas linhas",
+         [](const TempDir& d) { escreveArquivo(d / "velt.ini", "SYSDBA\r\nmasterkey\r\n"); }},
         {"pasta do banco inexistente",
          [](const TempDir& d) {
-             escreveArquivo(d / "velt.ini", "SYSDBA\r\nmasterkey\r\n" + (d / "nao" / "existe.fdb").string() + "\r\n");
+             escreveArquivo(d / "velt.ini",
+                            "SYSDBA\r\nmasterkey\r\n" + (d / "nao" / "existe.fdb").string() + "\r\n");
          }},
         {"servidor inalcançável",
-         [](const TempDir& d) { escreveArquivo(d / "velt.ini", "SYSDBA\r\nmasterkey\r\n127.0.0.1/1:/x.fdb\r\n"); }},
+         [](const TempDir& d) {
+             escreveArquivo(d / "velt.ini", "SYSDBA\r\nmasterkey\r\n127.0.0.1/1:/x.fdb\r\n");
+         }},
     };
     for (const auto& caso : casos) {
         TempDir dir;

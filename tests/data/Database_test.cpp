@@ -75,7 +75,8 @@ TEST_F(DatabaseTest, ServerErrorTextReachesTheException) {
         EXPECT_NE(std::string(e.what()).find("TABELA_QUE_NAO_EXISTE"), std::string::npos) << e.what();
     }
     // A value too long for its column is the server's truncation failure, not a silent cut.
-    EXPECT_THROW(t.db().prepare("insert into T (B) values (:b)").bind("b", "123456").execute(), DatabaseError);
+    EXPECT_THROW(t.db().prepare("insert into T (B) values (:b)").bind("b", "123456").execute(),
+                 DatabaseError);
 }
 
 TEST_F(DatabaseTest, TransactionIsWholeOrNothing) {
@@ -131,9 +132,14 @@ TEST(ConnectionParamsTest, RemoteOnlyForHostAndPath) {
     struct Caso {
         const char* local;
         bool remoto;
-    } casos[] = {{"/dados/VELT02.FDB", false}, {"./dados/VELT02.FDB", false}, {"C:\\DADOS\\VELT02.GDB", false},
-                 {"localhost:/dados/VELT02.FDB", true}, {"servidor:C:\\DADOS\\VELT02.GDB", true}, {"", false}};
-    for (const auto& c : casos) EXPECT_EQ((ConnectionParams{"u", "p", c.local}.remoto()), c.remoto) << c.local;
+    } casos[] = {{"/dados/VELT02.FDB", false},
+                 {"./dados/VELT02.FDB", false},
+                 {"C:\\DADOS\\VELT02.GDB", false},
+                 {"localhost:/dados/VELT02.FDB", true},
+                 {"servidor:C:\\DADOS\\VELT02.GDB", true},
+                 {"", false}};
+    for (const auto& c : casos)
+        EXPECT_EQ((ConnectionParams{"u", "p", c.local}.remoto()), c.remoto) << c.local;
 }
 
 TEST(ConnectionParamsTest, UnreachableServerFailsWithTheServerText) {

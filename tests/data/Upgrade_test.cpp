@@ -16,7 +16,9 @@ using velt::test::TempDir;
 
 namespace {
 
-bool contem(const std::string& s, const std::string& parte) { return s.find(parte) != std::string::npos; }
+bool contem(const std::string& s, const std::string& parte) {
+    return s.find(parte) != std::string::npos;
+}
 
 std::string semTrecho(std::string s, const std::string& trecho) {
     auto p = s.find(trecho);
@@ -58,8 +60,9 @@ TEST(UpgradeTest, DatabaseWithoutNewerTablesColumnsAndViewsReachesTheFinalShape)
     TempDir dir;
     auto arquivo = dir / "antigo.fdb";
     bancoAntigo(arquivo, [](const std::string& sql) -> std::string {
-        if (contem(sql, "TB_REMESSA_ESTATISTICA") || contem(sql, "TB_PROJ_SAUDE") || contem(sql, "CREATE VIEW") ||
-            contem(sql, "'PRONON'") || contem(sql, "'PRONAS/PCD'") || contem(sql, "'PROADI'"))
+        if (contem(sql, "TB_REMESSA_ESTATISTICA") || contem(sql, "TB_PROJ_SAUDE") ||
+            contem(sql, "CREATE VIEW") || contem(sql, "'PRONON'") || contem(sql, "'PRONAS/PCD'") ||
+            contem(sql, "'PROADI'"))
             return "";
         // Before its source of payment existed, the consolidated table had a primary key instead.
         if (contem(sql, "PK_CONSOLIDADO"))
@@ -84,8 +87,9 @@ TEST(UpgradeTest, DatabaseWithoutNewerTablesColumnsAndViewsReachesTheFinalShape)
     EXPECT_TRUE(driver.mensagens.empty());
     auto db = Database::attach(test::embedded(arquivo));
     EXPECT_EQ(test::formaDoBanco(*db), formaNova());
-    auto c = db->prepare("select DS_FONTE_REMUNERA D from TB_FONTE_REMUNERACAO where CO_FONTE_REMUNERA in "
-                         "('10','11','12') order by CO_FONTE_REMUNERA")
+    auto c = db->prepare(
+                   "select DS_FONTE_REMUNERA D from TB_FONTE_REMUNERACAO where CO_FONTE_REMUNERA in "
+                   "('10','11','12') order by CO_FONTE_REMUNERA")
                  .open();
     std::vector<std::string> fontes;
     while (c.next()) fontes.push_back(c.text("D"));
@@ -95,16 +99,17 @@ TEST(UpgradeTest, DatabaseWithoutNewerTablesColumnsAndViewsReachesTheFinalShape)
 TEST(UpgradeTest, PrimaryKeysOnAttendanceTablesGiveWayToIndexesOnTheSecondStart) {
     TempDir dir;
     auto arquivo = dir / "antigo.fdb";
-    bancoAntigo(arquivo,
-                [](const std::string& sql) -> std::string {
-                    for (const char* idx : {"PK_PACIENTE ", "PK_Q_PACIENTE_2", "PK_INTERNACAO", "PK_CONSOLIDADO"})
-                        if (contem(sql, std::string("CREATE INDEX ") + idx)) return "";
-                    return sql;
-                },
-                {"ALTER TABLE TB_PACIENTE ADD CONSTRAINT PK_TB_PACIENTE PRIMARY KEY (CO_CNES, NU_PRONTUARIO)",
-                 "ALTER TABLE TB_INTERNACAO ADD CONSTRAINT PK_TB_INTERNACAO PRIMARY KEY (NU_REMESSA, CO_CNES, "
-                 "NU_PRONTUARIO, DT_INTERNACAO)",
-                 "ALTER TABLE TB_A_CONSOLIDADO ADD PRIMARY KEY (NU_REMESSA, CO_CNES, DT_COMPETENCIA)"})
+    bancoAntigo(
+        arquivo,
+        [](const std::string& sql) -> std::string {
+            for (const char* idx : {"PK_PACIENTE ", "PK_Q_PACIENTE_2", "PK_INTERNACAO", "PK_CONSOLIDADO"})
+                if (contem(sql, std::string("CREATE INDEX ") + idx)) return "";
+            return sql;
+        },
+        {"ALTER TABLE TB_PACIENTE ADD CONSTRAINT PK_TB_PACIENTE PRIMARY KEY (CO_CNES, NU_PRONTUARIO)",
+         "ALTER TABLE TB_INTERNACAO ADD CONSTRAINT PK_TB_INTERNACAO PRIMARY KEY (NU_REMESSA, CO_CNES, "
+         "NU_PRONTUARIO, DT_INTERNACAO)",
+         "ALTER TABLE TB_A_CONSOLIDADO ADD PRIMARY KEY (NU_REMESSA, CO_CNES, DT_COMPETENCIA)"})
         ->detach();
 
     ScriptedDriver driver;
@@ -125,20 +130,22 @@ TEST(UpgradeTest, PrimaryKeysOnAttendanceTablesGiveWayToIndexesOnTheSecondStart)
 TEST(UpgradeTest, OldRegistrosViewsAreReplaced) {
     TempDir dir;
     auto arquivo = dir / "antigo.fdb";
-    bancoAntigo(arquivo,
-                [](const std::string& sql) -> std::string {
-                    return contem(sql, "VIEW REGISTROS1") || contem(sql, "VIEW TOTALREG") ? "" : sql;
-                },
-                {"CREATE VIEW REGISTROS (CNES, QTD) AS select co_cnes, count(*) from tb_internacao group by co_cnes",
-                 "CREATE VIEW TOTALREG (CNES, TOTAL) AS select cnes, sum(qtd) from registros group by cnes"})
+    bancoAntigo(
+        arquivo,
+        [](const std::string& sql) -> std::string {
+            return contem(sql, "VIEW REGISTROS1") || contem(sql, "VIEW TOTALREG") ? "" : sql;
+        },
+        {"CREATE VIEW REGISTROS (CNES, QTD) AS select co_cnes, count(*) from tb_internacao group by co_cnes",
+         "CREATE VIEW TOTALREG (CNES, TOTAL) AS select cnes, sum(qtd) from registros group by cnes"})
         ->detach();
 
     ScriptedDriver driver;
     ASSERT_TRUE(inicia(arquivo, driver));
     auto db = Database::attach(test::embedded(arquivo));
     EXPECT_EQ(test::formaDoBanco(*db), formaNova());
-    auto c = db->prepare("select trim(RDB$DEPENDED_ON_NAME) D from RDB$DEPENDENCIES where RDB$DEPENDENT_NAME = "
-                         "'TOTALREG' and RDB$DEPENDED_ON_TYPE = 1")
+    auto c = db->prepare(
+                   "select trim(RDB$DEPENDED_ON_NAME) D from RDB$DEPENDENCIES where RDB$DEPENDENT_NAME = "
+                   "'TOTALREG' and RDB$DEPENDED_ON_TYPE = 1")
                  .open();
     ASSERT_TRUE(c.next());
     EXPECT_EQ(c.text("D"), "REGISTROS1");
@@ -172,7 +179,8 @@ TEST(UpgradeTest, FinalShapeRunsOnlyProbesAndRecreatesOneView) {
         std::transform(inicio.begin(), inicio.end(), inicio.begin(), ::toupper);
         if (inicio != "SELECT") alteracoes.push_back(sql);
     }
-    EXPECT_EQ(alteracoes, (std::vector<std::string>{"DROP VIEW VW_TOTAL_MODALIDADE", schema::kViewTotalModalidade}));
+    EXPECT_EQ(alteracoes,
+              (std::vector<std::string>{"DROP VIEW VW_TOTAL_MODALIDADE", schema::kViewTotalModalidade}));
     EXPECT_TRUE(driver.mensagens.empty());
     EXPECT_EQ(test::formaDoBanco(t.db()), formaNova());
 }

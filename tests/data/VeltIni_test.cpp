@@ -24,14 +24,17 @@ TEST(VeltIni, ArquivoVazioOuDanificadoDizALinhaErrada) {
         std::string problema;  // after "Erro no arquivo <path>"
     } casos[] = {
         {"vazio", "",
-         ": o arquivo está vazio; a linha 1 deve ter o usuário do banco de dados, a linha 2 a senha e a linha 3 o "
+         ": o arquivo está vazio; a linha 1 deve ter o usuário do banco de dados, a linha 2 a senha e a "
+         "linha 3 o "
          "local do banco de dados."},
         {"só linhas em branco", "\r\n  \r\n\r\n",
-         ": o arquivo está vazio; a linha 1 deve ter o usuário do banco de dados, a linha 2 a senha e a linha 3 o "
+         ": o arquivo está vazio; a linha 1 deve ter o usuário do banco de dados, a linha 2 a senha e a "
+         "linha 3 o "
          "local do banco de dados."},
         {"duas linhas", "SYSDBA\r\nmasterkey\r\n", ", linha 3: falta o local do banco de dados."},
         {"local em branco", "SYSDBA\r\nmasterkey\r\n   \r\n", ", linha 3: falta o local do banco de dados."},
-        {"usuário em branco", "\r\nmasterkey\r\n/dados/VELT02.FDB\r\n", ", linha 1: falta o usuário do banco de dados."},
+        {"usuário em branco", "\r\nmasterkey\r\n/dados/VELT02.FDB\r\n",
+         ", linha 1: falta o usuário do banco de dados."},
         {"binário na senha", std::string("SYSDBA\r\nmaster\0\x01key\r\n/dados/VELT02.FDB\r\n", 40),
          ", linha 2: a senha do banco de dados tem caracteres que não são texto."},
         {"salvo em UTF-16", std::string("\xFF\xFES\0Y\0S\0\r\0\n\0", 12),
@@ -39,7 +42,8 @@ TEST(VeltIni, ArquivoVazioOuDanificadoDizALinhaErrada) {
         {"fim de linha só com CR", "SYSDBA\rmasterkey\r/dados/VELT02.FDB\r",
          ", linha 1: o usuário do banco de dados tem caracteres que não são texto."},
         {"seções e chaves", "[VELT]\r\nusuario=SYSDBA\r\nsenha=masterkey\r\n",
-         ", linha 1: o arquivo não tem seções nem nomes de chave; a linha 1 deve ter só o usuário do banco de dados, "
+         ", linha 1: o arquivo não tem seções nem nomes de chave; a linha 1 deve ter só o usuário do banco "
+         "de dados, "
          "a linha 2 a senha e a linha 3 o local do banco de dados."},
     };
     for (const auto& c : casos) {
@@ -64,7 +68,8 @@ TEST(VeltIni, ArquivoVazioOuDanificadoDizALinhaErrada) {
 // blanks kept in the password, accented letters in the location, lines past the third.
 TEST(VeltIni, ArquivoValidoComoUmEditorDeixa) {
     TempDir dir;
-    escreveArquivo(dir / "velt.ini", "\xEF\xBB\xBFSYSDBA\r\n\r\n/dados/Usu\xC3\xA1rios/VELT02.FDB\nqualquer coisa\x01\r\n");
+    escreveArquivo(dir / "velt.ini",
+                   "\xEF\xBB\xBFSYSDBA\r\n\r\n/dados/Usu\xC3\xA1rios/VELT02.FDB\nqualquer coisa\x01\r\n");
     auto p = LeVeltIni(dir.path());
     EXPECT_EQ(p.usuario, "SYSDBA");
     EXPECT_EQ(p.senha, "");

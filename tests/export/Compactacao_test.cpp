@@ -112,8 +112,9 @@ protected:
         fs::path plano = pasta / "plano.zip";
         test::escreveArquivo(plano, bytes);
         EXPECT_EQ(test::executa({"/usr/bin/unzip", "-Z1", plano.string()}, pasta).out, "310620201104.VLT\n");
-        auto x = test::executa({"/usr/bin/unzip", "-qq", "-o", "-P", kSenha, "-d", (pasta / "x").string(),
-                                plano.string()}, pasta);
+        auto x = test::executa(
+            {"/usr/bin/unzip", "-qq", "-o", "-P", kSenha, "-d", (pasta / "x").string(), plano.string()},
+            pasta);
         EXPECT_EQ(x.status, 0) << x.err;
         return test::leArquivo(pasta / "x" / "310620201104.VLT");
     }
@@ -132,8 +133,9 @@ TEST_F(CompactacaoTest, CompactacaoInteiraDoMes) {
     EXPECT_EQ(r.consolidados, 2u);
     EXPECT_EQ(r.semMovimento, 1u);
     const std::string backup = (trab / "Backups" / "VELT02_05102011_140309.gbk").string();
-    EXPECT_EQ(d.textos(), (std::vector<std::string>{"Integracao efetuada com sucesso", "Compactação concluída",
-                                                    "Foi gerado um Backup da base no local e nome abaixo \n" + backup}));
+    EXPECT_EQ(d.textos(),
+              (std::vector<std::string>{"Integracao efetuada com sucesso", "Compactação concluída",
+                                        "Foi gerado um Backup da base no local e nome abaixo \n" + backup}));
     EXPECT_TRUE(d.perguntas.empty());
     EXPECT_TRUE(fs::exists(backup));
     EXPECT_GT(fs::file_size(backup), 0u);
@@ -169,7 +171,8 @@ TEST_F(CompactacaoTest, CompactacaoInteiraDoMes) {
     // Every control row of the competência stamped, whatever its status; other months untouched.
     DataHora mtime = dataModificacao(r.arquivoTransmissao.string());
     auto st = t.db().prepare(
-        "select co_cnes, dt_competencia, nu_remessa, dt_geracao_remessa from tb_estagio_remessa_hosp order by 1");
+        "select co_cnes, dt_competencia, nu_remessa, dt_geracao_remessa from tb_estagio_remessa_hosp order "
+        "by 1");
     auto c = st.open();
     int carimbadas = 0;
     while (c.next()) {
@@ -235,10 +238,14 @@ TEST_F(CompactacaoTest, CompetenciaRecusadaOuSemRegistrosAindaFazOBackup) {
         ResultadoCompactacao::Fim fim;
         const char* mensagem;
     } casos[] = {
-        {"06/2011", ResultadoCompactacao::Fim::CompetenciaInvalida, "Competência Inválida.\nInforme uma competência válida."},
-        {"13/2011", ResultadoCompactacao::Fim::CompetenciaInvalida, "Competência Inválida.\nInforme uma competência válida."},
-        {"  /    ", ResultadoCompactacao::Fim::CompetenciaInvalida, "Competência Inválida.\nInforme uma competência válida."},
-        {"02/2011", ResultadoCompactacao::Fim::Concluida, "Competência não encontrada na tabela de movimento"},
+        {"06/2011", ResultadoCompactacao::Fim::CompetenciaInvalida,
+         "Competência Inválida.\nInforme uma competência válida."},
+        {"13/2011", ResultadoCompactacao::Fim::CompetenciaInvalida,
+         "Competência Inválida.\nInforme uma competência válida."},
+        {"  /    ", ResultadoCompactacao::Fim::CompetenciaInvalida,
+         "Competência Inválida.\nInforme uma competência válida."},
+        {"02/2011", ResultadoCompactacao::Fim::Concluida,
+         "Competência não encontrada na tabela de movimento"},
     };
     for (const auto& c : casos) {
         d.mensagens.clear();
@@ -246,7 +253,8 @@ TEST_F(CompactacaoTest, CompetenciaRecusadaOuSemRegistrosAindaFazOBackup) {
         EXPECT_EQ(r.fim, c.fim) << c.digitada;
         ASSERT_EQ(d.mensagens.size(), 2u) << c.digitada;
         EXPECT_EQ(d.mensagens[0].texto, c.mensagem);
-        EXPECT_EQ(d.mensagens[1].texto.rfind("Foi gerado um Backup da base no local e nome abaixo \n", 0), 0u);
+        EXPECT_EQ(d.mensagens[1].texto.rfind("Foi gerado um Backup da base no local e nome abaixo \n", 0),
+                  0u);
         EXPECT_TRUE(r.backup) << c.digitada;
         EXPECT_FALSE(r.arquivoIniciado);
     }
@@ -284,7 +292,8 @@ TEST_F(CompactacaoTest, SegundaExecucaoPerguntaAntesDeSobrepor) {
     EXPECT_EQ(d.textos().front(), "Compactação concluída");
     TempDir fora;
     EXPECT_EQ(extraiComUnzip(zip, fora.path()), vltAntes);
-    EXPECT_EQ(t.valor("select first 1 nu_remessa from tb_estagio_remessa_hosp where dt_competencia = '201104' order by co_cnes"),
+    EXPECT_EQ(t.valor("select first 1 nu_remessa from tb_estagio_remessa_hosp where dt_competencia = "
+                      "'201104' order by co_cnes"),
               "310620201104");
 
     // Yes to the file, No to the archive: the run stops there, no stamp, no backup.
@@ -311,7 +320,8 @@ TEST_F(CompactacaoTest, SegundaExecucaoPerguntaAntesDeSobrepor) {
     std::string novo = extraiComUnzip(zip, fora2.path());
     EXPECT_EQ(linhasDe(novo).size(), 7u);
     EXPECT_EQ(novo, test::leArquivo(vlt));
-    EXPECT_EQ(t.valor("select first 1 nu_remessa from tb_estagio_remessa_hosp where dt_competencia = '201104' order by co_cnes"),
+    EXPECT_EQ(t.valor("select first 1 nu_remessa from tb_estagio_remessa_hosp where dt_competencia = "
+                      "'201104' order by co_cnes"),
               "310620201104");
 }
 
@@ -320,7 +330,8 @@ TEST_F(CompactacaoTest, PastaQueNaoPodeSerCriadaParaTudo) {
     test::escreveArquivo(trab / "VELT02", "um arquivo no lugar da pasta");
     auto r = roda("04/2011");
     EXPECT_EQ(r.fim, ResultadoCompactacao::Fim::ErroDiretorio);
-    EXPECT_EQ(d.textos(), std::vector<std::string>{"Erro ao criar o diretorio de trabalho " + (trab / "VELT02").string()});
+    EXPECT_EQ(d.textos(), std::vector<std::string>{"Erro ao criar o diretorio de trabalho " +
+                                                   (trab / "VELT02").string()});
     EXPECT_FALSE(r.backup);
 
     fs::remove(trab / "VELT02");
@@ -328,9 +339,10 @@ TEST_F(CompactacaoTest, PastaQueNaoPodeSerCriadaParaTudo) {
     test::escreveArquivo(trab / "VELT02/201104/SUS", "");
     d = ScriptedDriver{};
     r = roda("04/2011");
-    EXPECT_EQ(d.textos(),
-              std::vector<std::string>{"Erro ao criar o subdiretorio de trabalho " + (trab / "VELT02/201104/SUS").string()});
-    EXPECT_EQ(t.valor("select first 1 nu_remessa from tb_estagio_remessa_hosp where dt_competencia = '201104' order by co_cnes"),
+    EXPECT_EQ(d.textos(), std::vector<std::string>{"Erro ao criar o subdiretorio de trabalho " +
+                                                   (trab / "VELT02/201104/SUS").string()});
+    EXPECT_EQ(t.valor("select first 1 nu_remessa from tb_estagio_remessa_hosp where dt_competencia = "
+                      "'201104' order by co_cnes"),
               "2000016201104");
 }
 
@@ -343,10 +355,13 @@ TEST_F(CompactacaoTest, FalhaAoGravarNaoCompactaNemCarimba) {
     EXPECT_EQ(r.fim, ResultadoCompactacao::Fim::ErroGravacao);
     ASSERT_EQ(d.mensagens.size(), 1u);
     EXPECT_EQ(d.mensagens[0].icone, Driver::Icone::Erro);
-    EXPECT_EQ(d.mensagens[0].texto.rfind("Erro ao gerar o arquivo de integração (" + (sus / "310620201104.VLT").string(), 0), 0u);
+    EXPECT_EQ(d.mensagens[0].texto.rfind(
+                  "Erro ao gerar o arquivo de integração (" + (sus / "310620201104.VLT").string(), 0),
+              0u);
     EXPECT_FALSE(fs::exists(sus / "310620201104.ZIP"));
     EXPECT_FALSE(r.backup);
-    EXPECT_EQ(t.valor("select first 1 nu_remessa from tb_estagio_remessa_hosp where dt_competencia = '201104' order by co_cnes"),
+    EXPECT_EQ(t.valor("select first 1 nu_remessa from tb_estagio_remessa_hosp where dt_competencia = "
+                      "'201104' order by co_cnes"),
               "2000016201104");
 }
 
@@ -358,7 +373,8 @@ TEST_F(CompactacaoTest, FalhaDoBancoNoMeioDaGravacaoApagaOArquivo) {
     EXPECT_EQ(r.fim, ResultadoCompactacao::Fim::ErroGravacao);
     EXPECT_EQ(r.individualizados + r.consolidados, 5u);
     ASSERT_EQ(d.mensagens.size(), 1u);
-    EXPECT_NE(d.mensagens[0].texto.find("TB_ESTAGIO_REMESSA_HOSP"), std::string::npos) << d.mensagens[0].texto;
+    EXPECT_NE(d.mensagens[0].texto.find("TB_ESTAGIO_REMESSA_HOSP"), std::string::npos)
+        << d.mensagens[0].texto;
     EXPECT_NE(d.mensagens[0].texto.find("O arquivo não foi compactado."), std::string::npos);
     EXPECT_FALSE(fs::exists(sus / "310620201104.VLT"));
     EXPECT_FALSE(fs::exists(sus / "310620201104.ZIP"));

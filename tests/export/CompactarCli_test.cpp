@@ -45,7 +45,8 @@ TEST_F(CompactarCli, CompactaComPlanilhaEEsperaOBackup) {
     ASSERT_EQ(s.status, 0) << s.err;
     EXPECT_NE(s.err.find("Integracao efetuada com sucesso"), std::string::npos) << s.err;
     EXPECT_NE(s.err.find("Compactação concluída"), std::string::npos);
-    EXPECT_NE(s.err.find("Planilha Excel gerada com sucesso no mesmo diretório da compactação"), std::string::npos);
+    EXPECT_NE(s.err.find("Planilha Excel gerada com sucesso no mesmo diretório da compactação"),
+              std::string::npos);
     EXPECT_NE(s.out.find((sus / "310620201104.VLT").string() + "\n" + (sus / "310620201104.ZIP").string()),
               std::string::npos)
         << s.out;
@@ -87,19 +88,27 @@ TEST_F(CompactarCli, ErrosESaida) {
     t.db().execute("delete from tb_gestor");
     auto semGestor = roda({"compactar", "--competencia", "04/2011"});
     EXPECT_EQ(semGestor.status, 1);
-    EXPECT_NE(semGestor.err.find("Cadastrar ou corrigir dados do gestor"), std::string::npos) << semGestor.err;
+    EXPECT_NE(semGestor.err.find("Cadastrar ou corrigir dados do gestor"), std::string::npos)
+        << semGestor.err;
     EXPECT_FALSE(fs::exists(trab / "VELT02"));
 }
 
 TEST(PlanilhaCli, GeraAoLadoDoArquivoERecusaExtensaoMinuscula) {
     TempDir dir;
-    std::string linha = "3" "1.0.5.0" "2000040" + std::string(355, ' ') + "201104" "310620201104" +
-                        std::string(28, ' ');
+    std::string linha =
+        "3"
+        "1.0.5.0"
+        "2000040" +
+        std::string(355, ' ') +
+        "201104"
+        "310620201104" +
+        std::string(28, ' ');
     test::escreveArquivo(dir / "A.VLT", linha + "\r\n\x1a");
     test::escreveArquivo(dir / "B.vlt", linha + "\r\n\x1a");
     auto s = executaCli({"planilha", "A.VLT"}, dir.path());
     EXPECT_EQ(s.status, 0) << s.err;
-    EXPECT_NE(s.err.find("Planilha gerada com sucesso no mesmo diretório do arquivo .VLT"), std::string::npos);
+    EXPECT_NE(s.err.find("Planilha gerada com sucesso no mesmo diretório do arquivo .VLT"),
+              std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "A.xlsx"));
     auto m = executaCli({"planilha", "B.vlt"}, dir.path());
     EXPECT_EQ(m.status, 1);

@@ -17,7 +17,8 @@ class DiscoPequeno {
 public:
     DiscoPequeno(const std::filesystem::path& pasta, const std::string& tamanho) : pasta_(pasta) {
         std::filesystem::create_directories(pasta);
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", pasta.c_str(), "tmpfs", 0, ("size=" + tamanho).c_str()) != 0) {
             motivo_ = std::strerror(errno);
             return;

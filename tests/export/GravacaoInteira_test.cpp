@@ -112,7 +112,8 @@ TEST_F(GravacaoInteira, FalhaNoMeioDoArquivoDeixaOAnteriorIntacto) {
     EXPECT_EQ(r.fim, ResultadoCompactacao::Fim::ErroGravacao);
     EXPECT_EQ(r.individualizados + r.consolidados, 45u);
     ASSERT_EQ(d.mensagens.size(), 1u);
-    EXPECT_EQ(d.mensagens[0].texto.rfind("Erro ao gerar o arquivo de integração (" + vlt.string() + "): ", 0), 0u);
+    EXPECT_EQ(d.mensagens[0].texto.rfind("Erro ao gerar o arquivo de integração (" + vlt.string() + "): ", 0),
+              0u);
     EXPECT_EQ(leArquivo(vlt), vltAntes);
     EXPECT_EQ(leArquivo(zip), zipAntes);
     EXPECT_EQ(nomesNaPasta(sus), (std::vector<std::string>{"310620201104.VLT", "310620201104.ZIP"}));
@@ -180,7 +181,8 @@ TEST(GravacaoInteiraCli, CompactacaoMortaNoMeioNuncaDeixaArquivoTruncadoParaOPro
     }
     ASSERT_TRUE(mortaNoMeio) << "no run was caught while writing its file";
     const std::string depois = leArquivo(vlt);
-    EXPECT_TRUE(depois == inteiro) << "the file under the name has " << depois.size() << " bytes of " << inteiro.size();
+    EXPECT_TRUE(depois == inteiro) << "the file under the name has " << depois.size() << " bytes of "
+                                   << inteiro.size();
 
     // The user removes the archive to send the month again, and keeps the file.
     fs::remove(sus / "310620201104.ZIP");
@@ -230,8 +232,8 @@ TEST(GravacaoInteiraDisco, ZipEmDiscoCheioNaoDeixaRestos) {
     test::escreveArquivo(dir / "310620201104.VLT", aleatorio);
     test::escreveArquivo(cheio / "310620201104.ZIP", "ARQUIVO ANTERIOR");
 
-    const std::string erro =
-        CompactaArquivoTransmissao(cheio / "310620201104.ZIP", dir / "310620201104.VLT", "310620201104.VLT", kSenha);
+    const std::string erro = CompactaArquivoTransmissao(cheio / "310620201104.ZIP", dir / "310620201104.VLT",
+                                                        "310620201104.VLT", kSenha);
     EXPECT_FALSE(erro.empty());
     EXPECT_EQ(leArquivo(cheio / "310620201104.ZIP"), "ARQUIVO ANTERIOR");
     EXPECT_EQ(nomesNaPasta(cheio), std::vector<std::string>{"310620201104.ZIP"});
@@ -240,7 +242,8 @@ TEST(GravacaoInteiraDisco, ZipEmDiscoCheioNaoDeixaRestos) {
     test::escreveArquivo(cheio / "310620201104.ZIP", aleatorio.substr(0, 40 * 1024));
     ScriptedDriver d;
     DeslocaBytesZip(cheio / "310620201104.ZIP", d);
-    EXPECT_EQ(d.textos(), std::vector<std::string>{"Falha na compactação do arquivo - reexecutar a operação"});
+    EXPECT_EQ(d.textos(),
+              std::vector<std::string>{"Falha na compactação do arquivo - reexecutar a operação"});
     EXPECT_TRUE(fs::is_empty(cheio));
 }
 

@@ -32,7 +32,8 @@ inline std::string desfazEntidades(std::string s) {
     const std::pair<const char*, const char*> ents[] = {
         {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
     for (auto [de, para] : ents)
-        for (auto p = s.find(de); p != std::string::npos; p = s.find(de, p + 1)) s.replace(p, std::strlen(de), para);
+        for (auto p = s.find(de); p != std::string::npos; p = s.find(de, p + 1))
+            s.replace(p, std::strlen(de), para);
     return s;
 }
 

@@ -49,14 +49,23 @@ TEST(PlanilhaDoArquivo, NomeVazioOuExtensaoForaDoPadraoNaoAbreNada) {
 TEST(PlanilhaDoArquivo, BlocosPorNomeDoPacienteECamposLimpos) {
     TempDir dir;
     std::string conteudo =
-        linha({{campo::Tipo, "2"}, {campo::Cnes, "2000016"}, {campo::Nome, "  jos\xe9   da      silva"},
-               {campo::Sexo, "m"}, {campo::Logradouro, "rua a"}, {campo::Quantidade, "1"}}) + "\r\n" +
-        linha({{campo::Tipo, "4"}, {campo::Cnes, "2000016"}, {campo::Nome, "ANA"}, {campo::Modalidade, "01"}}) +
+        linha({{campo::Tipo, "2"},
+               {campo::Cnes, "2000016"},
+               {campo::Nome, "  jos\xe9   da      silva"},
+               {campo::Sexo, "m"},
+               {campo::Logradouro, "rua a"},
+               {campo::Quantidade, "1"}}) +
         "\r\n" +
-        linha({{campo::Tipo, "5"}, {campo::Cnes, "2000032"}, {campo::Procedimento, "0301010072"},
-               {campo::FonteRemuneracao, "2"}, {campo::Quantidade, "12"}}) +
-        "\r\n" + linha({{campo::Tipo, "3"}, {campo::Cnes, "2000040"}, {campo::Competencia, "201104"}}) + "\r\n" +
-        "\x1a" + linha({{campo::Tipo, "2"}, {campo::Nome, "DEPOIS DO FIM"}}) + "\r\n";
+        linha(
+            {{campo::Tipo, "4"}, {campo::Cnes, "2000016"}, {campo::Nome, "ANA"}, {campo::Modalidade, "01"}}) +
+        "\r\n" +
+        linha({{campo::Tipo, "5"},
+               {campo::Cnes, "2000032"},
+               {campo::Procedimento, "0301010072"},
+               {campo::FonteRemuneracao, "2"},
+               {campo::Quantidade, "12"}}) +
+        "\r\n" + linha({{campo::Tipo, "3"}, {campo::Cnes, "2000040"}, {campo::Competencia, "201104"}}) +
+        "\r\n" + "\x1a" + linha({{campo::Tipo, "2"}, {campo::Nome, "DEPOIS DO FIM"}}) + "\r\n";
     fs::path vlt = dir / "310620201104.VLT";
     test::escreveArquivo(vlt, conteudo);
 
@@ -65,7 +74,8 @@ TEST(PlanilhaDoArquivo, BlocosPorNomeDoPacienteECamposLimpos) {
     ASSERT_TRUE(r.gerada) << (d.mensagens.empty() ? "" : d.mensagens.back().texto);
     EXPECT_EQ(r.linhas, 4);
     EXPECT_EQ(r.planilha, dir / "310620201104.xlsx");
-    EXPECT_EQ(d.textos(), std::vector<std::string>{"Planilha gerada com sucesso no mesmo diretório do arquivo .VLT"});
+    EXPECT_EQ(d.textos(),
+              std::vector<std::string>{"Planilha gerada com sucesso no mesmo diretório do arquivo .VLT"});
 
     auto p = test::lePlanilha(r.planilha.string());
     EXPECT_EQ(p.nomeAba, "Arquivo de Transmissão VELT02");

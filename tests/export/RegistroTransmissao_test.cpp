@@ -18,14 +18,16 @@ using test::InternacaoArmazenada;
 using test::PacienteArmazenado;
 using test::TestDatabase;
 
-std::string b(std::size_t n) { return std::string(n, ' '); }
+std::string b(std::size_t n) {
+    return std::string(n, ' ');
+}
 
 const std::string kNomeArquivo = "310620201104";
 
 // The lines of individualized rows stored in one database, in the order given (each pair gets
 // a CNES of its own so the query's order is the order of the list).
-std::vector<std::string> linhasIndividuais(std::vector<std::pair<PacienteArmazenado, InternacaoArmazenada>> casos,
-                                           bool cnesProprio) {
+std::vector<std::string> linhasIndividuais(
+    std::vector<std::pair<PacienteArmazenado, InternacaoArmazenada>> casos, bool cnesProprio) {
     TestDatabase t;
     {
         GeradorArmazenado g(t.db());
@@ -76,11 +78,41 @@ TEST(LinhaTransmissao, InternacaoTipo2Dourada) {
     p.prontuario = "  PR0001 ";  // TP: trimmed
     InternacaoArmazenada i;
     const std::string esperado =
-        "2" "1.0.5.0" "2000016" "PR0001" + b(6) + "01032011" "05032011" "MARIA DA SILVA" + b(46) +
-        "15061980" "F" "RUA DAS FLORES" + b(11) + "123" + b(2) + "APTO 1" + b(9) + "30110000" "310620" "31"
-        "700000000000005" "0303010037" "A000" + b(4) + "11" "2 " "TRATAMENTO DE DOENCAS INFECCIOSAS" + b(7) +
-        "123456" "11222333000181" "BEN0001" + b(23) + b(11) + b(1) + b(55) + b(3) + "201104" "310620201104"
-        "1" + b(5) + "02" "TISS0001" + b(12);
+        "2"
+        "1.0.5.0"
+        "2000016"
+        "PR0001" +
+        b(6) +
+        "01032011"
+        "05032011"
+        "MARIA DA SILVA" +
+        b(46) +
+        "15061980"
+        "F"
+        "RUA DAS FLORES" +
+        b(11) + "123" + b(2) + "APTO 1" + b(9) +
+        "30110000"
+        "310620"
+        "31"
+        "700000000000005"
+        "0303010037"
+        "A000" +
+        b(4) +
+        "11"
+        "2 "
+        "TRATAMENTO DE DOENCAS INFECCIOSAS" +
+        b(7) +
+        "123456"
+        "11222333000181"
+        "BEN0001" +
+        b(23) + b(11) + b(1) + b(55) + b(3) +
+        "201104"
+        "310620201104"
+        "1" +
+        b(5) +
+        "02"
+        "TISS0001" +
+        b(12);
     ASSERT_EQ(esperado.size(), 416u);
     EXPECT_EQ(linhaIndividual(p, i), esperado);
 }
@@ -100,11 +132,42 @@ TEST(LinhaTransmissao, AmbulatorialTipo4DouradaSemSaidaMesmoComDataGravada) {
     i.uti = "3";
     i.obito = "99999999999";
     const std::string esperado =
-        "4" "1.0.5.0" "2000016" "PR0001" + b(6) + "01032011" + b(8) + "MARIA DA SILVA" + b(46) + "15061980" "F"
-        "RUA DAS FLORES" + b(11) + "123" + b(2) + b(15) + "30110000" "310620" "31" + b(15) + "0303010037" "A000" +
-        b(4) + b(2) + "2 " "TRATAMENTO DE DOENCAS INFECCIOSAS" + b(7) + "123456" "11222333000181" "BEN0001" +
-        b(23) + "99999999999" "2" "11111111111" "2222" + b(7) + b(33) + "3  " "201104" "310620201104" "12" +
-        b(4) + "01" "TISS0001" + b(12);
+        "4"
+        "1.0.5.0"
+        "2000016"
+        "PR0001" +
+        b(6) + "01032011" + b(8) + "MARIA DA SILVA" + b(46) +
+        "15061980"
+        "F"
+        "RUA DAS FLORES" +
+        b(11) + "123" + b(2) + b(15) +
+        "30110000"
+        "310620"
+        "31" +
+        b(15) +
+        "0303010037"
+        "A000" +
+        b(4) + b(2) +
+        "2 "
+        "TRATAMENTO DE DOENCAS INFECCIOSAS" +
+        b(7) +
+        "123456"
+        "11222333000181"
+        "BEN0001" +
+        b(23) +
+        "99999999999"
+        "2"
+        "11111111111"
+        "2222" +
+        b(7) + b(33) +
+        "3  "
+        "201104"
+        "310620201104"
+        "12" +
+        b(4) +
+        "01"
+        "TISS0001" +
+        b(12);
     ASSERT_EQ(esperado.size(), 416u);
     std::string linha = linhaIndividual(p, i);
     EXPECT_EQ(linha, esperado);
@@ -124,7 +187,8 @@ TEST(LinhaTransmissao, CasosDeBorda) {
     const Caso casos[] = {
         {"nome de 60 com brancos à esquerda", [&](auto& p, auto&) { p.nome = "  " + sessenta.substr(0, 58); },
          44, 103, sessenta.substr(0, 58) + "  "},
-        {"brancos à esquerda do nome somem", [](auto& p, auto&) { p.nome = "   JOSE"; }, 44, 103, "JOSE" + b(56)},
+        {"brancos à esquerda do nome somem", [](auto& p, auto&) { p.nome = "   JOSE"; }, 44, 103,
+         "JOSE" + b(56)},
         {"CEP de 5 seguido de 3 brancos", [](auto& p, auto&) { p.cep = "30110"; }, 158, 165, "30110   "},
         {"município continua na 166", [](auto& p, auto&) { p.cep = "30110"; }, 166, 171, "310620"},
         {"quantidade 12", [](auto&, auto& i) { i.quantidade = "12"; }, 389, 394, "12    "},
@@ -168,14 +232,28 @@ TEST(LinhaTransmissao, ConsolidadoTipo5ESemMovimentoTipo3Dourados) {
     RegistroTransmissao r;
     LimpaRegistroTransmissao(r);
     PreencheConsolidado(r, c, "201104");
-    const std::string cinco = "5" "1.0.5.0" "2000016" + b(173) + "0301010072" + b(10) + "2 " + b(40) + b(6) +
-                              b(114) + "201104" "310620201104" "12" + b(4) + b(22);
+    const std::string cinco =
+        "5"
+        "1.0.5.0"
+        "2000016" +
+        b(173) + "0301010072" + b(10) + "2 " + b(40) + b(6) + b(114) +
+        "201104"
+        "310620201104"
+        "12" +
+        b(4) + b(22);
     ASSERT_EQ(cinco.size(), 416u);
     EXPECT_EQ(MontaLinhaTransmissao(r, kNomeArquivo), cinco);
 
     LimpaRegistroTransmissao(r);
     PreencheSemMovimento(r, "2000024", "201104");
-    const std::string tres = "3" "1.0.5.0" "2000024" + b(355) + "201104" "310620201104" + b(28);
+    const std::string tres =
+        "3"
+        "1.0.5.0"
+        "2000024" +
+        b(355) +
+        "201104"
+        "310620201104" +
+        b(28);
     ASSERT_EQ(tres.size(), 416u);
     EXPECT_EQ(MontaLinhaTransmissao(r, kNomeArquivo), tres);
 }
@@ -197,7 +275,8 @@ TEST(LinhaTransmissao, RegrasDePreenchimento) {
         {false, "1234567890", 8, "12345678"},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(c.tp ? PreencheTP(c.valor, c.largura) : PreencheAS(c.valor, c.largura), c.esperado) << c.valor;
+        EXPECT_EQ(c.tp ? PreencheTP(c.valor, c.largura) : PreencheAS(c.valor, c.largura), c.esperado)
+            << c.valor;
 }
 
 TEST(LinhaTransmissao, LimpaApagaORegistroAnterior) {
@@ -242,7 +321,11 @@ TEST(LeituraTransmissao, LeDeVoltaOQueFoiEscritoLimpo) {
 }
 
 TEST(LeituraTransmissao, SeisBrancosViramDoisELinhaCurtaDaCamposVazios) {
-    std::string linha = "2" "1.0.5.0" "2000016" + b(28) + "ANA      MARIA";
+    std::string linha =
+        "2"
+        "1.0.5.0"
+        "2000016" +
+        b(28) + "ANA      MARIA";
     auto f = LeLinhaTransmissao(linha);
     EXPECT_EQ(f[campo::Nome], "ANA  MARIA");
     EXPECT_EQ(f[campo::Cnes], "2000016");

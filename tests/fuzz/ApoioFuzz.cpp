@@ -18,14 +18,19 @@ namespace {
 test::TempDir& raiz() {
     static test::TempDir* dir = [] {
         auto* d = new test::TempDir();
-        std::atexit([] { std::error_code ec; fs::remove_all(raiz().path(), ec); });
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(raiz().path(), ec);
+        });
         return d;
     }();
     return *dir;
 }
 }  // namespace
 
-const fs::path& pasta() { return raiz().path(); }
+const fs::path& pasta() {
+    return raiz().path();
+}
 
 fs::path pastaVazia(const std::string& nome) {
     const fs::path p = pasta() / nome;

@@ -44,13 +44,18 @@ std::vector<std::pair<std::string, GeradorRemessa>> remessas() {
     validos.registro(InternacaoValida(c)).registro(AmbulatorialValido(c)).registro(ConsolidadoValido(c));
     v.emplace_back("validos", validos);
     GeradorRemessa lf(kCnesGerador, c);
-    lf.registro(InternacaoValida(c), kTamanhoRegistro - 1).registro(AmbulatorialValido(c)).fimDeLinha("\n").ultimaLinha("\x1a");
+    lf.registro(InternacaoValida(c), kTamanhoRegistro - 1)
+        .registro(AmbulatorialValido(c))
+        .fimDeLinha("\n")
+        .ultimaLinha("\x1a");
     v.emplace_back("lf-389", lf);
     GeradorRemessa sem(kCnesGerador, c);
     sem.semMovimento();
     v.emplace_back("sem-movimento", sem);
     GeradorRemessa erros(kCnesSemUti, c);
-    erros.registro(InternacaoValida(c).com(CampoRemessa::CNS, "123").com(CampoRemessa::DataInternacao, "31022020"))
+    erros
+        .registro(
+            InternacaoValida(c).com(CampoRemessa::CNS, "123").com(CampoRemessa::DataInternacao, "31022020"))
         .registro(AmbulatorialValido(c).com(CampoRemessa::Procedimento, "9999999999"))
         .registro(ConsolidadoValido(c).com(CampoRemessa::Quantidade, "abc"))
         .linha("2curta");
@@ -97,7 +102,8 @@ int main(int argc, char** argv) {
     for (const auto& o : geraOperadoras(3)) ref.push_back(linhaOperadora(o));
     ref.push_back(linhaCid("A001", "COLERA DEVIDA A VIBRIO CHOLERAE", '1', 'I'));
     ref.push_back(linhaAlta("18", "ALTA AMBULATORIAL", "999999"));
-    ref.push_back(linhaProcedimento("0301010072", "CONSULTA MEDICA EM ATENCAO ESPECIALIZADA", 'I', "0000", "9999"));
+    ref.push_back(
+        linhaProcedimento("0301010072", "CONSULTA MEDICA EM ATENCAO ESPECIALIZADA", 'I', "0000", "9999"));
     ref.push_back(linhaNaoSus("0701010010", "  cadeira de rodas  "));
     ref.push_back("3550308;São Paulo;SP");
     semente("referencia", "linhas", linhasCrLf(ref));
@@ -126,7 +132,8 @@ int main(int argc, char** argv) {
         const auto dir = fuzz::pastaVazia("lfces");
         fixtures::escreveLfces(dir, unidades);
         std::string fces(1, '\7');
-        fces += leArquivo(dir / "lfces002.txt") + sep + leArquivo(dir / "lfces004.txt") + sep + leArquivo(dir / "lfces006.txt");
+        fces += leArquivo(dir / "lfces002.txt") + sep + leArquivo(dir / "lfces004.txt") + sep +
+                leArquivo(dir / "lfces006.txt");
         semente("recarga", "fces", fces);
         semente("recarga", "fces-obrigatorios", std::string(1, '\17') + fces.substr(1));
     }
@@ -137,13 +144,15 @@ int main(int argc, char** argv) {
         const std::string lote = remessas().front().second.conteudo();
         const std::string nome = std::string(kCnesGerador) + c + ".VLT";
         ZipaComLibzip(dir / "um.zip", {{nome, lote, {}}}, kSenhaRemessa, data);
-        ZipaComLibzip(dir / "pastas.zip", {{"pasta/sub/" + nome, lote, {}}, {"../fora.VLT", "x", {}}, {"pasta/", "", {}}},
+        ZipaComLibzip(dir / "pastas.zip",
+                      {{"pasta/sub/" + nome, lote, {}}, {"../fora.VLT", "x", {}}, {"pasta/", "", {}}},
                       kSenhaRemessa, data);
         ZipaComLibzip(dir / "senha.zip", {{nome, lote, {}}}, "OUTRA", data);
         // Without encryption the mutations reach the inflating and the entry handling too.
-        ZipaComLibzip(dir / "aberto.zip", {{nome, lote, {}}, {"outro/" + nome, "1\r\n", {}}, {"LEIAME.txt", "x", {}}}, "",
-                      data);
-        for (const char* z : {"um.zip", "pastas.zip", "senha.zip", "aberto.zip"}) semente("extracao", z, leArquivo(dir / z));
+        ZipaComLibzip(dir / "aberto.zip",
+                      {{nome, lote, {}}, {"outro/" + nome, "1\r\n", {}}, {"LEIAME.txt", "x", {}}}, "", data);
+        for (const char* z : {"um.zip", "pastas.zip", "senha.zip", "aberto.zip"})
+            semente("extracao", z, leArquivo(dir / z));
         escreveArquivo(dir / nome, lote);
         if (ZipaComInfoZip(dir / "infozip.zip", {dir / nome}, kSenhaRemessa))
             semente("extracao", "infozip.zip", leArquivo(dir / "infozip.zip"));

@@ -19,7 +19,8 @@ using namespace velt;
 
 namespace {
 
-std::filesystem::path arquivo(const std::filesystem::path& dir, const std::string& nome, std::string_view bytes) {
+std::filesystem::path arquivo(const std::filesystem::path& dir, const std::string& nome,
+                              std::string_view bytes) {
     const auto p = dir / nome;
     std::filesystem::rename(fuzz::escreve("entrada", bytes), p);
     return p;
@@ -34,42 +35,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const std::string_view bytes(reinterpret_cast<const char*>(dados) + 1, tamanho - 1);
     const auto dir = fuzz::pastaVazia("ref");
     switch (dados[0] % 8) {
-    case 0:
-        arquivo(dir, "operadoras.txt", bytes);
-        ImportaArquivoUnico(db, driver, membroOperadora()).executa(dir);
-        break;
-    case 1:
-        arquivo(dir, "tb_cid.txt", bytes);
-        ImportaArquivoUnico(db, driver, membroCid()).executa(dir);
-        break;
-    case 2:
-        arquivo(dir, "alta.txt", bytes);
-        ImportaArquivoUnico(db, driver, membroAlta()).executa(dir);
-        break;
-    case 3:
-        ImportaMunicipio(db, driver).executa(arquivo(dir, "municipios.csv", bytes));
-        break;
-    case 4:
-        arquivo(dir, "CNESVAL.txt", bytes);
-        ImportaCnesValidos(db, driver).executa(dir, "11/2020");
-        break;
-    case 5:
-        ImportaCnesAdesao(db, driver).executa(arquivo(dir, "TERMOSADESAOCNES.txt", bytes));
-        break;
-    case 6: {
-        const auto partes = fuzz::divide(bytes, fuzz::kSeparador, std::size(kArquivosProcedimento));
-        for (std::size_t i = 0; i < partes.size(); ++i) arquivo(dir, kArquivosProcedimento[i], partes[i]);
-        ImportaProcedimento(db, driver).executa(dir);
-        break;
-    }
-    case 7: {
-        const auto partes = fuzz::divide(bytes, fuzz::kSeparador, 3);
-        arquivo(dir, "lfces002.txt", partes[0]);
-        arquivo(dir, "lfces004.txt", partes[1]);
-        arquivo(dir, "lfces006.txt", partes[2]);
-        ImportaFces(db, driver).executa(dir, (dados[0] & 8) ? FiltroFces::ApresentacaoObrigatoria : FiltroFces::Todos);
-        break;
-    }
+        case 0:
+            arquivo(dir, "operadoras.txt", bytes);
+            ImportaArquivoUnico(db, driver, membroOperadora()).executa(dir);
+            break;
+        case 1:
+            arquivo(dir, "tb_cid.txt", bytes);
+            ImportaArquivoUnico(db, driver, membroCid()).executa(dir);
+            break;
+        case 2:
+            arquivo(dir, "alta.txt", bytes);
+            ImportaArquivoUnico(db, driver, membroAlta()).executa(dir);
+            break;
+        case 3:
+            ImportaMunicipio(db, driver).executa(arquivo(dir, "municipios.csv", bytes));
+            break;
+        case 4:
+            arquivo(dir, "CNESVAL.txt", bytes);
+            ImportaCnesValidos(db, driver).executa(dir, "11/2020");
+            break;
+        case 5:
+            ImportaCnesAdesao(db, driver).executa(arquivo(dir, "TERMOSADESAOCNES.txt", bytes));
+            break;
+        case 6: {
+            const auto partes = fuzz::divide(bytes, fuzz::kSeparador, std::size(kArquivosProcedimento));
+            for (std::size_t i = 0; i < partes.size(); ++i) arquivo(dir, kArquivosProcedimento[i], partes[i]);
+            ImportaProcedimento(db, driver).executa(dir);
+            break;
+        }
+        case 7: {
+            const auto partes = fuzz::divide(bytes, fuzz::kSeparador, 3);
+            arquivo(dir, "lfces002.txt", partes[0]);
+            arquivo(dir, "lfces004.txt", partes[1]);
+            arquivo(dir, "lfces006.txt", partes[2]);
+            ImportaFces(db, driver)
+                .executa(dir, (dados[0] & 8) ? FiltroFces::ApresentacaoObrigatoria : FiltroFces::Todos);
+            break;
+        }
     }
     return 0;
 }

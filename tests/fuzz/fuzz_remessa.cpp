@@ -16,7 +16,8 @@ namespace {
 void validaCampo(std::string_view v) {
     const auto leitura = LeInteiro(v);
     const auto inteiro = ComoInteiro(v);
-    fuzz::confere(!inteiro || (leitura.ok && leitura.valor == *inteiro), "ComoInteiro disagrees with LeInteiro");
+    fuzz::confere(!inteiro || (leitura.ok && leitura.valor == *inteiro),
+                  "ComoInteiro disagrees with LeInteiro");
     const int t = TipoConteudo(v);
     fuzz::confere(t >= tipo::Vazio && t <= tipo::Outro, "TipoConteudo out of range");
     ValidaData(v);

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     fuzz::confere(PreencheAS(bytes.substr(0, 300), largura).size() == largura, "AS fill of the wrong width");
     const auto cortados = CortaLinhaTransmissao(bytes);
     for (std::size_t n = 1; n <= kCamposTransmissao; ++n)
-        fuzz::confere(cortados[n].size() <= kLayoutTransmissao[n - 1].largura, "a field wider than its layout");
+        fuzz::confere(cortados[n].size() <= kLayoutTransmissao[n - 1].largura,
+                      "a field wider than its layout");
 
     const auto dir = fuzz::pastaVazia("vlt");
     const auto arquivo = dir / "TRANSMISSAO.VLT";

@@ -5,8 +5,8 @@
 #include "data/Database.h"
 #include "import/ArmazenaRemessa.h"
 #include "import/CopiaEstagio.h"
-#include "import/LeitorRemessa.h"
 #include "import/ImportaFixture.h"
+#include "import/LeitorRemessa.h"
 
 namespace velt::test {
 

@@ -50,7 +50,8 @@ TEST(ArquivoErros, SoSubstituiOAnteriorQuandoFechadoInteiro) {
         ArquivoErros erros(dir.path(), "2000016201203");
         erros.preparaCabecalho("CABECALHO");
         erros.mensagem(2, "Mensagem um");
-        EXPECT_EQ(leArquivo(NomeArquivoErros(dir.path(), "2000016201203")), "ERROS DA IMPORTACAO ANTERIOR\r\n");
+        EXPECT_EQ(leArquivo(NomeArquivoErros(dir.path(), "2000016201203")),
+                  "ERROS DA IMPORTACAO ANTERIOR\r\n");
         // The pass ends without closing, as when the check throws.
     }
     EXPECT_EQ(leArquivo(NomeArquivoErros(dir.path(), "2000016201203")), "ERROS DA IMPORTACAO ANTERIOR\r\n");
@@ -72,7 +73,8 @@ TEST(ArquivoErros, SoSubstituiOAnteriorQuandoFechadoInteiro) {
         EXPECT_EQ(modo(NomeArquivoErros(dir.path(), "2000016201203")), 0640u) << "umask " << m;
         EXPECT_EQ(modo(NomeArquivoAgravo(dir.path(), "2000016201203")), 0640u) << "umask " << m;
     }
-    EXPECT_EQ(nomesNaPasta(dir.path()), (std::vector<std::string>{"Agr2000016201203.txt", "E2000016201203.txt"}));
+    EXPECT_EQ(nomesNaPasta(dir.path()),
+              (std::vector<std::string>{"Agr2000016201203.txt", "E2000016201203.txt"}));
 }
 
 // The drawing writes by path into the file made for it, as a PDF library does.
@@ -100,14 +102,16 @@ TEST(Protocolo, DesenhoInteiroOuNada) {
         EXPECT_EQ(pdf, dirtrab / "Protocolos" / "PT2000016201203_04152012_143005.pdf");
         EXPECT_EQ(leArquivo(pdf), "%PDF-1.4\n%%EOF\n");
         EXPECT_EQ(modo(pdf), 0640u);
-        EXPECT_EQ(driver.textos(), std::vector<std::string>{"O relatório foi salvo na pasta " + pdf.string()});
+        EXPECT_EQ(driver.textos(),
+                  std::vector<std::string>{"O relatório foi salvo na pasta " + pdf.string()});
     }
     dados.momento.segundo = 6;
     desenho.falha = true;
     driver = ScriptedDriver{};
     EXPECT_THROW(EmiteProtocolo(dados, dirtrab.path(), desenho, driver), std::runtime_error);
     EXPECT_TRUE(driver.mensagens.empty());
-    EXPECT_EQ(nomesNaPasta(dirtrab / "Protocolos"), std::vector<std::string>{"PT2000016201203_04152012_143005.pdf"});
+    EXPECT_EQ(nomesNaPasta(dirtrab / "Protocolos"),
+              std::vector<std::string>{"PT2000016201203_04152012_143005.pdf"});
 }
 
 }  // namespace

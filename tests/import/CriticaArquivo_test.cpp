@@ -396,9 +396,9 @@ TEST_F(CriticaArquivo, EstagioComCompletacoes) {
     auto e = [](const Linha& l, C c, const std::string& valor) { return aparado(campo(l, c)) == valor; };
     // Capitals, trimmed source, operator fields cleared for a source other than 1, 6 and 9.
     EXPECT_EQ(campo(uma([&](const Linha& l) {
-                  return e(l, C::CnpjOperadora, "") && campo(l, C::FonteRemuneracao) == "2" &&
-                         e(l, C::TipoRegistro, "2") && !e(l, C::DataSaida, "");
-              }),
+                        return e(l, C::CnpjOperadora, "") && campo(l, C::FonteRemuneracao) == "2" &&
+                               e(l, C::TipoRegistro, "2") && !e(l, C::DataSaida, "");
+                    }),
                     C::NomePaciente),
               std::string("ANA") + std::string(57, ' '));
     EXPECT_EQ(std::count_if(linhas.begin(), linhas.end(),
@@ -415,11 +415,13 @@ TEST_F(CriticaArquivo, EstagioComCompletacoes) {
     // Source 1 with a known CNPJ: the registry comes from TB_OPERADORA.
     const Linha fonte1 =
         uma([&](const Linha& l) { return e(l, C::TipoRegistro, "4") && e(l, C::FonteRemuneracao, "1"); });
-    EXPECT_EQ(campo(fonte1, C::Operadora) + "/" + campo(fonte1, C::CnpjOperadora) + "/" + campo(fonte1, C::Beneficiario),
+    EXPECT_EQ(campo(fonte1, C::Operadora) + "/" + campo(fonte1, C::CnpjOperadora) + "/" +
+                  campo(fonte1, C::Beneficiario),
               std::string("123456/11222333000181/B1") + std::string(28, ' '));
     // Source 6: registry and beneficiary cleared, CNPJ kept.
     const Linha fonte6 = uma([&](const Linha& l) { return e(l, C::FonteRemuneracao, "6"); });
-    EXPECT_EQ(campo(fonte6, C::Operadora) + "/" + campo(fonte6, C::CnpjOperadora) + "/" + campo(fonte6, C::Beneficiario),
+    EXPECT_EQ(campo(fonte6, C::Operadora) + "/" + campo(fonte6, C::CnpjOperadora) + "/" +
+                  campo(fonte6, C::Beneficiario),
               "/11222333000181/");
     // Consolidated source 1: CNPJ filled from the registry, blank quantity staged as zeros.
     const Linha consolidado = uma([&](const Linha& l) { return e(l, C::TipoRegistro, "5"); });
@@ -427,7 +429,8 @@ TEST_F(CriticaArquivo, EstagioComCompletacoes) {
               "11222333000181/000000");
     uma([&](const Linha& l) { return e(l, C::TipoRegistro, "8"); });
     // A hospitalisation is never completed.
-    const Linha internacao = uma([&](const Linha& l) { return e(l, C::TipoRegistro, "2") && e(l, C::DataSaida, ""); });
+    const Linha internacao =
+        uma([&](const Linha& l) { return e(l, C::TipoRegistro, "2") && e(l, C::DataSaida, ""); });
     EXPECT_EQ(campo(internacao, C::DataSaida) + "/" + campo(internacao, C::TipoAlta), "        /  ");
 }
 
@@ -487,12 +490,15 @@ TEST_F(CriticaArquivo, ValorMaiorQueAColunaRecusaComAFalhaDoBanco) {
 // The widths the staging checks are TB_MOVIMENTO's own, as the schema creates it.
 TEST_F(CriticaArquivo, LargurasDoEstagioSaoAsDaTabela) {
     const auto colunas = banco().valor(
-        "select count(*) from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+        "select count(*) from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = "
+        "rf.rdb$field_source "
         "where rf.rdb$relation_name = 'TB_MOVIMENTO' and f.rdb$field_type = 37");
     EXPECT_EQ(colunas, "38");
     Statement st = db().prepare(
-        "select trim(rf.rdb$field_name) as coluna, f.rdb$character_length as largura from rdb$relation_fields rf "
-        "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = 'TB_MOVIMENTO' "
+        "select trim(rf.rdb$field_name) as coluna, f.rdb$character_length as largura from "
+        "rdb$relation_fields rf "
+        "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = "
+        "'TB_MOVIMENTO' "
         "and f.rdb$field_type = 37");
     Cursor cur = st.open();
     int vistas = 0;

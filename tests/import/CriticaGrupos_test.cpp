@@ -609,10 +609,8 @@ TEST_F(CriticaGrupos, FinsDeLinhaECabecalhoForaDoLayout) {
         std::string fim;
         bool lido;
     } casos[] = {
-        {"CR LF", "\r\n", true},
-        {"LF alone", "\n", true},
-        {"CR alone", "\r", true},
-        {"CR alone without a last line end", "\r", true},
+        {"CR LF", "\r\n", true},     {"LF alone", "\n", true},
+        {"CR alone", "\r", true},    {"CR alone without a last line end", "\r", true},
         {"form feeds", "\f", false},
     };
     for (const auto& c : casos) {
@@ -651,7 +649,8 @@ TEST_F(CriticaGrupos, FinsDeLinhaECabecalhoForaDoLayout) {
 
     // A header longer than its layout, records after it in good order.
     GeradorRemessa g(kCnesGerador, cmpt);
-    g.cabecalho(LinhaCabecalho(kCnesGerador, "1.0.4.0", MarcadorOrigem(cmpt)) + " ").registro(InternacaoValida(cmpt));
+    g.cabecalho(LinhaCabecalho(kCnesGerador, "1.0.4.0", MarcadorOrigem(cmpt)) + " ")
+        .registro(InternacaoValida(cmpt));
     const auto r = roda(g, cmpt);
     EXPECT_TRUE(r.erro);
     EXPECT_TRUE(r.cabecalhoRecusado);

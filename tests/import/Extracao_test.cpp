@@ -41,7 +41,8 @@ TEST(Extracao, SenhaErradaQuePassaOByteDeVerificacaoEhErroDeSenha) {
     const auto zip = dir.path() / "remessa.ZIP";
     bool achado = false;
     for (int tentativa = 0; tentativa < 4000 && !achado; ++tentativa) {
-        ZipaComLibzip(zip, {{"2000016201203.VLT", conteudo, {}}}, "OUTRASENHA99", DataLocal(2012, 4, 2, 8, 30, 0));
+        ZipaComLibzip(zip, {{"2000016201203.VLT", conteudo, {}}}, "OUTRASENHA99",
+                      DataLocal(2012, 4, 2, 8, 30, 0));
         achado = senhaPassaVerificacao(zip);
     }
     ASSERT_TRUE(achado) << "no archive let the wrong password past its check byte";
@@ -123,9 +124,11 @@ TEST(Extracao, LinksPlantadosNaPastaNaoSaoSeguidos) {
     EXPECT_FALSE(fs::is_symlink(destino / "2000016201203.VLT"));
     EXPECT_EQ(leArquivo(destino / "2000016201203.VLT"), conteudo);
     EXPECT_EQ(fs::last_write_time(destino / "2000016201203.VLT"),
-              fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(DataLocal(2012, 4, 2, 8, 30, 0))));
+              fs::file_time_type::clock::from_sys(
+                  std::chrono::system_clock::from_time_t(DataLocal(2012, 4, 2, 8, 30, 0))));
     // Nothing else appeared: the planted link stays as it was, no unfinished file is left.
-    EXPECT_EQ(nomesNaPasta(destino), (std::vector<std::string>{"2000016201203.VLT", "2000016201203.VLT.parcial"}));
+    EXPECT_EQ(nomesNaPasta(destino),
+              (std::vector<std::string>{"2000016201203.VLT", "2000016201203.VLT.parcial"}));
 }
 
 // Extracted batches carry patient data: owner and group only, whatever the umask.
@@ -133,7 +136,8 @@ TEST(Extracao, RemessaExtraidaSoParaDonoEGrupo) {
     for (mode_t m : {mode_t(0), mode_t(022), mode_t(077)}) {
         TempDir dir;
         const auto zip = dir / "remessa.ZIP";
-        ZipaComLibzip(zip, {{"2000016201203.VLT", textoDeRemessa(3), {}}}, kSenhaRemessa, DataLocal(2012, 4, 2));
+        ZipaComLibzip(zip, {{"2000016201203.VLT", textoDeRemessa(3), {}}}, kSenhaRemessa,
+                      DataLocal(2012, 4, 2));
         ScriptedDriver driver;
         Umask u(m);
         ExtraiArquivoZip(zip, dir.path(), driver);
@@ -204,10 +208,12 @@ TEST(Extracao, ArquivoDanificadoNaoEhSenhaErrada) {
         std::string mensagem;
     } casos[] = {
         {"crc", crc, kSenhaRemessa,
-         "Erro na Descompactação - o arquivo compactado está danificado: o conteúdo de 2000016201203.VLT não confere "
+         "Erro na Descompactação - o arquivo compactado está danificado: o conteúdo de 2000016201203.VLT não "
+         "confere "
          "com o que foi gravado nele"},
         {"meio", meio, kSenhaRemessa,
-         "Erro na Descompactação - o arquivo compactado está danificado: o conteúdo de 2000016201203.VLT não confere "
+         "Erro na Descompactação - o arquivo compactado está danificado: o conteúdo de 2000016201203.VLT não "
+         "confere "
          "com o que foi gravado nele"},
         {"senha", bytes, "OUTRASENHA99", "Erro na descompactação - password"},
     };
@@ -232,12 +238,14 @@ TEST(Extracao, DiscoCheioDizACausa) {
     if (!disco.montado()) GTEST_SKIP() << "no private mount namespace here: " << disco.motivo();
 
     const auto zip = dir / "grande.ZIP";
-    ZipaComLibzip(zip, {{"2000016201203.VLT", textoDeRemessa(3000), {}}}, kSenhaRemessa, DataLocal(2012, 4, 2));
+    ZipaComLibzip(zip, {{"2000016201203.VLT", textoDeRemessa(3000), {}}}, kSenhaRemessa,
+                  DataLocal(2012, 4, 2));
     ScriptedDriver driver;
     const ResultadoExtracao r = ExtraiArquivoZip(zip, cheio, driver);
     EXPECT_TRUE(r.falhou);
-    EXPECT_EQ(driver.textos(),
-              std::vector<std::string>{"Erro na Descompactação - 2000016201203.VLT: não há espaço livre no disco"});
+    EXPECT_EQ(
+        driver.textos(),
+        std::vector<std::string>{"Erro na Descompactação - 2000016201203.VLT: não há espaço livre no disco"});
     EXPECT_TRUE(fs::is_empty(cheio));
 }
 

@@ -15,13 +15,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // What is said when a batch's storing fails for a reason other than its data.
-bool interrompida(const std::vector<std::string>& textos, const std::string& remessa, const std::string& motivo) {
+bool interrompida(const std::vector<std::string>& textos, const std::string& remessa,
+                  const std::string& motivo) {
     const std::string inicio =
         "A importação foi interrompida: o banco de dados não pôde gravar a remessa " + remessa + " (";
     const std::string fim = "). Nada desta remessa foi gravado; o arquivo foi mantido para nova importação.";
     for (const auto& t : textos)
-        if (t.rfind(inicio, 0) == 0 && t.size() > fim.size() && t.compare(t.size() - fim.size(), fim.size(), fim) == 0 &&
-            t.find(motivo) != std::string::npos)
+        if (t.rfind(inicio, 0) == 0 && t.size() > fim.size() &&
+            t.compare(t.size() - fim.size(), fim.size(), fim) == 0 && t.find(motivo) != std::string::npos)
             return true;
     return false;
 }
@@ -51,7 +52,8 @@ TEST_F(ImportaTeste, DiscoCheioDesfazARemessaEPara) {
 
     EXPECT_FALSE(r.concluida);
     EXPECT_EQ(r.contadores.importados, 0);
-    EXPECT_TRUE(interrompida(driver_.textos(), g.remessa(), "No space left on device")) << ::testing::PrintToString(driver_.textos());
+    EXPECT_TRUE(interrompida(driver_.textos(), g.remessa(), "No space left on device"))
+        << ::testing::PrintToString(driver_.textos());
     for (const auto& t : driver_.textos()) EXPECT_EQ(t.find("Erro ao inserir"), std::string::npos) << t;
     EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
     EXPECT_TRUE(protocolos_.dados.empty());
@@ -64,7 +66,9 @@ TEST_F(ImportaTeste, DiscoCheioDesfazARemessaEPara) {
     };
     EXPECT_EQ(valor("select count(*) from tb_paciente"), "0");
     EXPECT_EQ(valor("select count(*) from tb_internacao"), "0");
-    EXPECT_EQ(valor("select count(*) from tb_estagio_remessa where nu_status = '1' and nu_remessa = '" + g.remessa() + "'"), "0");
+    EXPECT_EQ(valor("select count(*) from tb_estagio_remessa where nu_status = '1' and nu_remessa = '" +
+                    g.remessa() + "'"),
+              "0");
 }
 
 // Another workstation holds the counter rows in an open transaction: the import waits for the
@@ -86,7 +90,8 @@ TEST_F(ImportaTeste, TravaDeOutraEstacaoDesfazARemessaEPara) {
 
     EXPECT_LT(espera, std::chrono::seconds(8));
     EXPECT_FALSE(r.concluida);
-    EXPECT_TRUE(interrompida(driver_.textos(), g.remessa(), "conflicts with concurrent update")) << ::testing::PrintToString(driver_.textos());
+    EXPECT_TRUE(interrompida(driver_.textos(), g.remessa(), "conflicts with concurrent update"))
+        << ::testing::PrintToString(driver_.textos());
     EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
     EXPECT_EQ(conta("tb_paciente"), 0);
     EXPECT_EQ(conta("tb_internacao"), 0);
@@ -107,23 +112,25 @@ namespace velt::test {
 TEST(FalhaDoBanco, SoOsValoresSaoFalhaDeDados) {
     TestDatabase banco;
     Database& db = banco.db();
-    db.execute("create table velt_teste (id integer not null primary key, nome varchar(3), "
-               "n integer check (n < 10))");
+    db.execute(
+        "create table velt_teste (id integer not null primary key, nome varchar(3), "
+        "n integer check (n < 10))");
     db.execute("create exception velt_teste_recusa 'recusado'");
-    db.execute("create trigger velt_teste_bi for velt_teste before insert as begin "
-               "if (new.id = 99) then exception velt_teste_recusa; end");
+    db.execute(
+        "create trigger velt_teste_bi for velt_teste before insert as begin "
+        "if (new.id = 99) then exception velt_teste_recusa; end");
     db.execute("insert into velt_teste (id, nome, n) values (1, 'a', 1)");
     const struct {
         const char* sql;
         bool dados;
     } casos[] = {
-        {"insert into velt_teste (id, nome) values (2, 'abcd')", true},        // string truncation
-        {"insert into velt_teste (id, nome) values (1, 'b')", true},           // primary key
-        {"insert into velt_teste (id, n) values (3, 10)", true},               // check constraint
-        {"insert into velt_teste (id) values (null)", true},                   // not null
+        {"insert into velt_teste (id, nome) values (2, 'abcd')", true},             // string truncation
+        {"insert into velt_teste (id, nome) values (1, 'b')", true},                // primary key
+        {"insert into velt_teste (id, n) values (3, 10)", true},                    // check constraint
+        {"insert into velt_teste (id) values (null)", true},                        // not null
         {"insert into velt_teste (id, n) values (4, cast('x' as integer))", true},  // conversion
-        {"insert into velt_teste (id) values (99)", true},                     // a trigger's exception
-        {"insert into velt_teste_inexistente (id) values (5)", false},         // not about the values
+        {"insert into velt_teste (id) values (99)", true},                          // a trigger's exception
+        {"insert into velt_teste_inexistente (id) values (5)", false},              // not about the values
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.sql);

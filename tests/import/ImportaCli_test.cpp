@@ -269,9 +269,10 @@ TEST_F(ImportaCli, DiscoCheioSaiComUmEDizACausa) {
     encheDisco(cheio, 256 * 1024);
 
     // Started from this thread, the command line sees the small volume too.
-    EXPECT_EQ(espera(iniciaCli(pasta(), {"importar", "--competencia", "03/2012", zip.string()})), 1) << erros();
-    EXPECT_NE(erros().find("A importação foi interrompida: o banco de dados não pôde gravar a remessa " + g.remessa() +
-                           " ("),
+    EXPECT_EQ(espera(iniciaCli(pasta(), {"importar", "--competencia", "03/2012", zip.string()})), 1)
+        << erros();
+    EXPECT_NE(erros().find("A importação foi interrompida: o banco de dados não pôde gravar a remessa " +
+                           g.remessa() + " ("),
               std::string::npos)
         << erros();
     EXPECT_NE(erros().find("No space left on device"), std::string::npos) << erros();

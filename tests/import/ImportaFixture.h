@@ -64,9 +64,7 @@ protected:
                             tm.tm_min,         tm.tm_sec,     0};
         });
     }
-    void TearDown() override {
-        defineRelogio({});
-    }
+    void TearDown() override { defineRelogio({}); }
 
     Database& db() { return banco_.db(); }
     std::filesystem::path dirtrab() const { return trab_.path() / "trab"; }

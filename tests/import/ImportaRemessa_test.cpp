@@ -329,7 +329,8 @@ TEST_F(ImportaTeste, LotesSeguidosNumeracaoContinuaEMensagensEmOrdem) {
     };
     auto protocolo = [&](const std::string& rem) {
         return posicao([&](const std::string& t) {
-            return t.rfind("O relatório foi salvo na pasta ", 0) == 0 && t.find("PT" + rem) != std::string::npos;
+            return t.rfind("O relatório foi salvo na pasta ", 0) == 0 &&
+                   t.find("PT" + rem) != std::string::npos;
         });
     };
     const std::size_t aviso =
@@ -355,8 +356,10 @@ protected:
             remessas.push_back(g.remessa());
         }
         db().execute("create exception VELT_TESTE 'recusado'");
-        db().execute("create trigger VELT_TESTE_EST for TB_REMESSA_ESTATISTICA before insert as begin if "
-                     "(new.nu_remessa = '" + remessas[recusado] + "') then exception VELT_TESTE; end");
+        db().execute(
+            "create trigger VELT_TESTE_EST for TB_REMESSA_ESTATISTICA before insert as begin if "
+            "(new.nu_remessa = '" +
+            remessas[recusado] + "') then exception VELT_TESTE; end");
     }
     std::vector<fs::path> zips;
     std::vector<std::string> remessas;
@@ -366,7 +369,8 @@ TEST_F(ImportaEstatisticaRecusada, EncerraAExecucaoDepoisDoSeuLote) {
     prepara(3, 1);
     auto r = importa(zips);
     EXPECT_FALSE(r.concluida);
-    EXPECT_TRUE(disse("Erro de INSERT na TB_REMESSA_ESTATISTICA")) << ::testing::PrintToString(driver_.textos());
+    EXPECT_TRUE(disse("Erro de INSERT na TB_REMESSA_ESTATISTICA"))
+        << ::testing::PrintToString(driver_.textos());
     EXPECT_EQ(r.contadores.importados, 2);
     EXPECT_EQ(r.contadores.criticados, 2);
     ASSERT_EQ(protocolos_.dados.size(), 1u);
@@ -569,8 +573,9 @@ TEST(ImportaResumo, ContagensAlinhadasEmQuatro) {
 
 // A thread that cannot be started is a failure of the work it was for, never a success.
 TEST(TrabalhoParalelo, ThreadQueNaoIniciaEFalha) {
-    TrabalhoParalelo::defineLancador(
-        [](std::function<void()>) -> std::thread { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); });
+    TrabalhoParalelo::defineLancador([](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
     bool rodou = false;
     TrabalhoParalelo t;
     t.inicia([&] { rodou = true; });
@@ -634,8 +639,9 @@ TEST_F(ImportaTeste, NomeQueNaoENumeroDeRemessaRecusadoERemovido) {
     for (const auto& m : driver_.mensagens)
         if (m.texto.rfind("O relatório foi salvo", 0) != 0) erros.push_back(m);
     ASSERT_EQ(erros.size(), 1u) << ::testing::PrintToString(driver_.textos());
-    EXPECT_EQ(erros[0].texto, "Arquivo: " + nome +
-                                  " recusado: o nome não é um número de remessa de 13 caracteres (CNES e competência)");
+    EXPECT_EQ(erros[0].texto,
+              "Arquivo: " + nome +
+                  " recusado: o nome não é um número de remessa de 13 caracteres (CNES e competência)");
     EXPECT_EQ(erros[0].icone, Driver::Icone::Erro);
 }
 

@@ -13,7 +13,9 @@ TEST(IndiceTextos, ComoUmMapaAtravesDoCrescimento) {
     IndiceTextos indice;
     std::unordered_map<std::string, std::uint32_t> esperado;
     std::vector<std::pair<std::string_view, std::string>> guardados;
-    auto chaveDe = [](int i) { return "PR" + std::to_string(i) + '\x1f' + std::string(std::size_t(i % 70), 'N'); };
+    auto chaveDe = [](int i) {
+        return "PR" + std::to_string(i) + '\x1f' + std::string(std::size_t(i % 70), 'N');
+    };
     for (int i = 0; i < 60000; ++i) {
         const std::string k = chaveDe(i);
         std::uint32_t& n = indice.entrada(k);

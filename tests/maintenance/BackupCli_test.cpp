@@ -28,8 +28,8 @@ TEST(BackupCli, BackupERestauracaoPelaLinhaDeComando) {
     ASSERT_TRUE(fs::exists(destino / "Backup.gbk"));
 
     fs::path novo = destino / "NOVO.FDB";
-    auto r = executaCli({"restaurar", "--backup", (destino / "Backup.gbk").string(), "--banco", novo.string()},
-                        pasta.path());
+    auto r = executaCli(
+        {"restaurar", "--backup", (destino / "Backup.gbk").string(), "--banco", novo.string()}, pasta.path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("Restauração Efetuada com Sucesso"), std::string::npos);
     auto db = Database::attach(test::embedded(novo));
@@ -43,8 +43,9 @@ TEST(BackupCli, FalhasEUsoIncorreto) {
     TempDir pasta;
     t.escreveVeltIni(pasta.path());
     t.db().detach();
-    auto r = executaCli({"restaurar", "--backup", (pasta / "nada.gbk").string(), "--banco", (pasta / "X.FDB").string()},
-                        pasta.path());
+    auto r = executaCli(
+        {"restaurar", "--backup", (pasta / "nada.gbk").string(), "--banco", (pasta / "X.FDB").string()},
+        pasta.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(r.err.empty());
     EXPECT_EQ(executaCli({"backup"}, pasta.path()).status, 2);
@@ -65,9 +66,11 @@ TEST(BackupCli, RestauracaoDeBackupTruncadoFalhaEPreservaOBanco) {
     test::escreveArquivo(destino / "truncado.gbk", bom.substr(0, bom.size() * 2 / 3));
 
     auto r = executaCli(
-        {"restaurar", "--backup", (destino / "truncado.gbk").string(), "--banco", t.arquivo().string()}, pasta.path());
+        {"restaurar", "--backup", (destino / "truncado.gbk").string(), "--banco", t.arquivo().string()},
+        pasta.path());
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("A restauração falhou e o banco de dados não foi alterado."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("A restauração falhou e o banco de dados não foi alterado."), std::string::npos)
+        << r.err;
     EXPECT_EQ(r.err.find("Restauração Efetuada com Sucesso"), std::string::npos) << r.err;
     EXPECT_EQ(t.conta("TB_CNES"), 1);
     EXPECT_EQ(t.conta("TB_ESTADO"), 27);
@@ -81,7 +84,8 @@ TEST(BackupCli, SegundoProcessoNoMesmoBancoOuveQueOutroProgramaOUsa) {
     t.escreveVeltIni(pasta.path());
     EXPECT_EQ(t.conta("TB_ESTADO"), 27);  // this process holds the database attached
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"gestor"}, std::vector<std::string>{"backup", "--pasta", destino.path().string()}}) {
+         {std::vector<std::string>{"gestor"},
+          std::vector<std::string>{"backup", "--pasta", destino.path().string()}}) {
         auto r = executaCli(args, pasta.path());
         EXPECT_EQ(r.status, 1) << args[0] << ": " << r.err;
         auto aviso = r.err.find("O banco de dados está sendo usado por outro programa");

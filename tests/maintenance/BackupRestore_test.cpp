@@ -47,7 +47,8 @@ std::map<std::string, std::vector<std::string>> conteudo(Database& db) {
 void preenche(Database& db, int n) {
     Transaction tx(db);
     auto ins = db.prepare(
-        "insert into tb_paciente (co_cnes, nu_prontuario, no_paciente, dt_nasc_paciente, co_sexo, ds_logradouro, "
+        "insert into tb_paciente (co_cnes, nu_prontuario, no_paciente, dt_nasc_paciente, co_sexo, "
+        "ds_logradouro, "
         "nu_seq_id_paciente) values (:cnes, :pront, :nome, '01011980', 'F', :rua, :seq)");
     for (int i = 0; i < n; ++i) {
         ins.bind("cnes", "1234567")
@@ -166,7 +167,8 @@ TEST(BackupRestore, CampoFaltandoMostraSoSuaMensagemENaoFechaAConexao) {
     for (const auto& c : casos) {
         ScriptedDriver d;
         banco.db().ensureAttached();
-        auto r = c.backup ? BackupBanco(banco.db(), d, c.a, c.b, {}) : RestauraBanco(banco.db(), d, c.a, c.b, {});
+        auto r =
+            c.backup ? BackupBanco(banco.db(), d, c.a, c.b, {}) : RestauraBanco(banco.db(), d, c.a, c.b, {});
         EXPECT_FALSE(r.sucesso);
         EXPECT_EQ(r.faltando, c.campo) << c.mensagem;
         EXPECT_EQ(d.textos(), std::vector<std::string>{c.mensagem});
@@ -221,7 +223,8 @@ TEST(BackupRestore, RestoreQueFalhaNaoTocaNoBancoVivo) {
         const char* textoDoServico;
     } casos[] = {
         {"truncado", bom.substr(0, bom.size() / 2), "incompleto ou danificado"},
-        {"nao e backup", std::string(4096, 'x') + "\nnada de backup aqui\n", "expected backup description record"},
+        {"nao e backup", std::string(4096, 'x') + "\nnada de backup aqui\n",
+         "expected backup description record"},
         {"vazio", std::string(1, '\n'), "expected backup description record"},
         {"inexistente", "", ""},
     };
@@ -242,11 +245,12 @@ TEST(BackupRestore, RestoreQueFalhaNaoTocaNoBancoVivo) {
         EXPECT_EQ(d.mensagens[0].icone, Driver::Icone::Erro);
         const std::string& texto = d.mensagens[0].texto;
         EXPECT_EQ(texto.rfind("A restauração falhou e o banco de dados não foi alterado.\n", 0), 0u) << texto;
-        EXPECT_GT(texto.size(), std::string("A restauração falhou e o banco de dados não foi alterado.\n").size());
+        EXPECT_GT(texto.size(),
+                  std::string("A restauração falhou e o banco de dados não foi alterado.\n").size());
         EXPECT_NE(texto.find(c.textoDoServico), std::string::npos) << texto;
 
         EXPECT_EQ(arquivosDa(vivo.dir().path()), arquivosAntes);  // no new database left beside it
-        EXPECT_EQ(conteudo(vivo.db()), antes);                      // reattaches to the same rows
+        EXPECT_EQ(conteudo(vivo.db()), antes);                    // reattaches to the same rows
         EXPECT_EQ(vivo.conta("TB_CNES"), 1);
     }
 }
@@ -295,7 +299,8 @@ TEST(BackupRestore, RestoreSobreBancoEmUsoPorOutraConexaoERecusado) {
     EXPECT_NE(d.mensagens[0].texto.find("outra conexão"), std::string::npos) << d.mensagens[0].texto;
     EXPECT_EQ(vivo.conta("TB_PACIENTE"), 2);
     outra.reset();
-    ASSERT_TRUE(RestauraBanco(vivo.db(), d, (pasta / "Backup.gbk").string(), vivo.arquivo().string(), {}).sucesso);
+    ASSERT_TRUE(
+        RestauraBanco(vivo.db(), d, (pasta / "Backup.gbk").string(), vivo.arquivo().string(), {}).sucesso);
     EXPECT_EQ(vivo.conta("TB_PACIENTE"), 5);
 }
 

@@ -42,7 +42,8 @@ TEST(Alta, ArquivoRealComCompetenciaFinal) {
         EXPECT_EQ(banco.valor("select dt_cmpt_fim from tb_tipo_alta where co_tipo_alta = '13'"), "201009");
         EXPECT_EQ(banco.valor("select ds_tipo_alta from tb_tipo_alta where co_tipo_alta = '11'"),
                   test::largura("ALTA CURADO", 75));
-        EXPECT_EQ(r.memo, (std::vector<std::string>{"Importando Arquivo de Alta......OK!", "", "FIM DA IMPORTAÇÃO!"}));
+        EXPECT_EQ(r.memo, (std::vector<std::string>{"Importando Arquivo de Alta......OK!", "",
+                                                    "FIM DA IMPORTAÇÃO!"}));
     }
 }
 
@@ -67,16 +68,18 @@ TEST(Alta, LinhaRecusadaEhRelatadaEORestoGravado) {
     test::TempDir pasta;
     // A check added here makes the server refuse reason 99, standing for any line it refuses.
     banco.db().execute("alter table tb_tipo_alta add constraint ck_alta check (co_tipo_alta <> '99')");
-    test::escreveArquivo(pasta / "alta.txt", test::linhasCrLf({test::linhaAlta("11", "ALTA CURADO", "999912"),
-                                                               test::linhaAlta("99", "RECUSADA", "999912"),
-                                                               test::linhaAlta("12", "ALTA MELHORADO", "999912")}));
+    test::escreveArquivo(pasta / "alta.txt",
+                         test::linhasCrLf({test::linhaAlta("11", "ALTA CURADO", "999912"),
+                                           test::linhaAlta("99", "RECUSADA", "999912"),
+                                           test::linhaAlta("12", "ALTA MELHORADO", "999912")}));
     test::ScriptedDriver d;
     auto r = ImportaArquivoUnico(banco.db(), d, membroAlta()).executa(pasta.path());
     EXPECT_EQ(r.situacao, ResultadoArquivoUnico::Situacao::Concluida);
     ASSERT_EQ(d.mensagens.size(), 1u);
     EXPECT_EQ(d.mensagens[0].texto, "ERRO NA IMPORTAÇÃO - REFAZER O PROCESSO");
     EXPECT_EQ(banco.conta("TB_TIPO_ALTA"), 2);
-    EXPECT_EQ(r.memo, (std::vector<std::string>{"Importando Arquivo de Alta......OK!", "", "", "FIM DA IMPORTAÇÃO!"}));
+    EXPECT_EQ(r.memo, (std::vector<std::string>{"Importando Arquivo de Alta......OK!", "", "",
+                                                "FIM DA IMPORTAÇÃO!"}));
 }
 
 }  // namespace

@@ -21,8 +21,10 @@ using test::linhasCrLf;
 std::string maiusculas1252(std::string s) {
     for (auto& c : s) {
         unsigned char b = c;
-        if (std::islower(b) && b < 0x80) c = char(std::toupper(b));
-        else if ((b >= 0xE0 && b <= 0xF6) || (b >= 0xF8 && b <= 0xFE)) c = char(b - 0x20);
+        if (std::islower(b) && b < 0x80)
+            c = char(std::toupper(b));
+        else if ((b >= 0xE0 && b <= 0xF6) || (b >= 0xF8 && b <= 0xFE))
+            c = char(b - 0x20);
     }
     return s;
 }
@@ -40,7 +42,8 @@ TEST(Cid, ArquivoRealCarregaTodasAsLinhasComDescricaoCortadaEMaiuscula) {
     auto r = carrega(banco, d, pasta.path());
     EXPECT_EQ(r.situacao, ResultadoArquivoUnico::Situacao::Concluida);
     EXPECT_TRUE(d.mensagens.empty());
-    EXPECT_EQ(r.memo, (std::vector<std::string>{"Importando Arquivo de Cid......OK!", "", "FIM DA IMPORTAÇÃO!"}));
+    EXPECT_EQ(r.memo,
+              (std::vector<std::string>{"Importando Arquivo de Cid......OK!", "", "FIM DA IMPORTAÇÃO!"}));
 
     std::map<std::string, std::string> esperado;  // code -> description|agravo|sex
     std::ifstream in(test::dadoReferencia("tb_cid.txt"), std::ios::binary);
@@ -75,7 +78,10 @@ TEST(Cid, CasosDoArquivoUnico) {
     const std::vector<std::string> memoOk{"Importando Arquivo de Cid......OK!", "", "FIM DA IMPORTAÇÃO!"};
     const std::vector<Caso> casos{
         {"descricao de 100 posicoes", {linhaCid("a001", longa, '1', 'f')}, 1, 0, memoOk},
-        {"linha vazia encerra o arquivo", {linhaCid("A001", "X", '0', 'I'), "", linhaCid("A002", "Y", '0', 'I')}, 1, 0,
+        {"linha vazia encerra o arquivo",
+         {linhaCid("A001", "X", '0', 'I'), "", linhaCid("A002", "Y", '0', 'I')},
+         1,
+         0,
          memoOk},
         // The primary key refuses the second A001: its box, then the rest goes in.
         {"cid repetido",
@@ -108,8 +114,9 @@ TEST(Cid, CasosDoArquivoUnico) {
     test::escreveArquivo(pasta / "tb_cid.txt", linhasCrLf({linhaCid("a001", longa, '1', 'f')}));
     test::ScriptedDriver d;
     carrega(banco, d, pasta.path());
-    EXPECT_EQ(banco.valor("select co_cid10 || '|' || ds_cid || '|' || st_agravo || '|' || co_sexo from tb_cid"),
-              "A001|" + std::string(60, 'A') + "|1|F");
+    EXPECT_EQ(
+        banco.valor("select co_cid10 || '|' || ds_cid || '|' || st_agravo || '|' || co_sexo from tb_cid"),
+        "A001|" + std::string(60, 'A') + "|1|F");
 }
 
 TEST(Cid, RejeicaoMostraErroNaLinhaDeStatusAteOFim) {
@@ -119,9 +126,9 @@ TEST(Cid, RejeicaoMostraErroNaLinhaDeStatusAteOFim) {
                          linhasCrLf({linhaCid("A001", "X", '0', 'I'), linhaCid("A001", "Y", '0', 'I')}));
     test::ScriptedDriver d;
     carrega(banco, d, pasta.path());
-    EXPECT_EQ(d.statusLinhas, (std::vector<std::string>{"Importando Arquivo de Cid...",
-                                                        "Importando Arquivo de Cid......ERRO!",
-                                                        "Importando Arquivo de Cid......OK!", "FIM DA IMPORTAÇÃO!"}));
+    EXPECT_EQ(d.statusLinhas, (std::vector<std::string>{
+                                  "Importando Arquivo de Cid...", "Importando Arquivo de Cid......ERRO!",
+                                  "Importando Arquivo de Cid......OK!", "FIM DA IMPORTAÇÃO!"}));
 }
 
 TEST(Cid, ArquivoFaltandoOuLimpezaRecusadaDeixamATabela) {

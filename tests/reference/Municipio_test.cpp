@@ -43,9 +43,10 @@ TEST(Municipio, CortesDosCampos) {
     };
     const Caso casos[] = {
         {"110001;ALTA FLORESTA D'OESTE;RO", "110001", "ALTA FLORESTA D'OESTE", "RO"},
-        {"110002;ARIQUEMES;RO;EXTRA", "110002", "ARIQUEMES", "RO"},  // a fourth field: first two after the second ";"
-        {"110003;CABIXI;R;O", "110003", "CABIXI", "R;"},             // further ";" are ordinary characters
-        {"12345678901234", "1234567890", "", ""},                    // no ";": all in the code, cut to 10
+        {"110002;ARIQUEMES;RO;EXTRA", "110002", "ARIQUEMES",
+         "RO"},                                           // a fourth field: first two after the second ";"
+        {"110003;CABIXI;R;O", "110003", "CABIXI", "R;"},  // further ";" are ordinary characters
+        {"12345678901234", "1234567890", "", ""},         // no ";": all in the code, cut to 10
         {" 11000 ; NOME COM BRANCOS ; SP", " 11000 ", " NOME COM BRANCOS ", " S"},
     };
     for (const auto& c : casos) {
@@ -76,9 +77,10 @@ TEST(Municipio, LinhaRecusadaDeixaATabelaComoEstava) {
     test::TempDir pasta;
     // The third municipality's code is longer than CO_MUNICIPIO holds; the two lines before it
     // would stay stored if the run were not whole.
-    test::escreveArquivo(pasta / "m.csv", linhasCrLf({"CO_MUNICIPIO;DS_MUNICIPIO;CO_SIGLA_ESTADO",
-                                                      "110001;ALTA FLORESTA D'OESTE;RO", "110002;ARIQUEMES;RO",
-                                                      "1100035;CABIXI;RO", "110004;CACOAL;RO"}));
+    test::escreveArquivo(
+        pasta / "m.csv",
+        linhasCrLf({"CO_MUNICIPIO;DS_MUNICIPIO;CO_SIGLA_ESTADO", "110001;ALTA FLORESTA D'OESTE;RO",
+                    "110002;ARIQUEMES;RO", "1100035;CABIXI;RO", "110004;CACOAL;RO"}));
     test::ScriptedDriver d;
     auto r = ImportaMunicipio(banco.db(), d).executa(pasta / "m.csv");
     EXPECT_FALSE(r.concluida);

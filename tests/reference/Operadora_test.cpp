@@ -38,8 +38,8 @@ TEST(Operadora, ArquivoGeradoCarregaValoresComoLidos) {
     EXPECT_EQ(c.text("no_razao_social"), test::largura(o.razao, 60));
     EXPECT_EQ(c.text("no_fantasia"), test::largura(o.fantasia, 47));
     EXPECT_EQ(c.text("dt_inclusao"), o.data);
-    EXPECT_EQ(r.memo,
-              (std::vector<std::string>{"Importando Arquivo de Operadoras......OK!", "", "FIM DA IMPORTAÇÃO!"}));
+    EXPECT_EQ(r.memo, (std::vector<std::string>{"Importando Arquivo de Operadoras......OK!", "",
+                                                "FIM DA IMPORTAÇÃO!"}));
 }
 
 TEST(Operadora, LinhaVaziaNoMeioEncerraOArquivo) {

@@ -34,16 +34,19 @@ TEST(CarregarCli, ProcedimentosCidAltaEMunicipios) {
     auto r = cli.roda({"carregar", "procedimentos", "--pasta", dados.path().string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err,
-              "Importando Cid...\nImportando Cid......OK!\nImportando Modalidade...\nImportando Modalidade......OK!\n"
+              "Importando Cid...\nImportando Cid......OK!\nImportando Modalidade...\nImportando "
+              "Modalidade......OK!\n"
               "Importando Registro...\nImportando Registro......OK!\nImportando Procedimento Não SUS...\n"
-              "Importando Procedimento Não SUS......OK!\nImportando Procedimento...\nImportando Procedimento......OK!\n"
+              "Importando Procedimento Não SUS......OK!\nImportando Procedimento...\nImportando "
+              "Procedimento......OK!\n"
               "FIM DA IMPORTAÇÃO!\n");
     EXPECT_EQ(cli.banco.conta("TB_RL_CID"), 2749);
     EXPECT_GT(cli.banco.conta("TB_PROCEDIMENTO"), 3000);
 
     r = cli.roda({"carregar", "cid", "--pasta", dados.path().string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "Importando Arquivo de Cid...\nImportando Arquivo de Cid......OK!\nFIM DA IMPORTAÇÃO!\n");
+    EXPECT_EQ(r.err,
+              "Importando Arquivo de Cid...\nImportando Arquivo de Cid......OK!\nFIM DA IMPORTAÇÃO!\n");
     EXPECT_EQ(cli.banco.conta("TB_CID"), 14230);
 
     r = cli.roda({"carregar", "alta", "--pasta", dados.path().string()});
@@ -72,8 +75,11 @@ TEST(CarregarCli, FaltasEUsoIncorreto) {
     EXPECT_EQ(r.err, "Erro na Importação da Tabela de Municípios - Refazer o processo\n");
     EXPECT_EQ(cli.banco.conta("TB_MUNICIPIO"), 0);
 
-    for (const std::vector<std::string>& uso : std::vector<std::vector<std::string>>{
-             {"carregar"}, {"carregar", "tabelas"}, {"carregar", "cid"}, {"carregar", "municipios", "--pasta", "x"}}) {
+    for (const std::vector<std::string>& uso :
+         std::vector<std::vector<std::string>>{{"carregar"},
+                                               {"carregar", "tabelas"},
+                                               {"carregar", "cid"},
+                                               {"carregar", "municipios", "--pasta", "x"}}) {
         r = cli.roda(uso);
         EXPECT_EQ(r.status, 2) << uso.back();
     }

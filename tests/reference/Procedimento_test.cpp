@@ -17,9 +17,9 @@ namespace velt {
 namespace {
 
 namespace fs = std::filesystem;
-using test::linhasCrLf;
 using test::linhaNaoSus;
 using test::linhaProcedimento;
+using test::linhasCrLf;
 
 // Lines of a file up to (not including) its first empty line.
 std::vector<std::string> linhasAteVazia(const fs::path& arquivo) {
@@ -72,15 +72,24 @@ Esperado calculaEsperado(const fs::path& pasta) {
         }
     for (const auto& l : linhasAteVazia(pasta / "tb_procedimento.txt")) {
         auto cod = l.substr(0, 10);
-        if (noGrupo(l) && comRegistro.count(cod) && e.codigosProcedimento.insert(cod).second) ++e.procedimentos;
+        if (noGrupo(l) && comRegistro.count(cod) && e.codigosProcedimento.insert(cod).second)
+            ++e.procedimentos;
     }
     return e;
 }
 
 std::vector<std::string> memoEsperado(const std::string& modalidade = "OK!") {
-    return {"Importando Cid......OK!", "", "Importando Modalidade......" + modalidade, "",
-            "Importando Registro......OK!", "", "Importando Procedimento Não SUS......OK!", "",
-            "Importando Procedimento......OK!", "", "FIM DA IMPORTAÇÃO!"};
+    return {"Importando Cid......OK!",
+            "",
+            "Importando Modalidade......" + modalidade,
+            "",
+            "Importando Registro......OK!",
+            "",
+            "Importando Procedimento Não SUS......OK!",
+            "",
+            "Importando Procedimento......OK!",
+            "",
+            "FIM DA IMPORTAÇÃO!"};
 }
 
 // One reload of the full real set, shared by the checks of its result.
@@ -116,7 +125,8 @@ TEST_F(ProcedimentoReal, TabelasTemAsLinhasQueOsArquivosEAsRegrasDao) {
     EXPECT_EQ(banco_->conta("TB_PROCEDIMENTO"), e.procedimentos);
     EXPECT_EQ(resultado_.memo, memoEsperado());
     std::cout << "[ contagens ] TB_RL_CID=" << banco_->conta("TB_RL_CID")
-              << " TB_MODALIDADE=" << banco_->conta("TB_MODALIDADE") << " TB_REGISTRO=" << banco_->conta("TB_REGISTRO")
+              << " TB_MODALIDADE=" << banco_->conta("TB_MODALIDADE")
+              << " TB_REGISTRO=" << banco_->conta("TB_REGISTRO")
               << " TB_PROCEDIMENTO=" << banco_->conta("TB_PROCEDIMENTO") << std::endl;
 }
 
@@ -124,7 +134,8 @@ TEST_F(ProcedimentoReal, CadaProcedimentoGuardaOPrimeiroCidDoArquivo) {
     auto e = calculaEsperado(pasta_->path());
     // The real file lists many CIDs for most procedures; make sure the case is there.
     std::map<std::string, int> linhasPorProc;
-    for (const auto& l : linhasAteVazia(pasta_->path() / "rl_procedimento_cid.txt")) ++linhasPorProc[l.substr(0, 10)];
+    for (const auto& l : linhasAteVazia(pasta_->path() / "rl_procedimento_cid.txt"))
+        ++linhasPorProc[l.substr(0, 10)];
     int comTresOuMais = 0;
     for (const auto& [p, n] : linhasPorProc) comTresOuMais += n >= 3;
     ASSERT_GT(comTresOuMais, 100);
@@ -140,10 +151,12 @@ TEST_F(ProcedimentoReal, CodigosForaDosGruposFicamForaMasContamNoCid) {
     const char* foraDoGrupo =
         "substring(co_procedimento from 1 for 2) not in ('02','03','04','05') and "
         "substring(co_procedimento from 1 for 4) not in ('0101','0701')";
-    for (const char* t : {"TB_MODALIDADE", "TB_REGISTRO", "TB_PROCEDIMENTO"}) EXPECT_EQ(banco_->conta(t, foraDoGrupo), 0) << t;
+    for (const char* t : {"TB_MODALIDADE", "TB_REGISTRO", "TB_PROCEDIMENTO"})
+        EXPECT_EQ(banco_->conta(t, foraDoGrupo), 0) << t;
     EXPECT_GT(banco_->conta("TB_RL_CID", foraDoGrupo), 0);  // the CID step has no filter
     EXPECT_EQ(banco_->conta("TB_REGISTRO", "co_registro not in ('01','02','03','06')"), 0);
-    EXPECT_EQ(banco_->conta("TB_PROCEDIMENTO", "co_procedimento in ('0102999990','0699999990','0801999990')"), 0);
+    EXPECT_EQ(banco_->conta("TB_PROCEDIMENTO", "co_procedimento in ('0102999990','0699999990','0801999990')"),
+              0);
     // Procedures without an accepted record kind are not stored.
     EXPECT_EQ(banco_->conta("TB_PROCEDIMENTO p",
                             "p.co_sexo <> 'I' and not exists (select 1 from tb_registro r where "
@@ -153,17 +166,23 @@ TEST_F(ProcedimentoReal, CodigosForaDosGruposFicamForaMasContamNoCid) {
 
 TEST_F(ProcedimentoReal, CodigoNosDoisArquivosFicaComOsValoresNaoSus) {
     for (const auto& [cod, dscr] : std::vector<std::pair<std::string, std::string>>{
-             {"0301010072", "CONSULTA MEDICA EM ATENCAO ESPECIALIZADA (NAO SUS)"}, {"0401010015", "CURATIVO NAO SUS"}}) {
+             {"0301010072", "CONSULTA MEDICA EM ATENCAO ESPECIALIZADA (NAO SUS)"},
+             {"0401010015", "CURATIVO NAO SUS"}}) {
         EXPECT_EQ(banco_->conta("TB_PROCEDIMENTO", "co_procedimento = '" + cod + "'"), 1) << cod;
-        EXPECT_EQ(banco_->valor("select ds_procedimento || '|' || co_sexo || '|' || nu_id_min || '|' || nu_id_max "
-                                "from tb_procedimento where co_procedimento = '" + cod + "'"),
-                  dscr + "|I|0000|1331");
+        EXPECT_EQ(
+            banco_->valor("select ds_procedimento || '|' || co_sexo || '|' || nu_id_min || '|' || nu_id_max "
+                          "from tb_procedimento where co_procedimento = '" +
+                          cod + "'"),
+            dscr + "|I|0000|1331");
     }
-    EXPECT_EQ(banco_->conta("TB_PROCEDIMENTO", "co_procedimento = '0399999999'"), 2);  // repeated line, two rows
-    EXPECT_EQ(banco_->valor("select ds_procedimento from tb_procedimento where co_procedimento = '0499999998'"),
-              std::string(74, 'X'));
-    EXPECT_EQ(banco_->valor("select ds_procedimento from tb_procedimento where co_procedimento = '0299999991'"),
-              "EXAME PARTICULAR");
+    EXPECT_EQ(banco_->conta("TB_PROCEDIMENTO", "co_procedimento = '0399999999'"),
+              2);  // repeated line, two rows
+    EXPECT_EQ(
+        banco_->valor("select ds_procedimento from tb_procedimento where co_procedimento = '0499999998'"),
+        std::string(74, 'X'));
+    EXPECT_EQ(
+        banco_->valor("select ds_procedimento from tb_procedimento where co_procedimento = '0299999991'"),
+        "EXAME PARTICULAR");
 }
 
 TEST_F(ProcedimentoReal, ProcedimentoSusGuardaDescricaoDe250SexoEIdadesDoArquivo) {
@@ -184,7 +203,7 @@ TEST_F(ProcedimentoReal, ProcedimentoSusGuardaDescricaoDe250SexoEIdadesDoArquivo
     st.bind("p", cod);
     auto c = st.open();
     ASSERT_TRUE(c.next());
-    EXPECT_EQ(c.text("ds_procedimento").size(), 250u);  // trailing blanks kept
+    EXPECT_EQ(c.text("ds_procedimento").size(), 250u);            // trailing blanks kept
     EXPECT_EQ(c.text("ds_procedimento"), linha.substr(10, 250));  // the real descriptions are upper case
     EXPECT_EQ(c.text("co_sexo"), linha.substr(261, 1));
     EXPECT_EQ(c.text("nu_id_min"), linha.substr(274, 4));
@@ -213,7 +232,8 @@ TEST(Procedimento, LinhaVaziaEncerraAEtapaSemMensagem) {
     PastaPequena p;
     // A blank line after the first CID line and after the first record kind.
     p.arquivos["rl_procedimento_cid.txt"].insert(p.arquivos["rl_procedimento_cid.txt"].begin() + 1, "");
-    p.arquivos["rl_procedimento_registro.txt"].insert(p.arquivos["rl_procedimento_registro.txt"].begin() + 1, "");
+    p.arquivos["rl_procedimento_registro.txt"].insert(p.arquivos["rl_procedimento_registro.txt"].begin() + 1,
+                                                      "");
     p.escreve();
     test::ScriptedDriver d;
     ImportaProcedimento imp(banco.db(), d);
@@ -225,8 +245,10 @@ TEST(Procedimento, LinhaVaziaEncerraAEtapaSemMensagem) {
     EXPECT_EQ(banco.conta("TB_REGISTRO"), 1);
     // Only 0301010072 has a record kind left; 0501010010 comes from the non-SUS file.
     EXPECT_EQ(banco.conta("TB_PROCEDIMENTO"), 2);
-    EXPECT_EQ(banco.valor("select co_sexo || ds_procedimento from tb_procedimento where co_procedimento = '0301010072'"),
-              "M" + test::largura("CONSULTA", 250));
+    EXPECT_EQ(
+        banco.valor(
+            "select co_sexo || ds_procedimento from tb_procedimento where co_procedimento = '0301010072'"),
+        "M" + test::largura("CONSULTA", 250));
 }
 
 TEST(Procedimento, ArquivosEncontradosSemDistinguirMaiusculas) {

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -66,7 +66,9 @@ std::string remoto(const fs::path& arquivo) {
     return "localhost/" + std::to_string(servidor().porta) + ":" + arquivo.string();
 }
 
-ConnectionParams pelaRede(const fs::path& arquivo) { return ConnectionParams{"SYSDBA", "masterkey", remoto(arquivo)}; }
+ConnectionParams pelaRede(const fs::path& arquivo) {
+    return ConnectionParams{"SYSDBA", "masterkey", remoto(arquivo)};
+}
 
 void escreveIni(const fs::path& pasta, const std::string& local) {
     escreveArquivo(pasta / "velt.ini", "SYSDBA\r\nmasterkey\r\n" + local + "\r\n");
@@ -74,7 +76,8 @@ void escreveIni(const fs::path& pasta, const std::string& local) {
 
 // Every row of a table as text, sorted, leaving out the columns named and the moments of the run
 // (timestamps read "dd/mm/yyyy hh:nn:ss").
-std::vector<std::string> linhas(Database& db, const std::string& tabela, const std::set<std::string>& semColunas = {}) {
+std::vector<std::string> linhas(Database& db, const std::string& tabela,
+                                const std::set<std::string>& semColunas = {}) {
     static const std::regex momento(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)");
     std::vector<std::string> v;
     auto st = db.prepare("select * from " + tabela);
@@ -94,7 +97,8 @@ std::vector<std::string> linhas(Database& db, const std::string& tabela, const s
 }
 
 // Compares two tables' rows, saying how many differ and showing the first difference.
-void comparaTabela(Database& a, Database& b, const std::string& tabela, const std::set<std::string>& semColunas = {}) {
+void comparaTabela(Database& a, Database& b, const std::string& tabela,
+                   const std::set<std::string>& semColunas = {}) {
     const auto la = linhas(a, tabela, semColunas), lb = linhas(b, tabela, semColunas);
     EXPECT_EQ(la.size(), lb.size()) << tabela;
     auto [ia, ib] = std::mismatch(la.begin(), la.end(), lb.begin(), lb.end());
@@ -115,8 +119,10 @@ pid_t iniciaCli(const std::vector<std::string>& args, const fs::path& pasta) {
     posix_spawn_file_actions_init(&acoes);
     posix_spawn_file_actions_addchdir_np(&acoes, pasta.c_str());
     posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&acoes, 1, (pasta / "saida.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&acoes, 2, (pasta / "erros.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&acoes, 1, (pasta / "saida.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&acoes, 2, (pasta / "erros.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     std::vector<std::string> argv{VELT_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> p;
@@ -181,8 +187,8 @@ TEST_F(ServidorTeste, GestorERecargasIguaisAoEmbutido) {
         {"carregar", "municipios", "--arquivo", dadoReferencia("municipios.csv").string()},
         {"carregar", "cid", "--pasta", ref},
         {"carregar", "operadoras", "--pasta", ops.string()},
-        {"gestor", "--nome", "SECRETARIA MUNICIPAL DE SAUDE", "--uf", "35", "--municipio", "355030", "--diretorio",
-         (dir_ / "trab").string()},
+        {"gestor", "--nome", "SECRETARIA MUNICIPAL DE SAUDE", "--uf", "35", "--municipio", "355030",
+         "--diretorio", (dir_ / "trab").string()},
         {"gestor"},
     };
     for (const auto& p : passos) {
@@ -195,7 +201,8 @@ TEST_F(ServidorTeste, GestorERecargasIguaisAoEmbutido) {
     }
     auto dbRede = Database::attach(pelaRede(rede));
     auto dbLocal = Database::attach(embedded(local));
-    EXPECT_EQ(valor(*dbRede, "select count(*) from tb_municipio"), valor(*dbLocal, "select count(*) from tb_municipio"));
+    EXPECT_EQ(valor(*dbRede, "select count(*) from tb_municipio"),
+              valor(*dbLocal, "select count(*) from tb_municipio"));
     EXPECT_GT(std::stoi(valor(*dbRede, "select count(*) from tb_cid")), 10000);
     EXPECT_EQ(valor(*dbRede, "select count(*) from tb_operadora"), "40");
     for (const char* t : {"tb_gestor", "tb_tipo_alta", "tb_municipio", "tb_cid", "tb_operadora"})
@@ -218,7 +225,8 @@ TEST_F(ServidorTeste, ImportacaoCompactacaoBackupERestauracaoIguaisAoEmbutido) {
             const auto g = RemessaSintetica(c, kCmpt, 300);
             const fs::path zip = dir_ / "origem" / (g.remessa() + ".ZIP");
             fs::create_directories(zip.parent_path());
-            ZipaComLibzip(zip, {{g.nomeArquivo(), g.conteudo(), {}}}, kSenhaRemessa, DataLocal(2012, 4, 2, 8, 30, 0));
+            ZipaComLibzip(zip, {{g.nomeArquivo(), g.conteudo(), {}}}, kSenhaRemessa,
+                          DataLocal(2012, 4, 2, 8, 30, 0));
             zips.push_back(zip.string());
         }
     }
@@ -248,8 +256,10 @@ TEST_F(ServidorTeste, ImportacaoCompactacaoBackupERestauracaoIguaisAoEmbutido) {
     EXPECT_FALSE(fs::is_empty(dir_ / "trabRede" / "Backups"));
 
     const std::map<std::string, std::set<std::string>> tabelas = {
-        {"tb_internacao", {}}, {"tb_paciente", {}}, {"tb_a_consolidado", {}}, {"tb_estagio_remessa", {}},
-        {"tb_estagio_remessa_hosp", {}}, {"tb_controle", {}}, {"tb_remessa_estatistica", {}}};
+        {"tb_internacao", {}},           {"tb_paciente", {}},
+        {"tb_a_consolidado", {}},        {"tb_estagio_remessa", {}},
+        {"tb_estagio_remessa_hosp", {}}, {"tb_controle", {}},
+        {"tb_remessa_estatistica", {}}};
     {
         auto dbRede = Database::attach(pelaRede(rede));
         auto dbLocal = Database::attach(embedded(local));
@@ -265,7 +275,8 @@ TEST_F(ServidorTeste, ImportacaoCompactacaoBackupERestauracaoIguaisAoEmbutido) {
     EXPECT_NE(b.err.find("Backup Efetuado com Sucesso"), std::string::npos) << b.err;
     ASSERT_TRUE(fs::exists(copias / "Backup.gbk"));
     const fs::path novo = copias / "NOVO.FDB";
-    const auto rs = cli("rede", {"restaurar", "--backup", (copias / "Backup.gbk").string(), "--banco", remoto(novo)});
+    const auto rs =
+        cli("rede", {"restaurar", "--backup", (copias / "Backup.gbk").string(), "--banco", remoto(novo)});
     ASSERT_EQ(rs.status, 0) << rs.err;
     EXPECT_NE(rs.err.find("Restauração Efetuada com Sucesso"), std::string::npos) << rs.err;
     auto dbNovo = Database::attach(pelaRede(novo));
@@ -292,7 +303,8 @@ TEST_F(ServidorTeste, ImportacoesSimultaneasIguaisAsSucessivas) {
             const auto g = RemessaSintetica(cnes[i], kCmpt, 400);
             const fs::path zip = dir_ / "origem" / (g.remessa() + ".ZIP");
             fs::create_directories(zip.parent_path());
-            ZipaComLibzip(zip, {{g.nomeArquivo(), g.conteudo(), {}}}, kSenhaRemessa, DataLocal(2012, 4, 2, 8, 30, 0));
+            ZipaComLibzip(zip, {{g.nomeArquivo(), g.conteudo(), {}}}, kSenhaRemessa,
+                          DataLocal(2012, 4, 2, 8, 30, 0));
             (i % 2 ? zipsB : zipsA).push_back(zip.string());
         }
     }
@@ -319,7 +331,8 @@ TEST_F(ServidorTeste, ImportacoesSimultaneasIguaisAsSucessivas) {
     auto dbS = Database::attach(pelaRede(seguidos));
     // Numbers are handed out in whatever order the batches come, so rows are compared without
     // them, and the numbers as sets.
-    const std::set<std::string> numeros = {"NU_SEQ_ID_INTERNACAO", "NU_SEQ_ID_PACIENTE", "NU_SEQ_ID_CONSOLIDADO"};
+    const std::set<std::string> numeros = {"NU_SEQ_ID_INTERNACAO", "NU_SEQ_ID_PACIENTE",
+                                           "NU_SEQ_ID_CONSOLIDADO"};
     for (const char* t : {"tb_internacao", "tb_paciente", "tb_a_consolidado", "tb_estagio_remessa",
                           "tb_estagio_remessa_hosp", "tb_remessa_estatistica"})
         comparaTabela(*dbJ, *dbS, t, numeros);

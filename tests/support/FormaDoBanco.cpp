@@ -14,8 +14,9 @@ std::string trim(std::string s) {
 
 std::string formaDoBanco(Database& db) {
     std::ostringstream out;
-    auto rel = db.prepare("select RDB$RELATION_NAME N, RDB$VIEW_BLR is not null V from RDB$RELATIONS "
-                          "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by 1")
+    auto rel = db.prepare(
+                     "select RDB$RELATION_NAME N, RDB$VIEW_BLR is not null V from RDB$RELATIONS "
+                     "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by 1")
                    .open();
     auto cols = db.prepare(
         "select rf.RDB$FIELD_NAME N, f.RDB$FIELD_TYPE T, f.RDB$CHARACTER_LENGTH L, rf.RDB$NULL_FLAG NN "
@@ -26,8 +27,9 @@ std::string formaDoBanco(Database& db) {
         "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
         "where i.RDB$RELATION_NAME = :r and i.RDB$INDEX_NAME not starting with 'RDB$' "
         "order by i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION");
-    auto pk = db.prepare("select count(*) C from RDB$RELATION_CONSTRAINTS where RDB$RELATION_NAME = :r and "
-                         "RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'");
+    auto pk = db.prepare(
+        "select count(*) C from RDB$RELATION_CONSTRAINTS where RDB$RELATION_NAME = :r and "
+        "RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'");
     while (rel.next()) {
         std::string nome = trim(rel.text("N"));
         out << (rel.text("V") == "True" ? "VIEW " : "TABLE ") << nome << "\n";
@@ -36,7 +38,8 @@ std::string formaDoBanco(Database& db) {
             out << "  " << trim(c.text("N")) << " " << c.text("T") << "(" << c.text("L") << ")"
                 << (c.integer("NN") == 1 ? " NOT NULL" : "") << "\n";
         auto i = idx.bind("r", nome).open();
-        while (i.next()) out << "  index " << trim(i.text("N")) << " " << i.text("U") << " " << trim(i.text("F")) << "\n";
+        while (i.next())
+            out << "  index " << trim(i.text("N")) << " " << i.text("U") << " " << trim(i.text("F")) << "\n";
         auto p = pk.bind("r", nome).open();
         if (p.next() && p.integer("C") > 0) out << "  primary key\n";
     }

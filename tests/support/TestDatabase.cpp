@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 TempDir::TempDir() {
     static std::atomic<int> contador{0};
     std::random_device rd;
-    path_ = fs::temp_directory_path() /
-            ("velt02-test-" + std::to_string(getpid()) + "-" + std::to_string(contador++) + "-" + std::to_string(rd()));
+    path_ = fs::temp_directory_path() / ("velt02-test-" + std::to_string(getpid()) + "-" +
+                                         std::to_string(contador++) + "-" + std::to_string(rd()));
     fs::create_directories(path_);
 }
 
@@ -26,9 +26,13 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-ConnectionParams embedded(const fs::path& arquivo) { return ConnectionParams{"SYSDBA", "masterkey", arquivo.string()}; }
+ConnectionParams embedded(const fs::path& arquivo) {
+    return ConnectionParams{"SYSDBA", "masterkey", arquivo.string()};
+}
 
-TestDatabase::TestDatabase() { db_ = CriaBanco(embedded(arquivo())); }
+TestDatabase::TestDatabase() {
+    db_ = CriaBanco(embedded(arquivo()));
+}
 
 void TestDatabase::escreveVeltIni(const fs::path& pasta) const {
     escreveArquivo(pasta / "velt.ini", "SYSDBA\r\nmasterkey\r\n" + arquivo().string() + "\r\n");
@@ -44,7 +48,9 @@ long long TestDatabase::conta(const std::string& tabela, const std::string& wher
     return std::stoll(valor("select count(*) from " + tabela + (where.empty() ? "" : " where " + where)));
 }
 
-fs::path dadoReferencia(const std::string& nome) { return fs::path(VELT_SHARED_DATA_DIR) / "referencia-202012" / nome; }
+fs::path dadoReferencia(const std::string& nome) {
+    return fs::path(VELT_SHARED_DATA_DIR) / "referencia-202012" / nome;
+}
 
 void escreveArquivo(const fs::path& arquivo, const std::string& conteudo) {
     if (arquivo.has_parent_path()) fs::create_directories(arquivo.parent_path());

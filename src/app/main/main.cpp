@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "app/MainWindow.h"
-#include "ui/Contexto.h"
-#include "ui/QtDriver.h"
 #include "common/Sinais.h"
 #include "data/DataModule.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
 
 int main(int argc, char** argv) {
     // A logout or shutdown closes the program as its Sair does; a run that keeps it busy past the

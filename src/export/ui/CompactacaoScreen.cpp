@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include "export/Compactacao.h"
+#include "gestor/ui/JanelaDependente.h"
 #include "ui/Contexto.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
-#include "export/Compactacao.h"
-#include "gestor/ui/JanelaDependente.h"
 
 namespace velt::ui {
 
@@ -67,9 +67,10 @@ TForm3::TForm3(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window),
     MaskEdit1->setMaximumWidth(90);
     ChkExecel = new QCheckBox(this);
     ChkExecel->setObjectName("ChkExecel");
-    ChkExecel->setText(QString::fromUtf8(
-        "Selecione para gerar planilha excel com todos os registros que serão exportados/compatados. Atenção o "
-        "processo poderá ficar mais lento e será exigido mais memória disponivel."));
+    ChkExecel->setText(
+        QString::fromUtf8("Selecione para gerar planilha excel com todos os registros que serão "
+                          "exportados/compatados. Atenção o "
+                          "processo poderá ficar mais lento e será exigido mais memória disponivel."));
     ChkExecel->setStyleSheet("QCheckBox { max-width: 420px; }");
     BitBtn1 = new QPushButton("Executar", this);
     BitBtn1->setObjectName("BitBtn1");
@@ -114,7 +115,10 @@ void TForm3::BitBtn1Click() {
             if (b.sucesso) return;
             QString texto = deUtf8("Falha no Backup da base (" + b.arquivo + "): " + b.erro);
             QMetaObject::invokeMethod(
-                qApp, [texto] { mostraCaixa(nullptr, Caixa{"ERRO", texto, Driver::Icone::Erro, false}); },
+                qApp,
+                [texto] {
+                    mostraCaixa(nullptr, Caixa{"ERRO", texto, Driver::Icone::Erro, false});
+                },
                 Qt::QueuedConnection);
         };
         ResultadoCompactacao r = c.executa(paraUtf8(MaskEdit1->text()), ChkExecel->isChecked(), aoTerminar);

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "export/PlanilhaDoArquivo.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
-#include "export/PlanilhaDoArquivo.h"
 
 namespace velt::ui {
 

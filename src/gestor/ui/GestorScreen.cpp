@@ -10,14 +10,14 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "ui/QtDriver.h"
-#include "ui/Texto.h"
 #include "gestor/Gestor.h"
 #include "gestor/Municipios.h"
 #include "gestor/ui/JanelaDependente.h"
 #include "gestor/ui/SeletorDiretorio.h"
 #include "gestor/ui/SeletorMunicipio.h"
 #include "gestor/ui/SeletorUF.h"
+#include "ui/QtDriver.h"
+#include "ui/Texto.h"
 
 namespace velt::ui {
 

@@ -12,10 +12,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "common/Catalogo.h"
+#include "gestor/ui/BotoesSeletor.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
-#include "gestor/ui/BotoesSeletor.h"
-#include "common/Catalogo.h"
 
 namespace velt::ui {
 namespace {

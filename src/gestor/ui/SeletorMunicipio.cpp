@@ -10,8 +10,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "ui/Texto.h"
 #include "gestor/ui/BotoesSeletor.h"
+#include "ui/Texto.h"
 
 namespace velt::ui {
 

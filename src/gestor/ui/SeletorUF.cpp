@@ -6,8 +6,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "ui/Texto.h"
 #include "gestor/ui/BotoesSeletor.h"
+#include "ui/Texto.h"
 
 namespace velt::ui {
 

@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "ui/Contexto.h"
-#include "ui/QtDriver.h"
 #include "gestor/Gestor.h"
 #include "gestor/ui/GestorScreen.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
 
 namespace velt::ui {
 

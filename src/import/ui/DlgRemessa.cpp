@@ -30,7 +30,6 @@ bool TDlgRemessa::pergunta(QWidget* pai, const QString& arquivoVlt) {
     return respostaSubstituicao;
 }
 
-
 TDlgRemessa::TDlgRemessa(QWidget* pai, const QString& arquivoVlt) : QDialog(pai) {
     setObjectName("DlgRemessa");
     setWindowTitle("VELT02");

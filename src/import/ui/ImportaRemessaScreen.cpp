@@ -11,14 +11,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/Contexto.h"
-#include "ui/QtDriver.h"
-#include "ui/Texto.h"
 #include "common/Validacao.h"
 #include "import/ImportaRemessa.h"
 #include "import/ui/DlgRemessa.h"
 #include "import/ui/OKBottomDlg.h"
 #include "import/ui/VisualizaProtocolo.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
+#include "ui/Texto.h"
 
 namespace velt::ui {
 

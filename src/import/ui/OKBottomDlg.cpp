@@ -1,11 +1,11 @@
 #include "import/ui/OKBottomDlg.h"
 
 #include <QFontDatabase>
-#include <iterator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "ui/Texto.h"
 

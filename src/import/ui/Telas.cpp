@@ -1,7 +1,7 @@
 #include "import/ui/Telas.h"
 
-#include "ui/Contexto.h"
 #include "import/ui/ImportaRemessaScreen.h"
+#include "ui/Contexto.h"
 
 namespace velt::ui {
 

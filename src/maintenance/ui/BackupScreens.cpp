@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "data/Database.h"
+#include "maintenance/BackupRestore.h"
 #include "ui/Contexto.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
-#include "data/Database.h"
-#include "maintenance/BackupRestore.h"
 
 namespace velt::ui {
 
@@ -73,7 +73,9 @@ LinhaServico linhasNo(QPlainTextEdit* memo) {
 }
 
 // The credentials of velt.ini, without attaching to a database that may be the one restored.
-ConnectionParams credenciais() { return banco().params(); }
+ConnectionParams credenciais() {
+    return banco().params();
+}
 
 }  // namespace
 
@@ -83,7 +85,8 @@ TForm18::TForm18(QWidget* pai) : QWidget(pai, Qt::Window) {
     setWindowTitle("Backup do Banco");
     auto* campos = new QFormLayout;
     campos->addRow("&Banco de dados", campoComBotao(this, FeBanco, "FeBanco", false));
-    campos->addRow(QString::fromUtf8("&Caminho de Gravação do Backup "), campoComBotao(this, DeCaminho, "DeCaminho", true));
+    campos->addRow(QString::fromUtf8("&Caminho de Gravação do Backup "),
+                   campoComBotao(this, DeCaminho, "DeCaminho", true));
     Memo1 = log(this);
     BitBtn1 = new QPushButton("&Backup", this);
     BitBtn1->setObjectName("BitBtn1");
@@ -102,7 +105,8 @@ void TForm18::BitBtn1Click() {
     QtDriver driver(this);
     BitBtn1->setEnabled(false);
     try {
-        auto r = BackupBanco(banco(), driver, paraUtf8(FeBanco->text()), paraUtf8(DeCaminho->text()), linhasNo(Memo1));
+        auto r = BackupBanco(banco(), driver, paraUtf8(FeBanco->text()), paraUtf8(DeCaminho->text()),
+                             linhasNo(Memo1));
         if (r.faltando == ResultadoManutencao::Campo::Banco) FeBanco->setFocus();
         if (r.faltando == ResultadoManutencao::Campo::Pasta) DeCaminho->setFocus();
     } catch (const std::exception& e) {

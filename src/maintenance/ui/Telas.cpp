@@ -1,7 +1,7 @@
 #include "maintenance/ui/Telas.h"
 
-#include "ui/Contexto.h"
 #include "maintenance/ui/BackupScreens.h"
+#include "ui/Contexto.h"
 
 namespace velt::ui {
 

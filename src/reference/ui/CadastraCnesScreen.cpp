@@ -13,11 +13,11 @@
 #include <QTableWidget>
 #include <exception>
 
+#include "data/Database.h"
+#include "reference/CadastraCnes.h"
 #include "ui/Contexto.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
-#include "data/Database.h"
-#include "reference/CadastraCnes.h"
 
 namespace velt::ui {
 

@@ -14,8 +14,12 @@ EscolheArquivo& arquivoAtual() {
 }
 }  // namespace
 
-void defineEscolhePasta(EscolhePasta f) { pastaAtual() = std::move(f); }
-void defineEscolheArquivo(EscolheArquivo f) { arquivoAtual() = std::move(f); }
+void defineEscolhePasta(EscolhePasta f) {
+    pastaAtual() = std::move(f);
+}
+void defineEscolheArquivo(EscolheArquivo f) {
+    arquivoAtual() = std::move(f);
+}
 
 QString escolhePasta(QWidget* pai, const QString& titulo) {
     if (pastaAtual()) return pastaAtual()(pai, titulo);

@@ -2,13 +2,14 @@
 
 #include <QPushButton>
 
-#include "ui/Contexto.h"
 #include "reference/ImportaArquivoUnico.h"
+#include "ui/Contexto.h"
 
 namespace velt::ui {
 
 TelaArquivoUnico::TelaArquivoUnico(QWidget* dono, const QString& objeto, const QString& titulo,
-                                   const QString& rotulo, QString& pastaLembrada, const MembroArquivoUnico& membro)
+                                   const QString& rotulo, QString& pastaLembrada,
+                                   const MembroArquivoUnico& membro)
     : TelaCargaReferencia(dono, objeto, titulo, rotulo, pastaLembrada), membro_(membro) {}
 
 void TelaArquivoUnico::executa() {
@@ -40,8 +41,8 @@ QString& TForm33::pastaLembrada() {
 }
 
 TForm33::TForm33(QWidget* dono)
-    : TelaArquivoUnico(dono, "Form33", "Importa CID", "Diretório (Pasta dos arquivos MERIDAL)", pastaLembrada(),
-                       membroCid()) {}
+    : TelaArquivoUnico(dono, "Form33", "Importa CID", "Diretório (Pasta dos arquivos MERIDAL)",
+                       pastaLembrada(), membroCid()) {}
 
 QString& TFoImportaAlta::pastaLembrada() {
     static QString pasta;
@@ -50,6 +51,7 @@ QString& TFoImportaAlta::pastaLembrada() {
 
 TFoImportaAlta::TFoImportaAlta(QWidget* dono)
     : TelaArquivoUnico(dono, "FoImportaAlta", "Importação Motivo da Alta",
-                       "Diretório (Pasta onde se encontra o arquivo de Alta.txt)", pastaLembrada(), membroAlta()) {}
+                       "Diretório (Pasta onde se encontra o arquivo de Alta.txt)", pastaLembrada(),
+                       membroAlta()) {}
 
 }  // namespace velt::ui

@@ -12,10 +12,10 @@
 #include <QTreeView>
 #include <exception>
 
-#include "ui/Contexto.h"
-#include "ui/QtDriver.h"
 #include "common/Catalogo.h"
 #include "reference/ImportaCnesAdesao.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
 
 namespace velt::ui {
 namespace {

@@ -9,10 +9,10 @@
 #include <QToolButton>
 #include <exception>
 
-#include "ui/Contexto.h"
-#include "ui/QtDriver.h"
 #include "reference/ImportaCnesValidos.h"
 #include "reference/ui/DialogosReferencia.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
 
 namespace velt::ui {
 namespace {

@@ -8,8 +8,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "ui/Contexto.h"
 #include "reference/ImportaFces.h"
+#include "ui/Contexto.h"
 
 namespace velt::ui {
 

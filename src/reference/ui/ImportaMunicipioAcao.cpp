@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "ui/Contexto.h"
-#include "ui/QtDriver.h"
 #include "reference/ImportaMunicipio.h"
 #include "reference/ui/DialogosReferencia.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
 
 namespace velt::ui {
 

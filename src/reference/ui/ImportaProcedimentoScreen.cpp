@@ -2,8 +2,8 @@
 
 #include <QPushButton>
 
-#include "ui/Contexto.h"
 #include "reference/ImportaProcedimento.h"
+#include "ui/Contexto.h"
 
 namespace velt::ui {
 

@@ -10,8 +10,8 @@
 #include <exception>
 #include <filesystem>
 
-#include "ui/Texto.h"
 #include "reference/ui/DialogosReferencia.h"
+#include "ui/Texto.h"
 
 namespace velt::ui {
 
@@ -80,7 +80,9 @@ void TelaCargaReferencia::BtnImportarClick() {
     }
 }
 
-std::filesystem::path TelaCargaReferencia::pasta() const { return std::filesystem::path(pasta_.toStdString()); }
+std::filesystem::path TelaCargaReferencia::pasta() const {
+    return std::filesystem::path(pasta_.toStdString());
+}
 
 void TelaCargaReferencia::mostraMemo(const std::vector<std::string>& linhas) {
     QStringList l;

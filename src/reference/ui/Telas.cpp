@@ -1,9 +1,9 @@
 #include "reference/ui/Telas.h"
 
-#include "ui/Contexto.h"
 #include "reference/ui/ImportaArquivoUnicoScreen.h"
 #include "reference/ui/ImportaMunicipioAcao.h"
 #include "reference/ui/ImportaProcedimentoScreen.h"
+#include "ui/Contexto.h"
 
 namespace velt::ui {
 

@@ -1,9 +1,9 @@
-#include "ui/Contexto.h"
 #include "reference/ui/CadastraCnesScreen.h"
 #include "reference/ui/ImportaCnesAdesaoScreen.h"
 #include "reference/ui/ImportaCnesValidosScreen.h"
 #include "reference/ui/ImportaFcesScreen.h"
 #include "reference/ui/Telas.h"
+#include "ui/Contexto.h"
 
 namespace velt::ui {
 

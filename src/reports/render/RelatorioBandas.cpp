@@ -94,7 +94,8 @@ void RelatorioBandas::desenha(QPainter& p, QPagedPaintDevice& dispositivo) const
 }
 
 QPageLayout RelatorioBandas::layout() const {
-    return QPageLayout(tamanho, orientacao, QMarginsF(margem, margem, margem, margem), QPageLayout::Millimeter);
+    return QPageLayout(tamanho, orientacao, QMarginsF(margem, margem, margem, margem),
+                       QPageLayout::Millimeter);
 }
 
 void RelatorioBandas::salvaPdf(const QString& arquivo) const {

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "ui/Contexto.h"
 #include "common/DataHora.h"
 #include "data/DataModule.h"
 #include "export/ui/CompactacaoScreen.h"
@@ -18,6 +17,7 @@
 #include "support/TestDatabase.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "ui/Contexto.h"
 
 using namespace velt;
 namespace fs = std::filesystem;
@@ -74,8 +74,10 @@ private slots:
         QVERIFY(!menu_->principal.isEnabled());
         QVERIFY(t->isEnabled());
         QCOMPARE(filho<QLineEdit*>(t, "MaskEdit1")->displayText(), QString("__/____"));
-        QVERIFY(filho<QCheckBox*>(t, "ChkExecel")->text().startsWith(
-            QString::fromUtf8("Selecione para gerar planilha excel com todos os registros")));
+        QVERIFY(
+            filho<QCheckBox*>(t, "ChkExecel")
+                ->text()
+                .startsWith(QString::fromUtf8("Selecione para gerar planilha excel com todos os registros")));
         QPointer<ui::TForm3> p(t);
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn2"), Qt::LeftButton);
         QTRY_VERIFY(!p);
@@ -94,10 +96,12 @@ private slots:
         filho<QCheckBox*>(t, "ChkExecel")->setChecked(true);
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
 
-        QStringList esperado{"Integracao efetuada com sucesso", QString::fromUtf8("Compactação concluída"),
-                             QString::fromUtf8("Planilha Excel gerada com sucesso no mesmo diretório da compactação")};
+        QStringList esperado{
+            "Integracao efetuada com sucesso", QString::fromUtf8("Compactação concluída"),
+            QString::fromUtf8("Planilha Excel gerada com sucesso no mesmo diretório da compactação")};
         QCOMPARE(caixas.textos().mid(0, 3), esperado);
-        QVERIFY(caixas.textos().value(3).startsWith("Foi gerado um Backup da base no local e nome abaixo \n"));
+        QVERIFY(
+            caixas.textos().value(3).startsWith("Foi gerado um Backup da base no local e nome abaixo \n"));
         QVERIFY(fs::exists(sus() / "310620201104.VLT"));
         QVERIFY(fs::exists(sus() / "310620201104.ZIP"));
         QVERIFY(fs::exists(sus() / "310620201104.xlsx"));
@@ -115,8 +119,9 @@ private slots:
         QCOMPARE(caixas.caixas.size(), size_t(3));
         QVERIFY(caixas.caixas[0].pergunta);
         QCOMPARE(caixas.caixas[0].titulo, QString::fromUtf8("Atenção"));
-        QCOMPARE(caixas.caixas[0].texto,
-                 QString::fromUtf8("Sobrepõe arquivo existente: ") + QString::fromStdString((sus() / "310620201104.VLT").string()) + "?");
+        QCOMPARE(caixas.caixas[0].texto, QString::fromUtf8("Sobrepõe arquivo existente: ") +
+                                             QString::fromStdString((sus() / "310620201104.VLT").string()) +
+                                             "?");
         QCOMPARE(caixas.caixas[1].texto, QString("Integracao efetuada com sucesso"));
         QVERIFY(caixas.caixas[2].pergunta);
         QCOMPARE(edit->text(), QString("04/2011"));  // a stopped run leaves the competência typed
@@ -131,7 +136,8 @@ private slots:
         auto* edit = filho<QLineEdit*>(t, "MaskEdit1");
         QTest::keyClicks(edit, "132011");
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
-        QCOMPARE(caixas.textos().value(0), QString::fromUtf8("Competência Inválida.\nInforme uma competência válida."));
+        QCOMPARE(caixas.textos().value(0),
+                 QString::fromUtf8("Competência Inválida.\nInforme uma competência válida."));
         QCOMPARE(edit->text(), QString("/"));
         t->close();
     }
@@ -149,7 +155,8 @@ private slots:
         QTRY_VERIFY(fe->hasFocus());
         fe->setText(QString::fromStdString((sus() / "310620201104.VLT").string()));
         QTest::mouseClick(filho<QPushButton*>(t, "Button1"), Qt::LeftButton);
-        QCOMPARE(caixas.textos().value(1), QString::fromUtf8("Planilha gerada com sucesso no mesmo diretório do arquivo .VLT"));
+        QCOMPARE(caixas.textos().value(1),
+                 QString::fromUtf8("Planilha gerada com sucesso no mesmo diretório do arquivo .VLT"));
         QVERIFY(fs::exists(sus() / "310620201104.xlsx"));
         QPointer<ui::TFrmGerarExcel> p(t);
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn2"), Qt::LeftButton);

@@ -13,7 +13,6 @@
 #include <QtTest>
 
 #include "app/MainWindow.h"
-#include "ui/Contexto.h"
 #include "common/Cp1252.h"
 #include "data/DataModule.h"
 #include "gestor/Gestor.h"
@@ -23,8 +22,9 @@
 #include "gestor/ui/SeletorUF.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
-#include "support/ui/Componentes.h"
 #include "support/ui/CaixasCapturadas.h"
+#include "support/ui/Componentes.h"
+#include "ui/Contexto.h"
 
 using namespace velt;
 
@@ -59,7 +59,6 @@ void digita(QWidget* w, const QString& texto) {
             QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 }
-
 
 // The picker window of a given type open under the manager screen.
 template <class T>

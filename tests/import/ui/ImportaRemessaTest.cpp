@@ -9,7 +9,6 @@
 #include <QtTest>
 #include <functional>
 
-#include "ui/Contexto.h"
 #include "data/DataModule.h"
 #include "fixtures/GeradorRemessa.h"
 #include "fixtures/ReferenciaMinima.h"
@@ -22,6 +21,7 @@
 #include "support/TestDatabase.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "ui/Contexto.h"
 
 using namespace velt;
 using velt::ui::TForm2;
@@ -30,7 +30,6 @@ namespace fs = std::filesystem;
 using velt::test::filho;
 
 namespace {
-
 
 void digita(QWidget* w, const QString& texto) {
     for (QChar c : texto) QTest::keyClicks(w, QString(c));

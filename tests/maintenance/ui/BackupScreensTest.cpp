@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "ui/Contexto.h"
 #include "data/DataModule.h"
 #include "maintenance/ui/BackupScreens.h"
 #include "maintenance/ui/Telas.h"
@@ -14,6 +13,7 @@
 #include "support/TestDatabase.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "ui/Contexto.h"
 
 using namespace velt;
 namespace fs = std::filesystem;
@@ -84,7 +84,8 @@ private slots:
         QCOMPARE(caixas.textos(), QStringList{"Indique onde esta o seu Arquivo de Backup"});
 
         dm_->db().execute("delete from tb_cnes");
-        filho<QLineEdit*>(t, "FeBackup")->setText(QString::fromStdString((destino_->path() / "Backup.gbk").string()));
+        filho<QLineEdit*>(t, "FeBackup")
+            ->setText(QString::fromStdString((destino_->path() / "Backup.gbk").string()));
         filho<QLineEdit*>(t, "FeBanco")->setText(QString::fromStdString(banco_->arquivo().string()));
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
         QCOMPARE(caixas.textos().value(1), QString::fromUtf8("Restauração Efetuada com Sucesso"));
@@ -105,11 +106,13 @@ private slots:
         const std::string bom = test::leArquivo(destino_->path() / "Backup.gbk");
         test::escreveArquivo(destino_->path() / "truncado.gbk", bom.substr(0, bom.size() / 2));
         dm_->db().execute("insert into tb_cnes values ('1111111')");
-        filho<QLineEdit*>(t, "FeBackup")->setText(QString::fromStdString((destino_->path() / "truncado.gbk").string()));
+        filho<QLineEdit*>(t, "FeBackup")
+            ->setText(QString::fromStdString((destino_->path() / "truncado.gbk").string()));
         filho<QLineEdit*>(t, "FeBanco")->setText(QString::fromStdString(banco_->arquivo().string()));
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
         QCOMPARE(caixas.textos().size(), 1);
-        QVERIFY2(caixas.textos()[0].startsWith(QString::fromUtf8("A restauração falhou e o banco de dados não foi alterado.")),
+        QVERIFY2(caixas.textos()[0].startsWith(
+                     QString::fromUtf8("A restauração falhou e o banco de dados não foi alterado.")),
                  qPrintable(caixas.textos()[0]));
         QCOMPARE(caixas.caixas[0].icone, Driver::Icone::Erro);
         auto st = dm_->db().prepare("select count(*) as n from tb_cnes");

@@ -4,11 +4,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "TelaReferenciaApoio.h"
 #include "fixtures/GeradorReferencia.h"
 #include "reference/ui/DialogosReferencia.h"
 #include "reference/ui/ImportaArquivoUnicoScreen.h"
 #include "support/ui/CaixasCapturadas.h"
-#include "TelaReferenciaApoio.h"
 
 using namespace velt;
 using test::clica;
@@ -34,13 +34,15 @@ std::vector<Membro> membros() {
     for (const auto& o : test::geraOperadoras(3)) ops.push_back(test::linhaOperadora(o));
     return {
         {"mnuImpOperadoras", "Importação Cadastro de Operadoras",
-         "Diretório (Pasta onde se encontra o arquivo Operadora.txt)", "operadoras.txt", test::linhasCrLf(ops),
-         "TB_OPERADORA", 3, "Importando Arquivo de Operadoras", true},
+         "Diretório (Pasta onde se encontra o arquivo Operadora.txt)", "operadoras.txt",
+         test::linhasCrLf(ops), "TB_OPERADORA", 3, "Importando Arquivo de Operadoras", true},
         {"mnuImpCid", "Importa CID", "Diretório (Pasta dos arquivos MERIDAL)", "TB_CID.txt",
-         test::linhasCrLf({test::linhaCid("A000", "COLERA", '1', 'I'), test::linhaCid("A001", "OUTRA", '0', 'M')}),
+         test::linhasCrLf(
+             {test::linhaCid("A000", "COLERA", '1', 'I'), test::linhaCid("A001", "OUTRA", '0', 'M')}),
          "TB_CID", 2, "Importando Arquivo de Cid", true},
-        {"mnuImpAlta", "Importação Motivo da Alta", "Diretório (Pasta onde se encontra o arquivo de Alta.txt)",
-         "alta.txt", test::linhasCrLf({test::linhaAlta("11", "ALTA CURADO", "999912")}), "TB_TIPO_ALTA", 1,
+        {"mnuImpAlta", "Importação Motivo da Alta",
+         "Diretório (Pasta onde se encontra o arquivo de Alta.txt)", "alta.txt",
+         test::linhasCrLf({test::linhaAlta("11", "ALTA CURADO", "999912")}), "TB_TIPO_ALTA", 1,
          "Importando Arquivo de Alta", false},
     };
 }
@@ -69,7 +71,8 @@ void ImportaArquivoUnicoTest::cadaTelaImportaSeuArquivo() {
         test::Ambiente amb;
         test::TempDir pasta;
         test::escreveArquivo(pasta / m.arquivo, m.conteudo);
-        ui::defineEscolhePasta([&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
+        ui::defineEscolhePasta(
+            [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
         test::CaixasCapturadas caixas;
         QVERIFY2(amb.janela->acao(m.entrada)->isEnabled(), m.entrada);
         QWidget* tela = abre(amb, m.entrada);
@@ -77,7 +80,8 @@ void ImportaArquivoUnicoTest::cadaTelaImportaSeuArquivo() {
         QCOMPARE(tela->windowTitle(), QString::fromUtf8(m.titulo));
         QCOMPARE(filho<QLabel*>(tela, "Label6")->text(), QString::fromUtf8(m.rotulo));
         clica(tela, "SpeedButton3");
-        QCOMPARE(filho<QLineEdit*>(tela, "ed_Arquivo")->text(), QString::fromStdString(pasta.path().string()));
+        QCOMPARE(filho<QLineEdit*>(tela, "ed_Arquivo")->text(),
+                 QString::fromStdString(pasta.path().string()));
         clica(tela, "BtnImportar");
         QVERIFY2(caixas.caixas.empty(), m.entrada);
         QCOMPARE(filho<QPlainTextEdit*>(tela, "Msg_memo")->toPlainText(),
@@ -93,7 +97,8 @@ void ImportaArquivoUnicoTest::arquivoFaltandoReligaOsBotoesDeCadaTela() {
     for (const auto& m : membros()) {
         test::Ambiente amb;
         test::TempDir pasta;
-        ui::defineEscolhePasta([&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
+        ui::defineEscolhePasta(
+            [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
         test::CaixasCapturadas caixas;
         QWidget* tela = abre(amb, m.entrada);
         clica(tela, "SpeedButton3");
@@ -110,10 +115,11 @@ void ImportaArquivoUnicoTest::arquivoFaltandoReligaOsBotoesDeCadaTela() {
 void ImportaArquivoUnicoTest::cidRepetidoMostraSuaCaixaESegue() {
     test::Ambiente amb;
     test::TempDir pasta;
-    test::escreveArquivo(pasta / "tb_cid.txt",
-                         test::linhasCrLf({test::linhaCid("A000", "X", '0', 'I'), test::linhaCid("A000", "Y", '0', 'I'),
-                                           test::linhaCid("A001", "Z", '0', 'I')}));
-    ui::defineEscolhePasta([&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
+    test::escreveArquivo(pasta / "tb_cid.txt", test::linhasCrLf({test::linhaCid("A000", "X", '0', 'I'),
+                                                                 test::linhaCid("A000", "Y", '0', 'I'),
+                                                                 test::linhaCid("A001", "Z", '0', 'I')}));
+    ui::defineEscolhePasta(
+        [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
     test::CaixasCapturadas caixas;
     QWidget* tela = abre(amb, "mnuImpCid");
     clica(tela, "SpeedButton3");

@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "TelaReferenciaApoio.h"
 #include "fixtures/GeradorReferencia.h"
 #include "reference/ui/DialogosReferencia.h"
 #include "reference/ui/ImportaProcedimentoScreen.h"
 #include "support/ui/CaixasCapturadas.h"
-#include "TelaReferenciaApoio.h"
 
 using namespace velt;
 using test::clica;
@@ -20,12 +20,15 @@ namespace {
 void escrevePasta(const std::filesystem::path& pasta) {
     using test::linhaNaoSus;
     using test::linhaProcedimento;
-    test::escreveArquivo(pasta / "rl_procedimento_cid.txt", test::linhasCrLf({"0301010072A000", "0301010072B001"}));
+    test::escreveArquivo(pasta / "rl_procedimento_cid.txt",
+                         test::linhasCrLf({"0301010072A000", "0301010072B001"}));
     test::escreveArquivo(pasta / "rl_procedimento_modalidade.txt", test::linhasCrLf({"030101007201"}));
     test::escreveArquivo(pasta / "rl_procedimento_registro.txt", test::linhasCrLf({"030101007201"}));
-    test::escreveArquivo(pasta / "tb_procedimento_nsus.txt", test::linhasCrLf({linhaNaoSus("0501010010", "x")}));
-    test::escreveArquivo(pasta / "tb_procedimento.txt",
-                         test::linhasCrLf({linhaProcedimento("0301010072", "CONSULTA", 'M', "0000", "0130")}));
+    test::escreveArquivo(pasta / "tb_procedimento_nsus.txt",
+                         test::linhasCrLf({linhaNaoSus("0501010010", "x")}));
+    test::escreveArquivo(
+        pasta / "tb_procedimento.txt",
+        test::linhasCrLf({linhaProcedimento("0301010072", "CONSULTA", 'M', "0000", "0130")}));
 }
 
 const QString kMemoOk = QString::fromUtf8(
@@ -53,7 +56,8 @@ void ImportaProcedimentoTest::abrePeloMenuComSeusControles() {
     QVERIFY(tela->isVisible());
     QVERIFY(!tela->isModal());
     QCOMPARE(tela->windowTitle(), QString::fromUtf8("Importação Procedimentos"));
-    QCOMPARE(filho<QLabel*>(tela, "Label6")->text(), QString::fromUtf8("Diretório (Pasta dos arquivos MERIDAL)"));
+    QCOMPARE(filho<QLabel*>(tela, "Label6")->text(),
+             QString::fromUtf8("Diretório (Pasta dos arquivos MERIDAL)"));
     QCOMPARE(filho<QPushButton*>(tela, "BtnImportar")->text(), QString("Importar"));
     QCOMPARE(filho<QPushButton*>(tela, "BtnFechar")->text(), QString("Sair"));
     QVERIFY(filho<QLineEdit*>(tela, "ed_Arquivo")->text().isEmpty());
@@ -95,7 +99,8 @@ void ImportaProcedimentoTest::pastaLembradaAoReabrir() {
     test::Ambiente amb;
     test::TempDir pasta;
     escrevePasta(pasta.path());
-    ui::defineEscolhePasta([&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
+    ui::defineEscolhePasta(
+        [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
     test::CaixasCapturadas caixas;
     auto* tela = amb.abre<ui::TFoImportaProcedimento>("mnuImpProcedimentos");
     clica(tela, "SpeedButton3");
@@ -115,14 +120,16 @@ void ImportaProcedimentoTest::arquivosFaltandoAvisam() {
     test::TempDir pasta;
     escrevePasta(pasta.path());
     std::filesystem::remove(pasta / "tb_procedimento_nsus.txt");
-    ui::defineEscolhePasta([&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
+    ui::defineEscolhePasta(
+        [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
     test::CaixasCapturadas caixas;
     auto* tela = amb.abre<ui::TFoImportaProcedimento>("mnuImpProcedimentos");
     clica(tela, "SpeedButton3");
     clica(tela, "BtnImportar");
     QCOMPARE(caixas.caixas.size(), std::size_t(1));
     QCOMPARE(caixas.caixas[0].titulo, QString::fromUtf8("ATENÇÃO"));
-    QCOMPARE(caixas.caixas[0].texto, QString::fromUtf8("ARQUIVOS NECESSÁRIO PARA A IMPORTAÇÃO NÃO ENCONTRADOS!"));
+    QCOMPARE(caixas.caixas[0].texto,
+             QString::fromUtf8("ARQUIVOS NECESSÁRIO PARA A IMPORTAÇÃO NÃO ENCONTRADOS!"));
     QVERIFY(!filho<QPushButton*>(tela, "BtnImportar")->isEnabled());
     QVERIFY(filho<QPushButton*>(tela, "BtnFechar")->isEnabled());
     QVERIFY(filho<QPlainTextEdit*>(tela, "Msg_memo")->toPlainText().isEmpty());
@@ -135,24 +142,28 @@ void ImportaProcedimentoTest::arquivosFaltandoAvisam() {
     QVERIFY(ui::TFoImportaProcedimento::pastaLembrada().isEmpty());
     clica(outra, "BtnImportar");
     QCOMPARE(caixas.caixas.size(), std::size_t(2));
-    QCOMPARE(caixas.caixas[1].texto, QString::fromUtf8("ARQUIVOS NECESSÁRIO PARA A IMPORTAÇÃO NÃO ENCONTRADOS!"));
+    QCOMPARE(caixas.caixas[1].texto,
+             QString::fromUtf8("ARQUIVOS NECESSÁRIO PARA A IMPORTAÇÃO NÃO ENCONTRADOS!"));
 }
 
 void ImportaProcedimentoTest::falhaNaLimpezaDeixaOsDoisBotoesDesligados() {
     test::Ambiente amb;
     amb.banco.db().execute("create exception e_sem_apagar 'protegido'");
     amb.banco.db().execute("insert into tb_rl_cid values ('0301010072','A000')");
-    amb.banco.db().execute("create trigger t_sem_apagar for tb_rl_cid before delete as begin exception e_sem_apagar; end");
+    amb.banco.db().execute(
+        "create trigger t_sem_apagar for tb_rl_cid before delete as begin exception e_sem_apagar; end");
     test::TempDir pasta;
     escrevePasta(pasta.path());
-    ui::defineEscolhePasta([&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
+    ui::defineEscolhePasta(
+        [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
     test::CaixasCapturadas caixas;
     auto* tela = amb.abre<ui::TFoImportaProcedimento>("mnuImpProcedimentos");
     clica(tela, "SpeedButton3");
     clica(tela, "BtnImportar");
     QCOMPARE(caixas.caixas.size(), std::size_t(1));
     QCOMPARE(caixas.caixas[0].titulo, QString("ERRO"));
-    QCOMPARE(caixas.caixas[0].texto, QString("ERRO NA LIMPEZA DA TABELA DE PROCEDIMENTOS - REFAZER O PROCESSO"));
+    QCOMPARE(caixas.caixas[0].texto,
+             QString("ERRO NA LIMPEZA DA TABELA DE PROCEDIMENTOS - REFAZER O PROCESSO"));
     QVERIFY(!filho<QPushButton*>(tela, "BtnImportar")->isEnabled());
     QVERIFY(!filho<QPushButton*>(tela, "BtnFechar")->isEnabled());
     QCOMPARE(amb.banco.conta("TB_RL_CID"), 1LL);

@@ -7,14 +7,13 @@
 #include <memory>
 
 #include "app/MainWindow.h"
-#include "ui/Contexto.h"
 #include "data/DataModule.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
 #include "support/ui/Componentes.h"
+#include "ui/Contexto.h"
 
 namespace velt::test {
-
 
 struct Ambiente {
     TestDatabase banco;

@@ -13,7 +13,9 @@ CaixasCapturadas::CaixasCapturadas() {
     });
 }
 
-CaixasCapturadas::~CaixasCapturadas() { ui::defineInterceptador({}); }
+CaixasCapturadas::~CaixasCapturadas() {
+    ui::defineInterceptador({});
+}
 
 QStringList CaixasCapturadas::textos() const {
     QStringList t;

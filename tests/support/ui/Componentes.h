@@ -27,7 +27,9 @@ class MenuDeTeste : public ui::MenuPrincipal {
 public:
     QWidget principal;
     std::map<QString, std::function<void()>> acoes;
-    void defineAcao(const QString& nome, std::function<void()> acao) override { acoes[nome] = std::move(acao); }
+    void defineAcao(const QString& nome, std::function<void()> acao) override {
+        acoes[nome] = std::move(acao);
+    }
     QWidget* janela() override { return &principal; }
     unsigned corFormulario() const override { return 0; }
     unsigned corPainel() const override { return 0; }
