@@ -21,5 +21,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # The tests start a Firebird server of their own: the package's system service is not started
+  # while installing (on a machine without an init system its start would fail the install).
+  politica=
+  if [ ! -e /usr/sbin/policy-rc.d ]; then
+    politica=/usr/sbin/policy-rc.d
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$politica" >/dev/null
+    $SUDO chmod 755 "$politica"
+  fi
+  status=0
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" || status=$?
+  [ -n "$politica" ] && $SUDO rm -f "$politica"
+  exit $status
 fi
