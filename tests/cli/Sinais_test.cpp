@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +10,7 @@
 #include <vector>
 
 #include "import/ImportaFixture.h"
-
-extern char** environ;
+#include "support/Processo.h"
 
 namespace velt::test {
 
@@ -22,29 +20,12 @@ using Relogio = std::chrono::steady_clock;
 
 namespace {
 
-// A program started in a folder with standard output and error to files there, QT_QPA_PLATFORM
-// set to offscreen (posix_spawn: the test holds a database attachment, which forbids fork).
+// A program started in a folder (posix_spawn: the test holds a database attachment, which
+// forbids fork).
 pid_t inicia(const std::string& programa, const std::vector<std::string>& args, const fs::path& pasta) {
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_addchdir_np(&acoes, pasta.c_str());
-    posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&acoes, 1, (pasta / "saida.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&acoes, 2, (pasta / "erros.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<std::string> ambiente{"QT_QPA_PLATFORM=offscreen"};
-    for (char** e = environ; *e; ++e)
-        if (std::string_view(*e).substr(0, 16) != "QT_QPA_PLATFORM=") ambiente.emplace_back(*e);
-    std::vector<char*> envp, argv{const_cast<char*>(programa.c_str())};
-    for (auto& e : ambiente) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int r = posix_spawn(&pid, programa.c_str(), &acoes, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&acoes);
-    return r == 0 ? pid : -1;
+    std::vector<std::string> argv{programa};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return lanca(argv, pasta);
 }
 
 // Whether the process has the file open (it is attached to the database).

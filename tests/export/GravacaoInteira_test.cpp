@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "common/DataHora.h"
+#include "common/SenhaZip.h"
 #include "data/Database.h"
 #include "export/Compactacao.h"
 #include "export/DiscoPequeno.h"
 #include "export/PlanilhaDoArquivo.h"
 #include "export/ZipTransmissao.h"
 #include "fixtures/GeradorArmazenado.h"
+#include "support/Arquivos.h"
 #include "support/Processo.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
@@ -30,33 +32,14 @@ namespace {
 namespace fs = std::filesystem;
 using test::GeradorArmazenado;
 using test::leArquivo;
+using test::modo;
+using test::nomesNaPasta;
 using test::ScriptedDriver;
 using test::TempDir;
 using test::TestDatabase;
+using test::Umask;
 
-const char* const kSenha = "QZPWR7N5TX3K";
-
-std::vector<std::string> nomesNaPasta(const fs::path& pasta) {
-    std::vector<std::string> nomes;
-    for (const auto& e : fs::directory_iterator(pasta)) nomes.push_back(e.path().filename().string());
-    std::sort(nomes.begin(), nomes.end());
-    return nomes;
-}
-
-mode_t modo(const fs::path& p) {
-    struct stat st {};
-    EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
-    return st.st_mode & 07777;
-}
-
-class Umask {
-public:
-    explicit Umask(mode_t m) : antes_(::umask(m)) {}
-    ~Umask() { ::umask(antes_); }
-
-private:
-    mode_t antes_;
-};
+const char* const kSenha = kSenhaRemessa;
 
 // The transmission archive unshifted and extracted by Info-ZIP: the file it carries.
 std::string conteudoDoZip(const fs::path& zip, const fs::path& pasta) {

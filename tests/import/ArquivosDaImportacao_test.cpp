@@ -10,6 +10,7 @@
 #include "common/Driver.h"
 #include "import/ArquivoErros.h"
 #include "import/Protocolo.h"
+#include "support/Arquivos.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
 
@@ -17,28 +18,6 @@ namespace velt::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> nomesNaPasta(const fs::path& pasta) {
-    std::vector<std::string> nomes;
-    for (const auto& e : fs::directory_iterator(pasta)) nomes.push_back(e.path().filename().string());
-    std::sort(nomes.begin(), nomes.end());
-    return nomes;
-}
-
-mode_t modo(const fs::path& p) {
-    struct stat st {};
-    EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
-    return st.st_mode & 07777;
-}
-
-class Umask {
-public:
-    explicit Umask(mode_t m) : antes_(::umask(m)) {}
-    ~Umask() { ::umask(antes_); }
-
-private:
-    mode_t antes_;
-};
 
 // An error file takes its name only when closed, readable by owner and group only; a pass that
 // stops before closing (an exception) leaves the older file of that name as it was and nothing

@@ -10,6 +10,7 @@
 #include "export/DiscoPequeno.h"
 #include "fixtures/ReferenciaMinima.h"
 #include "import/Extracao.h"
+#include "support/Arquivos.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
 
@@ -71,29 +72,6 @@ std::string textoDeRemessa(int linhas) {
     }
     return t;
 }
-
-// Every file of a folder, symlinks included, by name.
-std::vector<std::string> nomesNaPasta(const fs::path& pasta) {
-    std::vector<std::string> nomes;
-    for (const auto& e : fs::directory_iterator(pasta)) nomes.push_back(e.path().filename().string());
-    std::sort(nomes.begin(), nomes.end());
-    return nomes;
-}
-
-mode_t modo(const fs::path& p) {
-    struct stat st {};
-    EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
-    return st.st_mode & 07777;
-}
-
-class Umask {
-public:
-    explicit Umask(mode_t m) : antes_(::umask(m)) {}
-    ~Umask() { ::umask(antes_); }
-
-private:
-    mode_t antes_;
-};
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -18,8 +17,6 @@
 #include "import/Extracao.h"
 #include "support/Processo.h"
 #include "support/TestDatabase.h"
-
-extern char** environ;
 
 // The same work through a Firebird server ("localhost/PORT:path" in velt.ini) as on the embedded
 // database. The server is the tests' own, started by inicia-servidor.sh as a ctest fixture, which
@@ -115,23 +112,9 @@ std::string valor(Database& db, const std::string& sql) {
 
 // A run of velt02-cli started without waiting (posix_spawn: the test holds attachments).
 pid_t iniciaCli(const std::vector<std::string>& args, const fs::path& pasta) {
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_addchdir_np(&acoes, pasta.c_str());
-    posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&acoes, 1, (pasta / "saida.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&acoes, 2, (pasta / "erros.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
     std::vector<std::string> argv{VELT_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> p;
-    for (auto& a : argv) p.push_back(a.data());
-    p.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, p[0], &acoes, nullptr, p.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&acoes);
-    return pid;
+    return lanca(argv, pasta);
 }
 
 int espera(pid_t pid) {
