@@ -58,6 +58,10 @@ void CliDriver::status(std::string_view linha) {
     std::cerr << linha << std::endl;
 }
 
+void CliDriver::aguardando(std::string_view aviso) {
+    std::cerr << aviso << std::endl;
+}
+
 std::map<std::string, Comando>& registro() {
     static std::map<std::string, Comando> r;
     return r;

@@ -46,6 +46,8 @@ public:
     bool pergunta(std::string_view titulo, std::string_view texto) override;
     void progresso(std::int64_t posicao, std::int64_t maximo) override;
     void status(std::string_view linha) override;
+    // The notice goes to standard error; an interrupt (Ctrl+C) gives the wait up.
+    void aguardando(std::string_view aviso) override;
 
     void respostaPadrao(bool sim) { resposta_ = sim; }
     int erros() const { return erros_; }

@@ -24,6 +24,12 @@ public:
     virtual void status(std::string_view linha) {}
     // Called between records or steps so a screen can repaint while a run goes on.
     virtual void processaEventos() {}
+    // A statement has waited a while for rows another workstation holds: the screen says so with
+    // the text given and offers to give up; desistiu() tells whether the user did, fimDaEspera()
+    // takes the notice away. Called on the thread that runs the screen.
+    virtual void aguardando(std::string_view aviso) {}
+    virtual bool desistiu() { return false; }
+    virtual void fimDaEspera() {}
 
     // Shorthands for the standard boxes.
     void informa(std::string_view texto, std::string_view titulo = {}) {

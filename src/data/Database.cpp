@@ -382,6 +382,17 @@ void Database::drop() {
     attachment_ = nullptr;  // dropped: the interface is gone with it
 }
 
+void Database::cancelaOperacao() {
+    auto* att = static_cast<IAttachment*>(attachment_);
+    if (!att) return;
+    fb::Status st;
+    try {
+        att->cancelOperation(&st, fb_cancel_raise);
+    } catch (const FbException&) {
+        // Nothing was running (or it ended meanwhile): there is nothing to break off.
+    }
+}
+
 void Database::ensureAttached() {
     if (!attachment_) connect(false);
 }
@@ -910,6 +921,10 @@ bool DatabaseError::falhaDeDados() const {
         default:
             return false;
     }
+}
+
+bool DatabaseError::cancelada() const {
+    return !codigos_.empty() && codigos_.front() == isc_cancelled;
 }
 
 }  // namespace velt

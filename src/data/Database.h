@@ -26,6 +26,8 @@ public:
     // leaves nothing of the work in hand worth keeping. A failure without codes was found before
     // the server saw the statement, checking the values it was given.
     bool falhaDeDados() const;
+    // The statement was broken off on request (see Database::cancelaOperacao).
+    bool cancelada() const;
 
 private:
     std::vector<long> codigos_;
@@ -176,6 +178,10 @@ public:
     }
 
     void* attachmentHandle() const { return attachment_; }
+
+    // Breaks off the statement another thread runs on this attachment: it fails with the
+    // engine's "operation was cancelled". Safe from any thread; nothing running, nothing happens.
+    void cancelaOperacao();
 
 private:
     explicit Database(ConnectionParams params);

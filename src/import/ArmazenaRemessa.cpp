@@ -7,12 +7,18 @@
 #include "common/Driver.h"
 #include "common/Texto.h"
 #include "common/Validacao.h"
+#include "data/EsperaTrava.h"
 #include "import/CopiaEstagio.h"
 #include "import/LeitorRemessa.h"
 
 namespace velt {
 
 namespace {
+
+// Shown while another workstation holds the numbering counters until its batch commits.
+constexpr std::string_view kAvisoTrava =
+    "Aguardando outra estação terminar de gravar no banco de dados (numeração de pacientes e "
+    "internações)...";
 
 // Equality as the server answers it: trailing blanks ignored, a NULL never equal.
 bool igual(const std::optional<std::string>& armazenado, std::string_view parametro) {
@@ -314,11 +320,16 @@ void ArmazenaRemessa::gravaControle(Transaction& tx, const char* campo, std::int
         // The counter row is held until the batch commits. Numbers taken meanwhile by another
         // import (another workstation on the same server) were given here too: the batch is
         // stored again by the run.
-        Cursor c = travaControle_.bind("campo", campo).open(tx);
-        if (c.next() && c.integer("VALOR") > base)
+        bool achou = false;
+        std::int64_t atual = 0;
+        AguardaTrava(tx.database(), driver_, kAvisoTrava, [&] {
+            Cursor c = travaControle_.bind("campo", campo).open(tx);
+            achou = c.next();
+            if (achou) atual = c.integer("VALOR");
+        });
+        if (achou && atual > base)
             throw NumeracaoTomada(std::string("Os números de ") + campo +
                                   " da TB_CONTROLE foram usados por outra importação ao mesmo tempo");
-        c.close();
         updControle_.bind("seq", valor).bind("campo", campo).execute(tx);
     } catch (const NumeracaoTomada&) {
         throw;
@@ -404,11 +415,13 @@ void ArmazenaRemessa::armazenaLinhas(Transaction& tx, Proxima&& proxima, const s
 }
 
 void ArmazenaRemessa::travaNumeracao(Transaction& tx) {
-    for (const char* campo : {"SEQ_PAC", "SEQ_INT"}) {
-        Cursor c = travaControle_.bind("campo", campo).open(tx);
-        while (c.next()) {
+    AguardaTrava(tx.database(), driver_, kAvisoTrava, [&] {
+        for (const char* campo : {"SEQ_PAC", "SEQ_INT"}) {
+            Cursor c = travaControle_.bind("campo", campo).open(tx);
+            while (c.next()) {
+            }
         }
-    }
+    });
 }
 
 void ArmazenaRemessa::gravaNumeracao(Transaction& tx) {

@@ -80,6 +80,9 @@ public:
     }
     void status(std::string_view linha) override { destino_.status(linha); }
     void processaEventos() override { destino_.processaEventos(); }
+    void aguardando(std::string_view aviso) override { destino_.aguardando(aviso); }
+    bool desistiu() override { return destino_.desistiu(); }
+    void fimDaEspera() override { destino_.fimDaEspera(); }
 
     void retem() { retem_ = true; }
     // What was held is never said: the batch it was about is dropped.
@@ -205,6 +208,8 @@ private:
     // connection, a lock timeout): its pass is already rolled back and its file stays in the run
     // folder. Says so and ends the run.
     [[noreturn]] void interrompe(const std::string& remessa, const DatabaseError& falha);
+    // The user gave up waiting for another workstation: the batch is dropped like a failed one.
+    [[noreturn]] void cancela(const std::string& remessa);
     void conclui(std::size_t indice, const fs::path& arquivo, const Pendente* passo);
 
     Database& db_;
@@ -455,6 +460,7 @@ void Execucao::armazena(Arquivo& a) {
         const bool tomada = dynamic_cast<const NumeracaoTomada*>(&falha) != nullptr;
         if (!tomada && falha.falhaDeDados()) throw;
         tx.reset();
+        if (falha.cancelada()) cancela(remessa);
         // Another workstation numbered its rows meanwhile (or held the counters until it had):
         // the batch is stored once more, the counters held from the start this time, so that its
         // numbers follow the other's. What it says was said by the first pass already.
@@ -468,6 +474,7 @@ void Execucao::armazena(Arquivo& a) {
             g.driver.descarta();
             if (deNovo.falhaDeDados() && !dynamic_cast<const NumeracaoTomada*>(&deNovo)) throw;
             tx.reset();
+            if (deNovo.cancelada()) cancela(remessa);
             interrompe(remessa, deNovo);
         }
         g.driver.descarta();
@@ -544,6 +551,12 @@ void Execucao::interrompe(const std::string& remessa, const DatabaseError& falha
     driver_.erro("A importação foi interrompida: o banco de dados não pôde gravar a remessa " + remessa +
                  " (" + motivo +
                  "). Nada desta remessa foi gravado; o arquivo foi mantido para nova importação.");
+    throw ExecucaoInterrompida{};
+}
+
+void Execucao::cancela(const std::string& remessa) {
+    driver_.avisa("A importação foi cancelada enquanto aguardava outra estação: nada da remessa " + remessa +
+                  " foi gravado; o arquivo foi mantido para nova importação.");
     throw ExecucaoInterrompida{};
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 
 #include "ui/Texto.h"
@@ -78,6 +79,31 @@ void QtDriver::status(std::string_view linha) {
 
 void QtDriver::processaEventos() {
     QApplication::processEvents();
+}
+
+void QtDriver::aguardando(std::string_view aviso) {
+    if (!espera_) {
+        espera_ = new QProgressDialog(pai_);
+        espera_->setObjectName(QStringLiteral("EsperaTrava"));
+        espera_->setWindowTitle(QStringLiteral("VELT02"));
+        espera_->setCancelButtonText(QStringLiteral("Cancelar"));
+        espera_->setRange(0, 0);  // no end to show: the other workstation decides
+        espera_->setMinimumDuration(0);
+        espera_->setWindowModality(Qt::WindowModal);
+        espera_->setAutoReset(false);
+        espera_->setAutoClose(false);
+    }
+    espera_->setLabelText(deUtf8(aviso));
+    espera_->show();
+}
+
+bool QtDriver::desistiu() {
+    return espera_ && espera_->wasCanceled();
+}
+
+void QtDriver::fimDaEspera() {
+    if (espera_) espera_->deleteLater();
+    espera_ = nullptr;
 }
 
 }  // namespace velt::ui

@@ -8,6 +8,7 @@
 class QWidget;
 class QProgressBar;
 class QLabel;
+class QProgressDialog;
 
 namespace velt::ui {
 
@@ -34,11 +35,16 @@ public:
     void progresso(std::int64_t posicao, std::int64_t maximo) override;
     void status(std::string_view linha) override;
     void processaEventos() override;
+    // A box with the notice and "Cancelar" while a statement waits for another workstation.
+    void aguardando(std::string_view aviso) override;
+    bool desistiu() override;
+    void fimDaEspera() override;
 
 private:
     QPointer<QWidget> pai_;
     QPointer<QProgressBar> barra_;
     QPointer<QLabel> status_;
+    QPointer<QProgressDialog> espera_;
 };
 
 }  // namespace velt::ui

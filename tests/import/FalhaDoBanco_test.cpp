@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -101,6 +102,43 @@ TEST_F(ImportaTeste, TravaDeOutraEstacaoDesfazARemessaEPara) {
     EXPECT_TRUE(depois.concluida);
     EXPECT_EQ(depois.contadores.importados, 1);
     EXPECT_EQ(conta("tb_estagio_remessa", "nu_remessa = '" + g.remessa() + "' and nu_status = '1'"), 1);
+}
+
+// The same wait given up from the screen: the run stops at once (long before the lock timeout),
+// says the batch was cancelled, stores nothing of it and keeps its file.
+TEST_F(ImportaTeste, EsperaPorOutraEstacaoPodeSerCancelada) {
+    Transaction::defineEsperaPorTrava(60);
+    const auto cnes = CadastraEstabelecimentos(db(), 1);
+    GeradorRemessa g = RemessaSintetica(cnes[0], kCmpt, 50);
+    auto zip = zipa(g, DataLocal(2012, 4, 2));
+    auto outra = Database::attach(db().params());
+    Transaction segura(*outra);
+    segura.execute("update tb_controle set valor = valor where campo in ('SEQ_PAC', 'SEQ_INT')");
+
+    driver_.desisteAoAguardar = true;
+    const auto antes = std::chrono::steady_clock::now();
+    const ResultadoImportacao r = importa({zip});
+    const auto espera = std::chrono::steady_clock::now() - antes;
+    segura.rollback();
+    Transaction::defineEsperaPorTrava(10);
+    driver_.desisteAoAguardar = false;
+
+    EXPECT_LT(espera, std::chrono::seconds(20));
+    EXPECT_FALSE(r.concluida);
+    ASSERT_FALSE(driver_.esperas.empty());
+    const std::string cancelada =
+        "A importação foi cancelada enquanto aguardava outra estação: nada da remessa " + g.remessa() +
+        " foi gravado; o arquivo foi mantido para nova importação.";
+    const auto textos = driver_.textos();
+    EXPECT_NE(std::find(textos.begin(), textos.end(), cancelada), textos.end())
+        << ::testing::PrintToString(textos);
+    EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
+    EXPECT_EQ(conta("tb_paciente"), 0);
+    EXPECT_EQ(conta("tb_estagio_remessa", "nu_remessa = '" + g.remessa() + "'"), 0);
+    // The attachment is usable again: the same batch goes in whole afterwards.
+    const ResultadoImportacao depois = importa({zip});
+    EXPECT_TRUE(depois.concluida);
+    EXPECT_EQ(depois.contadores.importados, 1);
 }
 
 }  // namespace velt::test

@@ -30,6 +30,8 @@ public:
         ultimoMaximo = maximo;
     }
     void status(std::string_view linha) override { statusLinhas.emplace_back(linha); }
+    void aguardando(std::string_view aviso) override { esperas.emplace_back(aviso); }
+    bool desistiu() override { return desisteAoAguardar && !esperas.empty(); }
 
     std::vector<std::string> textos() const {
         std::vector<std::string> t;
@@ -40,6 +42,8 @@ public:
     std::vector<Mensagem> mensagens;
     std::vector<std::string> perguntas;
     std::vector<std::string> statusLinhas;
+    std::vector<std::string> esperas;  // notices of waits for another workstation
+    bool desisteAoAguardar = false;    // gives up as soon as a wait is shown
     std::deque<bool> respostas;
     bool respostaPadrao = false;
     std::int64_t ultimoProgresso = 0, ultimoMaximo = 0;

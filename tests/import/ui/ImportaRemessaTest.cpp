@@ -1,9 +1,11 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrintPreviewDialog>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -278,6 +280,60 @@ private slots:
             QVERIFY2(!d.isVisible(), c.nome);
             QVERIFY2(ui::TDlgRemessa::resposta() == c.depois, c.nome);
         }
+        ui::TDlgRemessa::defineResposta(false);
+    }
+
+    // Another workstation holds the numbering counters: the screen shows that it waits, stays
+    // alive, and "Cancelar" stops the run with nothing of the batch stored and its file kept.
+    void esperaPorOutraEstacaoCancelavel() {
+        test::CaixasCapturadas caixas;
+        const fs::path zip = zipCorreto(test::DataLocal(2012, 4, 11, 10, 0, 0), "_espera");
+        ui::defineSeletorArquivos([&](QWidget*, const QString&, const QString&) {
+            return QStringList{QString::fromStdString(zip.string())};
+        });
+        Transaction::defineEsperaPorTrava(60);
+        auto outra = Database::attach(banco_->db().params());
+        auto segura = std::make_unique<Transaction>(*outra);
+        segura->execute("update tb_controle set valor = valor where campo in ('SEQ_PAC', 'SEQ_INT')");
+        const long long antes = banco_->conta("tb_estagio_remessa");
+
+        QString aviso;
+        QTimer vigia;
+        vigia.setInterval(50);
+        connect(&vigia, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == "TDlgRemessa" || qobject_cast<ui::TDlgRemessa*>(w)) {
+                    if (w->isVisible()) QTest::mouseClick(filho<QPushButton*>(w, "OKBtn"), Qt::LeftButton);
+                } else if (auto* p = qobject_cast<QProgressDialog*>(w);
+                           p && p->objectName() == "EsperaTrava" && p->isVisible() && aviso.isEmpty()) {
+                    aviso = p->labelText();
+                    for (auto* b : p->findChildren<QPushButton*>())
+                        if (b->text() == "Cancelar") QTest::mouseClick(b, Qt::LeftButton);
+                }
+            }
+        });
+        vigia.start();
+        auto* t = abre();
+        digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
+        QTest::mouseClick(filho<QPushButton*>(t, "SpeedButton1"), Qt::LeftButton);
+        QElapsedTimer relogio;
+        relogio.start();
+        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        vigia.stop();
+        segura->rollback();
+        Transaction::defineEsperaPorTrava(10);
+
+        QVERIFY2(aviso.startsWith(QString::fromUtf8("Aguardando outra estação")), qPrintable(aviso));
+        QVERIFY(relogio.elapsed() < 20000);
+        QVERIFY2(caixas.textos().contains(QString::fromUtf8(
+                     "A importação foi cancelada enquanto aguardava outra estação: nada da remessa "
+                     "2000016201203 foi gravado; o arquivo foi mantido para nova importação.")),
+                 qPrintable(caixas.textos().join(" | ")));
+        QCOMPARE(banco_->conta("tb_estagio_remessa"), antes);
+        QVERIFY(fs::exists(dirtrab() / "VELT02" / "201203" / "2000016201203.VLT"));
+        QTRY_VERIFY(t->isEnabled());
+        QVERIFY(!t->executando());
+        t->close();
         ui::TDlgRemessa::defineResposta(false);
     }
 };
