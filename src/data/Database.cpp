@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "data/Firebird.h"
@@ -277,6 +278,56 @@ std::vector<Field> describe(ThrowStatusWrapper& st, IMessageMetadata* meta, bool
     return fields;
 }
 
+// The type of each parameter as a PSQL declaration ("VARCHAR(13) CHARACTER SET WIN1252"); empty
+// for one a block cannot declare the same way (the statement then runs row by row).
+std::vector<std::string> declara(ThrowStatusWrapper& st, IMessageMetadata* meta) {
+    std::vector<std::string> r;
+    const unsigned n = meta->getCount(&st);
+    for (unsigned i = 0; i < n; ++i) {
+        const unsigned t = meta->getType(&st, i);
+        const int scale = meta->getScale(&st, i);
+        const unsigned len = meta->getLength(&st, i);
+        std::string d;
+        switch (t) {
+            case SQL_TEXT:
+            case SQL_VARYING: {
+                // Single-byte character sets only: the length in bytes is the length in characters.
+                const unsigned cs = meta->getCharSet(&st, i);
+                const char* nome = cs == 53 ? "WIN1252" : cs == 0 ? "NONE" : cs == 1 ? "OCTETS" : nullptr;
+                if (nome) d = "VARCHAR(" + std::to_string(len) + ") CHARACTER SET " + nome;
+                break;
+            }
+            case SQL_SHORT:
+            case SQL_LONG:
+            case SQL_INT64:
+                // A scaled number travels as text (see coerce), converted by the column as before.
+                d = scale == 0 ? "BIGINT" : "VARCHAR(64)";
+                break;
+            case SQL_FLOAT:
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT:
+                d = "DOUBLE PRECISION";
+                break;
+            case SQL_TIMESTAMP:
+                d = "TIMESTAMP";
+                break;
+            case SQL_TYPE_DATE:
+                d = "DATE";
+                break;
+            case SQL_TYPE_TIME:
+                d = "TIME";
+                break;
+            case SQL_BOOLEAN:
+                d = "BOOLEAN";
+                break;
+            default:
+                break;
+        }
+        r.push_back(std::move(d));
+    }
+    return r;
+}
+
 }  // namespace
 
 std::string firebirdErrorText(const void* status) {
@@ -408,6 +459,7 @@ void Database::execute(std::string_view sql) {
 Transaction::Transaction(Database& db, Modo modo) : db_(db) {
     db_.ensureAttached();
     handle_ = startTx(static_cast<IAttachment*>(db_.attachmentHandle()), modo);
+    db_.contaTransacao();
 }
 
 Transaction::~Transaction() {
@@ -420,6 +472,7 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     if (!handle_) throw DatabaseError("transação encerrada");
     auto* tx = static_cast<ITransaction*>(handle_);
+    db_.contaTransacao();
     withStatus([&](ThrowStatusWrapper& st) { tx->commit(&st); });
     handle_ = nullptr;
 }
@@ -428,6 +481,7 @@ void Transaction::rollback() {
     if (!handle_) return;
     fb::Ref<ITransaction> tx(static_cast<ITransaction*>(handle_));
     handle_ = nullptr;
+    db_.contaTransacao();
     fb::Status st;
     try {
         tx->rollback(&st);
@@ -439,6 +493,7 @@ void Transaction::rollback() {
 void Transaction::execute(std::string_view sql) {
     if (!handle_) throw DatabaseError("transação encerrada");
     db_.traceSql(sql);
+    db_.contaInstrucao();
     std::string text(sql);
     auto* att = static_cast<IAttachment*>(db_.attachmentHandle());
     withStatus([&](ThrowStatusWrapper& st) {
@@ -460,6 +515,8 @@ struct Statement::Impl {
     std::vector<Field> inFields, outFields;
     std::vector<unsigned char> inBuf;
     unsigned outLength = 0;
+    // Each parameter's type as the server described it, for a block that declares them.
+    std::vector<std::string> inDeclaracoes;
 
     // Values as bound, kept so they survive a new prepare after a re-attach.
     struct Value {
@@ -498,6 +555,7 @@ struct Statement::Impl {
             stmt.reset(att->prepare(&st, static_cast<ITransaction*>(tx.handle_), 0, positional.c_str(), 3,
                                     IStatement::PREPARE_PREFETCH_METADATA));
             fb::Ref<IMessageMetadata> in(stmt->getInputMetadata(&st));
+            inDeclaracoes = declara(st, in.get());
             inMeta = coerce(st, in.get(), true);
             fb::Ref<IMessageMetadata> out(stmt->getOutputMetadata(&st));
             outMeta = coerce(st, out.get(), false);
@@ -506,6 +564,7 @@ struct Statement::Impl {
             inBuf.assign(inMeta->getMessageLength(&st), 0);
             outLength = outMeta->getMessageLength(&st);
         });
+        db->contaInstrucao();
         if (own) own->commit();
         generation = db->generation();
         if (inFields.size() != paramNames.size())
@@ -675,6 +734,7 @@ std::uint64_t Statement::execute(Transaction& tx) {
     impl_->ready(&tx);
     impl_->fillInput();
     impl_->db->traceSql(impl_->sql);
+    impl_->db->contaInstrucao();
     auto* t = static_cast<ITransaction*>(tx.handle_);
     return withStatus([&](ThrowStatusWrapper& st) {
         if (!impl_->outFields.empty()) {
@@ -701,6 +761,7 @@ std::uint64_t Statement::execute() {
 
 struct Cursor::Impl {
     std::shared_ptr<void> statement;  // keeps the prepared statement alive while rows are read
+    Database* db = nullptr;
     std::unique_ptr<Transaction> own;
     fb::Ref<IResultSet> rs;
     std::vector<Field> fields;
@@ -791,8 +852,10 @@ Cursor Statement::open(Transaction& tx) {
     impl_->ready(&tx);
     impl_->fillInput();
     impl_->db->traceSql(impl_->sql);
+    impl_->db->contaInstrucao();
     auto c = std::make_unique<Cursor::Impl>();
     c->statement = impl_;
+    c->db = impl_->db;
     c->fields = impl_->outFields;
     c->buf.assign(impl_->outLength, 0);
     auto* t = static_cast<ITransaction*>(tx.handle_);
@@ -812,6 +875,7 @@ Cursor Statement::open() {
 
 bool Cursor::next() {
     if (!impl_->rs) return false;
+    impl_->db->contaBusca();
     bool ok = withStatus([&](ThrowStatusWrapper& st) {
         return impl_->rs->fetchNext(&st, impl_->buf.data()) == IStatus::RESULT_OK;
     });
@@ -895,6 +959,283 @@ DataHora Cursor::timestamp(std::string_view coluna) const {
 
 void Transaction::defineEsperaPorTrava(int segundos) {
     esperaPorTrava = static_cast<unsigned char>(std::clamp(segundos, 1, 255));
+}
+
+// ---------------------------------------------------------------- LoteDeLinhas
+
+namespace {
+
+// Rows per block through a server: past about 25 a block gains little and costs more to
+// prepare; the engine's limits on a statement's message and text are kept well away from.
+constexpr std::size_t kLinhasPorBloco = 25;
+constexpr std::size_t kMaiorMensagem = 48 * 1024;
+constexpr std::size_t kMaiorTexto = 48 * 1024;
+
+// The statement's text with each "?" outside literals and comments named :Pr_i, so that the
+// block's row r reads its own parameters.
+std::string nomeiaMarcadores(std::string_view sql, std::size_t r) {
+    std::string out;
+    std::size_t i = 0, k = 0;
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            std::size_t j = i + 1;
+            while (j < sql.size()) {
+                if (sql[j] == c) {
+                    if (j + 1 < sql.size() && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            j = std::min(j + 1, sql.size());
+            out.append(sql.substr(i, j - i));
+            i = j;
+        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+            std::size_t j = sql.find('\n', i);
+            j = j == std::string_view::npos ? sql.size() : j;
+            out.append(sql.substr(i, j - i));
+            i = j;
+        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+            std::size_t j = sql.find("*/", i + 2);
+            j = j == std::string_view::npos ? sql.size() : j + 2;
+            out.append(sql.substr(i, j - i));
+            i = j;
+        } else if (c == '?') {
+            out += ":P" + std::to_string(r) + "_" + std::to_string(k++);
+            ++i;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::size_t tamanhoDoValor(const Field& f) {
+    switch (f.type) {
+        case SQL_VARYING:
+            return f.length + sizeof(unsigned short);
+        default:
+            return f.length;
+    }
+}
+
+}  // namespace
+
+struct LoteDeLinhas::Impl {
+    std::shared_ptr<Statement::Impl> linha;
+    std::size_t porBloco = 1;
+    std::uint64_t afetadas = 0;
+
+    struct Pendente {
+        std::vector<Statement::Impl::Value> valores;
+        Recusa seRecusada;
+    };
+    std::vector<Pendente> fila;
+
+    // A prepared block of n rows.
+    struct Bloco {
+        fb::Ref<IStatement> stmt;
+        fb::Ref<IMessageMetadata> entrada, saida;
+        std::vector<Field> campos;
+        std::vector<unsigned char> buf, bufSaida;
+        unsigned offsetSaida = 0;
+        std::uint64_t generation = 0;
+    };
+    std::map<std::size_t, Bloco> blocos;
+
+    ~Impl() { liberaBlocos(); }
+
+    void liberaBlocos() {
+        for (auto& [n, b] : blocos) {
+            b.entrada.reset();
+            b.saida.reset();
+            if (b.stmt && linha->db->attached() && b.generation == linha->db->generation()) {
+                fb::Status st;
+                try {
+                    b.stmt->free(&st);
+                    b.stmt.release();
+                } catch (...) {
+                }
+            }
+            b.stmt.reset();
+        }
+        blocos.clear();
+    }
+
+    // The statement can go in a block: a write without result columns whose every parameter
+    // a block can declare.
+    bool emBlocos(Transaction& tx) {
+        if (porBloco <= 1) return false;
+        linha->ready(&tx);
+        if (!linha->outFields.empty() || linha->inFields.empty()) return false;
+        for (const auto& d : linha->inDeclaracoes)
+            if (d.empty()) return false;
+        return true;
+    }
+
+    std::size_t linhasPorBloco() const {
+        std::size_t mensagem = 0, texto = 64 + linha->positional.size();
+        for (std::size_t i = 0; i < linha->inFields.size(); ++i) {
+            mensagem += tamanhoDoValor(linha->inFields[i]) + 8;
+            texto += linha->inDeclaracoes[i].size() + 16;
+        }
+        return std::max<std::size_t>(
+            1, std::min({porBloco, kMaiorMensagem / std::max<std::size_t>(mensagem, 1),
+                         kMaiorTexto / std::max<std::size_t>(texto + linha->positional.size(), 1)}));
+    }
+
+    Bloco& bloco(Transaction& tx, std::size_t n) {
+        Bloco& b = blocos[n];
+        if (b.stmt && b.generation == linha->db->generation()) return b;
+        std::string sql = "EXECUTE BLOCK (";
+        const std::size_t k = linha->inFields.size();
+        for (std::size_t r = 0; r < n; ++r)
+            for (std::size_t i = 0; i < k; ++i) {
+                if (r || i) sql += ", ";
+                sql += "P" + std::to_string(r) + "_" + std::to_string(i) + " " + linha->inDeclaracoes[i] +
+                       " = ?";
+            }
+        sql += ") RETURNS (N BIGINT) AS BEGIN N = 0;\n";
+        for (std::size_t r = 0; r < n; ++r) {
+            sql += nomeiaMarcadores(linha->positional, r);
+            sql += ";\nN = N + ROW_COUNT;\n";
+        }
+        sql += "SUSPEND;\nEND";
+        linha->db->traceSql(sql);
+        linha->db->contaInstrucao();
+        auto* att = static_cast<IAttachment*>(linha->db->attachmentHandle());
+        withStatus([&](ThrowStatusWrapper& st) {
+            b.stmt.reset(att->prepare(&st, static_cast<ITransaction*>(tx.handle_), 0, sql.c_str(), 3,
+                                      IStatement::PREPARE_PREFETCH_METADATA));
+            b.entrada.reset(b.stmt->getInputMetadata(&st));
+            b.saida.reset(b.stmt->getOutputMetadata(&st));
+            b.campos = describe(st, b.entrada.get(), false);
+            b.buf.assign(b.entrada->getMessageLength(&st), 0);
+            b.bufSaida.assign(b.saida->getMessageLength(&st), 0);
+            b.offsetSaida = b.saida->getOffset(&st, 0);
+        });
+        b.generation = linha->db->generation();
+        return b;
+    }
+
+    // The row's values laid into block b at row r; false when one is longer than the block's
+    // declaration (the row then runs alone and meets the column's own check).
+    bool copia(Bloco& b, std::size_t r) {
+        linha->fillInput();
+        const std::size_t k = linha->inFields.size();
+        for (std::size_t i = 0; i < k; ++i) {
+            const Field& de = linha->inFields[i];
+            const Field& para = b.campos[r * k + i];
+            const short nulo = *reinterpret_cast<const short*>(&linha->inBuf[de.nullOffset]);
+            std::memcpy(&b.buf[para.nullOffset], &nulo, sizeof nulo);
+            if (nulo) continue;
+            if (de.type == SQL_VARYING) {
+                unsigned short len;
+                std::memcpy(&len, &linha->inBuf[de.offset], sizeof len);
+                if (para.type != SQL_VARYING || len > para.length) return false;
+                std::memcpy(&b.buf[para.offset], &linha->inBuf[de.offset], sizeof len + len);
+            } else {
+                if (para.type != de.type || para.length != de.length) return false;
+                std::memcpy(&b.buf[para.offset], &linha->inBuf[de.offset], de.length);
+            }
+        }
+        return true;
+    }
+
+    // The values bound now through the single statement, a refusal to the handler.
+    void executa(Transaction& tx, const Recusa& seRecusada) {
+        try {
+            afetadas += Statement(linha).execute(tx);
+        } catch (const DatabaseError& e) {
+            if (!seRecusada || !e.falhaDeDados()) throw;
+            seRecusada(e);
+        }
+    }
+
+    void sozinha(Transaction& tx, Pendente& p) {
+        linha->values = std::move(p.valores);
+        executa(tx, p.seRecusada);
+    }
+
+    void enviaFila(Transaction& tx) {
+        if (fila.empty()) return;
+        const auto guardados = linha->values;
+        std::size_t feitas = 0;
+        const std::size_t tamanho = linhasPorBloco();
+        while (feitas < fila.size()) {
+            const std::size_t n = std::min(tamanho, fila.size() - feitas);
+            if (n == 1) {
+                sozinha(tx, fila[feitas++]);
+                continue;
+            }
+            Bloco& b = bloco(tx, n);
+            std::size_t cabem = 0;
+            bool recusada = false;
+            for (; cabem < n; ++cabem) {
+                linha->values = fila[feitas + cabem].valores;
+                try {
+                    if (!copia(b, cabem)) break;
+                } catch (const DatabaseError&) {
+                    recusada = true;  // refused before the server: said by the row's own run
+                    break;
+                }
+            }
+            if (cabem < n || recusada) {
+                // The rows before it go one by one, then it: the order of what is said holds.
+                for (std::size_t r = 0; r <= cabem && feitas < fila.size(); ++r) sozinha(tx, fila[feitas++]);
+                continue;
+            }
+            linha->db->traceSql("EXECUTE BLOCK");
+            linha->db->contaInstrucao();
+            try {
+                withStatus([&](ThrowStatusWrapper& st) {
+                    b.stmt->execute(&st, static_cast<ITransaction*>(tx.handle_), b.entrada.get(),
+                                    b.buf.data(), b.saida.get(), b.bufSaida.data());
+                });
+                std::int64_t n64 = 0;
+                std::memcpy(&n64, &b.bufSaida[b.offsetSaida], sizeof n64);
+                afetadas += static_cast<std::uint64_t>(n64);
+                feitas += n;
+            } catch (const DatabaseError& e) {
+                if (!e.falhaDeDados()) throw;
+                // Undone whole by the engine: its rows run one by one to find the refused one.
+                for (std::size_t r = 0; r < n; ++r) sozinha(tx, fila[feitas++]);
+            }
+        }
+        fila.clear();
+        linha->values = guardados;
+    }
+};
+
+LoteDeLinhas::LoteDeLinhas(Statement& linha, std::size_t porBloco) : impl_(std::make_unique<Impl>()) {
+    impl_->linha = linha.impl_;
+    impl_->porBloco = porBloco ? porBloco : (linha.impl_->db->params().remoto() ? kLinhasPorBloco : 1);
+}
+
+LoteDeLinhas::~LoteDeLinhas() = default;
+
+std::size_t LoteDeLinhas::porBloco() const {
+    return impl_->porBloco;
+}
+
+void LoteDeLinhas::adiciona(Transaction& tx, Recusa seRecusada) {
+    if (!impl_->emBlocos(tx)) {
+        impl_->executa(tx, seRecusada);
+        return;
+    }
+    impl_->fila.push_back({impl_->linha->values, std::move(seRecusada)});
+    if (impl_->fila.size() >= impl_->linhasPorBloco()) impl_->enviaFila(tx);
+}
+
+std::uint64_t LoteDeLinhas::envia(Transaction& tx) {
+    impl_->enviaFila(tx);
+    const std::uint64_t n = impl_->afetadas;
+    impl_->afetadas = 0;
+    return n;
 }
 
 bool DatabaseError::falhaDeDados() const {

@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -78,6 +80,7 @@ public:
 private:
     friend class Statement;
     friend class Database;
+    friend class LoteDeLinhas;
     Database& db_;
     void* handle_ = nullptr;  // Firebird::ITransaction*
 };
@@ -143,9 +146,48 @@ public:
 
 private:
     friend class Database;
+    friend class LoteDeLinhas;
     struct Impl;
     explicit Statement(std::shared_ptr<Impl> impl);
     std::shared_ptr<Impl> impl_;  // shared with its open cursors, which may outlive this handle
+};
+
+// Many executions of one writing statement (an INSERT, UPDATE or DELETE with bound parameters)
+// in few round trips. Through a Firebird server the rows are gathered and sent several at a time
+// in one EXECUTE BLOCK, whose text is built from the statement's own text and parameter types,
+// never from values. On the embedded engine, where a statement costs no round trip, every row is
+// executed at once, exactly as Statement::execute would. Either way a row the engine refuses for
+// its values is handed to that row's own handler with the error the single statement gives, in
+// the order the rows were added (a block that fails is undone whole and its rows run one by one
+// to find it); any other failure is thrown, and the transaction must not commit.
+class LoteDeLinhas {
+public:
+    using Recusa = std::function<void(const DatabaseError&)>;
+    // porBloco: rows per block; 0 chooses (one on the embedded engine, 25 through a server).
+    explicit LoteDeLinhas(Statement& linha, std::size_t porBloco = 0);
+    ~LoteDeLinhas();
+    LoteDeLinhas(const LoteDeLinhas&) = delete;
+    LoteDeLinhas& operator=(const LoteDeLinhas&) = delete;
+
+    // The statement's values as bound now, as one more row. Without a handler a refused row
+    // is thrown like any failure.
+    void adiciona(Transaction& tx, Recusa seRecusada = {});
+    // Sends what is gathered; returns the rows touched by every row added since the last call.
+    std::uint64_t envia(Transaction& tx);
+    std::size_t porBloco() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// What an attachment has asked of the engine so far: each is a round trip through a server
+// (fetches only when the client's prefetched rows run out).
+struct Viagens {
+    std::uint64_t instrucoes = 0;  // statements prepared, executed or opened
+    std::uint64_t buscas = 0;      // rows fetched
+    std::uint64_t transacoes = 0;  // transactions started, committed or rolled back
+    std::uint64_t total() const { return instrucoes + transacoes; }
 };
 
 // One attachment to the VELT02 database, attached again on the next use after detach().
@@ -179,6 +221,14 @@ public:
 
     void* attachmentHandle() const { return attachment_; }
 
+    Viagens viagens() const {
+        return {instrucoes_.load(std::memory_order_relaxed), buscas_.load(std::memory_order_relaxed),
+                transacoes_.load(std::memory_order_relaxed)};
+    }
+    void contaInstrucao() { instrucoes_.fetch_add(1, std::memory_order_relaxed); }
+    void contaBusca() { buscas_.fetch_add(1, std::memory_order_relaxed); }
+    void contaTransacao() { transacoes_.fetch_add(1, std::memory_order_relaxed); }
+
     // Breaks off the statement another thread runs on this attachment: it fails with the
     // engine's "operation was cancelled". Safe from any thread; nothing running, nothing happens.
     void cancelaOperacao();
@@ -190,6 +240,7 @@ private:
     void* attachment_ = nullptr;  // Firebird::IAttachment*
     std::uint64_t generation_ = 0;
     std::vector<std::string>* trace_ = nullptr;
+    std::atomic<std::uint64_t> instrucoes_{0}, buscas_{0}, transacoes_{0};
 };
 
 // Makes the embedded engine usable by a non-root user: points FIREBIRD_LOCK at a writable
