@@ -1029,6 +1029,9 @@ struct LoteDeLinhas::Impl {
     std::shared_ptr<Statement::Impl> linha;
     std::size_t porBloco = 1;
     std::uint64_t afetadas = 0;
+    bool todaFalha = false;
+
+    bool daLinha(const DatabaseError& e) const { return todaFalha || e.falhaDeDados(); }
 
     struct Pendente {
         std::vector<Statement::Impl::Value> valores;
@@ -1151,7 +1154,7 @@ struct LoteDeLinhas::Impl {
         try {
             afetadas += Statement(linha).execute(tx);
         } catch (const DatabaseError& e) {
-            if (!seRecusada || !e.falhaDeDados()) throw;
+            if (!seRecusada || !daLinha(e)) throw;
             seRecusada(e);
         }
     }
@@ -1201,7 +1204,7 @@ struct LoteDeLinhas::Impl {
                 afetadas += static_cast<std::uint64_t>(n64);
                 feitas += n;
             } catch (const DatabaseError& e) {
-                if (!e.falhaDeDados()) throw;
+                if (!daLinha(e)) throw;
                 // Undone whole by the engine: its rows run one by one to find the refused one.
                 for (std::size_t r = 0; r < n; ++r) sozinha(tx, fila[feitas++]);
             }
@@ -1220,6 +1223,10 @@ LoteDeLinhas::~LoteDeLinhas() = default;
 
 std::size_t LoteDeLinhas::porBloco() const {
     return impl_->porBloco;
+}
+
+void LoteDeLinhas::entregaTodaFalha() {
+    impl_->todaFalha = true;
 }
 
 void LoteDeLinhas::adiciona(Transaction& tx, Recusa seRecusada) {

@@ -175,6 +175,9 @@ public:
     // Sends what is gathered; returns the rows touched by every row added since the last call.
     std::uint64_t envia(Transaction& tx);
     std::size_t porBloco() const;
+    // Every failure of a row goes to its handler, not only a refusal of its values (for work
+    // that counts any failed line as rejected and goes on).
+    void entregaTodaFalha();
 
 private:
     struct Impl;

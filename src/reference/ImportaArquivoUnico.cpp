@@ -116,6 +116,10 @@ ResultadoArquivoUnico ImportaArquivoUnico::executa(const fs::path& pasta) {
     }
 
     auto insercao = db_.prepare(membro_.sqlInsercao);
+    // Through a server the lines travel several at a time; a refused one is said when its block
+    // is sent, with the same texts.
+    LoteDeLinhas lote(insercao);
+    lote.entregaTodaFalha();
     std::int64_t maximo = ContaLinhas(arquivo);
     std::int64_t posicao = 0;
     driver_.progresso(0, maximo);
@@ -124,27 +128,27 @@ ResultadoArquivoUnico ImportaArquivoUnico::executa(const fs::path& pasta) {
     bool ha = leitor.proxima(linha);
     const std::string& s = membro_.status;
     const auto indice = memo.adiciona(s + "...");
+    auto recusada = [&](const DatabaseError&) {
+        // The failed insert is undone on its own; the transaction goes on with the next line.
+        ++r.rejeitadas;
+        driver_.erro("ERRO NA IMPORTAÇÃO - REFAZER O PROCESSO", "ERRO");
+        memo.substitui(indice, s + "......ERRO!");
+        memo.adiciona("");
+        maximo = 0;  // the bar stays empty after a rejected line
+        driver_.progresso(posicao, maximo);
+        driver_.processaEventos();
+    };
     while (ha && !campo(linha, 1, membro_.tamanhoChave).empty()) {
         auto valores = membro_.valores(linha);
         driver_.progresso(++posicao, maximo);
         for (const auto& [nome, valor] : valores) insercao.bind(nome, valor);
         ++r.lidas;
-        try {
-            insercao.execute(tx);
-            ++r.inseridas;
-        } catch (const DatabaseError&) {
-            // The failed insert is undone on its own; the transaction goes on with the next line.
-            ++r.rejeitadas;
-            driver_.erro("ERRO NA IMPORTAÇÃO - REFAZER O PROCESSO", "ERRO");
-            memo.substitui(indice, s + "......ERRO!");
-            memo.adiciona("");
-            maximo = 0;  // the bar stays empty after a rejected line
-            driver_.progresso(posicao, maximo);
-            driver_.processaEventos();
-        }
+        lote.adiciona(tx, recusada);
         if (r.lidas % 2048 == 0) driver_.processaEventos();
         ha = leitor.proxima(linha);
     }
+    lote.envia(tx);
+    r.inseridas = r.lidas - r.rejeitadas;
     tx.commit();
     memo.substitui(indice, s + "......OK!");
     memo.adiciona("");

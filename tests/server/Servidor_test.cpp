@@ -15,7 +15,9 @@
 #include "fixtures/GeradorRemessa.h"
 #include "fixtures/ReferenciaMinima.h"
 #include "import/Extracao.h"
+#include "reference/ImportaArquivoUnico.h"
 #include "support/Processo.h"
+#include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
 
 // The same work through a Firebird server ("localhost/PORT:path" in velt.ini) as on the embedded
@@ -190,6 +192,41 @@ TEST_F(ServidorTeste, GestorERecargasIguaisAoEmbutido) {
     EXPECT_EQ(valor(*dbRede, "select count(*) from tb_operadora"), "40");
     for (const char* t : {"tb_gestor", "tb_tipo_alta", "tb_municipio", "tb_cid", "tb_operadora"})
         comparaTabela(*dbRede, *dbLocal, t);
+}
+
+// Through the server the CID reload sends its lines in blocks: at most one round trip per 20
+// stored rows, the same rows as on the embedded engine; and a block holding a refused row says
+// it for that row alone, as the single statement does, the rest stored.
+TEST_F(ServidorTeste, RecargaEmBlocosPoucasViagensERecusaDaLinha) {
+    const fs::path rede = criaBanco("rede", true);
+    auto db = Database::attach(pelaRede(rede));
+    ScriptedDriver driver;
+    const auto antes = db->viagens();
+    const ResultadoArquivoUnico r = ImportaArquivoUnico(*db, driver, membroCid()).executa(dadoReferencia(""));
+    const auto depois = db->viagens();
+    ASSERT_EQ(r.situacao, ResultadoArquivoUnico::Situacao::Concluida);
+    EXPECT_EQ(r.rejeitadas, 0);
+    ASSERT_GT(r.inseridas, 10000);
+    EXPECT_EQ(valor(*db, "select count(*) from tb_cid"), std::to_string(r.inseridas));
+    const double porLinha = double(depois.total() - antes.total()) / double(r.inseridas);
+    EXPECT_LE(porLinha, 1.0 / 20) << depois.total() - antes.total() << " round trips";
+
+    db->execute("create table velt_lote (id integer not null primary key, n integer check (n < 100))");
+    auto ins = db->prepare("insert into velt_lote (id, n) values (:id, :n)");
+    LoteDeLinhas lote(ins);
+    EXPECT_EQ(lote.porBloco(), 25u);
+    std::vector<std::string> recusas;
+    Transaction tx(*db);
+    for (int i = 1; i <= 60; ++i) {
+        ins.bind("id", i).bind("n", i == 33 ? 500 : i % 50);
+        lote.adiciona(
+            tx, [&, i](const DatabaseError& e) { recusas.push_back(std::to_string(i) + " " + e.what()); });
+    }
+    EXPECT_EQ(lote.envia(tx), 59u);
+    tx.commit();
+    ASSERT_EQ(recusas.size(), 1u);
+    EXPECT_EQ(recusas[0].rfind("33 Operation violates CHECK constraint", 0), 0u) << recusas[0];
+    EXPECT_EQ(valor(*db, "select count(*) from velt_lote"), "59");
 }
 
 // Import, compaction (with its backup), backup and restore through the server's service manager:
