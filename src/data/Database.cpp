@@ -1166,7 +1166,16 @@ struct LoteDeLinhas::Impl {
 
     void enviaFila(Transaction& tx) {
         if (fila.empty()) return;
-        const auto guardados = linha->values;
+        // Whatever ends the sending (a failure, or a handler that stops the work) drops the
+        // rows not yet sent and leaves the statement's values as the caller bound them.
+        struct Limpa {
+            Impl& i;
+            std::vector<Statement::Impl::Value> guardados;
+            ~Limpa() {
+                i.fila.clear();
+                i.linha->values = std::move(guardados);
+            }
+        } limpa{*this, linha->values};
         std::size_t feitas = 0;
         const std::size_t tamanho = linhasPorBloco();
         while (feitas < fila.size()) {
@@ -1209,13 +1218,20 @@ struct LoteDeLinhas::Impl {
                 for (std::size_t r = 0; r < n; ++r) sozinha(tx, fila[feitas++]);
             }
         }
-        fila.clear();
-        linha->values = guardados;
     }
 };
 
+namespace {
+std::atomic<std::size_t> linhasPorBlocoDefinidas{0};
+}
+
+void LoteDeLinhas::defineLinhasPorBloco(std::size_t n) {
+    linhasPorBlocoDefinidas = n;
+}
+
 LoteDeLinhas::LoteDeLinhas(Statement& linha, std::size_t porBloco) : impl_(std::make_unique<Impl>()) {
     impl_->linha = linha.impl_;
+    if (!porBloco) porBloco = linhasPorBlocoDefinidas.load();
     impl_->porBloco = porBloco ? porBloco : (linha.impl_->db->params().remoto() ? kLinhasPorBloco : 1);
 }
 

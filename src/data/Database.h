@@ -170,11 +170,15 @@ public:
     LoteDeLinhas& operator=(const LoteDeLinhas&) = delete;
 
     // The statement's values as bound now, as one more row. Without a handler a refused row
-    // is thrown like any failure.
+    // is thrown like any failure. A failure thrown here or by envia() (by the engine or by a
+    // handler that stops the work) drops the rows gathered and not yet sent.
     void adiciona(Transaction& tx, Recusa seRecusada = {});
     // Sends what is gathered; returns the rows touched by every row added since the last call.
     std::uint64_t envia(Transaction& tx);
     std::size_t porBloco() const;
+    // Rows per block wherever a batch is left to choose (0: as the connection says). Tests set
+    // it to take the block path on the embedded engine.
+    static void defineLinhasPorBloco(std::size_t n);
     // Every failure of a row goes to its handler, not only a refusal of its values (for work
     // that counts any failed line as rejected and goes on).
     void entregaTodaFalha();

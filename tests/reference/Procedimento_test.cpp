@@ -329,6 +329,53 @@ TEST(Procedimento, InsercaoRecusadaEncerraSoAEtapaEORestoEGravado) {
               d.statusLinhas.end());
 }
 
+// The real files loaded in blocks (as through a server) end exactly as loaded line by line, also
+// when the database refuses lines in the middle of a step: the same counts per step, texts, memo
+// and rows, the lines read past the refused one in its block forgotten (its registers among them,
+// which decide which procedures the last step takes).
+TEST(Procedimento, EmBlocosComoLinhaALinhaMesmoComRecusas) {
+    struct Resultado {
+        std::vector<std::string> etapas, textos, memo, linhas;
+    };
+    test::TempDir pasta;
+    test::preparaPastaProcedimentos(pasta.path());
+    auto carrega = [&](std::size_t porBloco) {
+        test::TestDatabase banco;
+        banco.db().execute(
+            "alter table tb_modalidade add constraint ck_sem_02 check (co_modalidade <> '02')");
+        banco.db().execute(
+            "alter table tb_registro add constraint ck_sem_0303 check (co_procedimento not starting with "
+            "'0303')");
+        LoteDeLinhas::defineLinhasPorBloco(porBloco);
+        test::ScriptedDriver d;
+        auto r = ImportaProcedimento(banco.db(), d).executa(pasta.path());
+        LoteDeLinhas::defineLinhasPorBloco(0);
+        Resultado res;
+        for (const auto& e : r.etapas)
+            res.etapas.push_back(e.status + (e.ok ? " ok " : " ERRO ") + std::to_string(e.lidas) + " " +
+                                 std::to_string(e.inseridas));
+        res.textos = d.textos();
+        res.memo = r.memo;
+        for (const char* sql : {"select co_procedimento || co_cid from tb_rl_cid order by 1",
+                                "select co_procedimento || co_modalidade from tb_modalidade order by 1",
+                                "select co_procedimento || co_registro from tb_registro order by 1",
+                                "select co_procedimento from tb_procedimento order by 1"}) {
+            auto c = banco.db().prepare(sql).open();
+            while (c.next()) res.linhas.push_back(c.text(std::size_t{0}));
+        }
+        return res;
+    };
+    const Resultado linhaALinha = carrega(1), emBlocos = carrega(25);
+    ASSERT_EQ(linhaALinha.etapas.size(), 5u);
+    EXPECT_NE(linhaALinha.etapas[1].find(" ERRO "), std::string::npos) << linhaALinha.etapas[1];
+    EXPECT_NE(linhaALinha.etapas[2].find(" ERRO "), std::string::npos) << linhaALinha.etapas[2];
+    EXPECT_EQ(emBlocos.etapas, linhaALinha.etapas);
+    EXPECT_EQ(emBlocos.textos, linhaALinha.textos);
+    EXPECT_EQ(emBlocos.memo, linhaALinha.memo);
+    EXPECT_EQ(emBlocos.linhas.size(), linhaALinha.linhas.size());
+    EXPECT_TRUE(emBlocos.linhas == linhaALinha.linhas);
+}
+
 TEST(Procedimento, RepetirACargaNaoDuplica) {
     test::TestDatabase banco;
     PastaPequena p;
