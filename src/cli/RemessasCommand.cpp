@@ -26,6 +26,9 @@ std::optional<DataHora> leDataHora(const std::string& t) {
     return d;
 }
 
+// Rows asked of the server at a time: each block is a query of its own, sorted whole.
+constexpr std::size_t kBlocoListagem = 20000;
+
 // The batch rows the control screen or the removal's search would list, one per line.
 int remessas(Contexto& ctx, const std::vector<std::string>& args) {
     Opcoes op(args, {"--competencia", "--remessa"}, {});
@@ -53,8 +56,12 @@ int remessas(Contexto& ctx, const std::vector<std::string>& args) {
                       << cp1252::toUtf8(l.status) << '\n';
         }
         linhas->esquece();
-    } while (linhas->buscaMais() > 0);
+    } while (linhas->buscaMais(kBlocoListagem) > 0);
     std::cout.flush();
+    if (!linhas->falha().empty()) {
+        ctx.driver.erro(linhas->falha());
+        return 1;
+    }
     return 0;
 }
 

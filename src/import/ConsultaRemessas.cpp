@@ -19,13 +19,13 @@ std::optional<DataHora> dataHora(const Cursor& c, std::string_view coluna) {
     throw std::invalid_argument("coluna desconhecida: " + std::string(campo));
 }
 
-// Opens a query of the control tables, with `valor` bound to every parameter it names.
+// Opens a query of the control tables, with `valor` bound to the parameter it names.
 template <class Linha>
 std::unique_ptr<LinhasEmBlocos<Linha>> abre(Database& db, std::string_view sql,
                                             std::string_view parametro = {}, std::string_view valor = {}) {
-    Statement st = db.prepare(sql);
-    if (!parametro.empty()) st.bind(parametro, valor);
-    return std::make_unique<LinhasEmBlocos<Linha>>(st.open());
+    ValoresConsulta valores;
+    if (!parametro.empty()) valores.emplace_back(parametro, valor);
+    return std::make_unique<LinhasEmBlocos<Linha>>(db, std::string(sql), std::move(valores));
 }
 
 // The client data set of the statistics screen.
@@ -217,7 +217,7 @@ std::unique_ptr<LinhasEmBlocos<LinhaEstatistica>> BuscaEstatisticas(Database& db
     }
     auto cursor = PesquisaPorIndice(db, remessaEstatistica(por), valor, indice, driver);
     if (!cursor) return nullptr;
-    try {  // the first rows are part of opening the data set
+    try {  // reading its rows is part of opening the data set
         return std::make_unique<LinhasEmBlocos<LinhaEstatistica>>(std::move(*cursor));
     } catch (const DatabaseError&) {
         driver.erro("Parametro Incorreto");

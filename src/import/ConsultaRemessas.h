@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,44 +23,62 @@ class Driver;
 // batches opens with its first block, and a grid reads on as it scrolls.
 class FonteLinhas {
 public:
-    static constexpr std::size_t kBloco = 200;
+    static constexpr std::size_t kBloco = 500;
 
     virtual ~FonteLinhas() = default;
     virtual std::size_t linhas() const = 0;  // read so far
     virtual bool temMais() const = 0;        // the server may hold more
-    // Reads up to `n` more rows; returns how many came. The cursor closes at the last row.
+    // Reads up to `n` more rows; returns how many came. When reading fails (a lost connection)
+    // the rows read stay, reading stops, and falha() says why.
     virtual std::size_t buscaMais(std::size_t n = kBloco) = 0;
+    virtual const std::string& falha() const = 0;
     // A field of a row read, by its column name (upper case, as the table names it): texts as
     // stored, timestamps "dd/mm/yyyy hh:nn:ss", NULL as "".
     virtual std::string texto(std::size_t linha, std::string_view campo) const = 0;
 };
 
+// Text parameters of a query, by name.
+using ValoresConsulta = std::vector<std::pair<std::string, std::string>>;
+
 template <class Linha>
 class LinhasEmBlocos : public FonteLinhas {
 public:
-    // Takes the open cursor and reads the first block at once, so "rows found" is known.
-    explicit LinhasEmBlocos(Cursor cursor) : cursor_(std::move(cursor)) { buscaMais(); }
+    // `sql` ends with its order by. Each block is read by a statement of its own ("rows m to n"
+    // after that order), so nothing stays open on the server between blocks: a grid may stay open
+    // for hours, across a backup that closes the connection. The first block is read at once, so
+    // "rows found" is known; a failure there is the query's own and is thrown (DatabaseError).
+    LinhasEmBlocos(Database& db, std::string sql, ValoresConsulta valores, std::size_t bloco = kBloco)
+        : db_(&db), sql_(std::move(sql)), valores_(std::move(valores)) {
+        le(bloco);
+    }
+    // Every row of an open cursor at once: a result bounded by a month's establishments.
+    explicit LinhasEmBlocos(Cursor cursor) {
+        while (cursor.next()) linhas_.push_back(Linha::le(cursor));
+    }
 
     std::size_t linhas() const override { return linhas_.size(); }
-    bool temMais() const override { return cursor_.has_value(); }
+    bool temMais() const override { return db_ != nullptr; }
     std::size_t buscaMais(std::size_t n = kBloco) override {
-        std::size_t lidas = 0;
-        while (cursor_ && lidas < n) {
-            if (!cursor_->next()) {
-                cursor_.reset();
-                break;
-            }
-            linhas_.push_back(Linha::le(*cursor_));
-            ++lidas;
+        const std::size_t antes = linhas_.size();
+        try {
+            le(n);
+        } catch (const DatabaseError& e) {
+            db_ = nullptr;
+            falha_ = e.what();
         }
-        return lidas;
+        return linhas_.size() - antes;
     }
+    const std::string& falha() const override { return falha_; }
     std::string texto(std::size_t linha, std::string_view campo) const override {
-        return linhas_.at(linha).texto(campo);
+        return (*this)[linha].texto(campo);
     }
     const Linha& operator[](std::size_t i) const { return linhas_.at(i); }
-    // Drops the rows read so far; the next ones are counted from 0.
-    void esquece() { linhas_.clear(); }
+    // Lets go of the rows read so far (a listing that prints them as they come); the next ones
+    // are counted from 0.
+    void esquece() {
+        base_ += linhas_.size();
+        linhas_.clear();
+    }
     // Every remaining row.
     void buscaTodas() {
         while (buscaMais()) {
@@ -67,8 +86,23 @@ public:
     }
 
 private:
-    std::optional<Cursor> cursor_;
+    void le(std::size_t n) {
+        if (!db_ || n == 0) return;
+        const auto primeira = static_cast<std::int64_t>(base_ + linhas_.size() + 1);
+        Statement st = db_->prepare(sql_ + "\nrows :bloco_primeira to :bloco_ultima");
+        for (const auto& [nome, valor] : valores_) st.bind(nome, valor);
+        st.bind("bloco_primeira", primeira).bind("bloco_ultima", primeira + static_cast<std::int64_t>(n) - 1);
+        std::size_t lidas = 0;
+        for (Cursor c = st.open(); c.next(); ++lidas) linhas_.push_back(Linha::le(c));
+        if (lidas < n) db_ = nullptr;  // the last block
+    }
+
+    Database* db_ = nullptr;  // none once every row has been read
+    std::string sql_;
+    ValoresConsulta valores_;
     std::vector<Linha> linhas_;
+    std::size_t base_ = 0;  // rows read and let go before linhas_[0]
+    std::string falha_;
 };
 
 // A row of TB_ESTAGIO_REMESSA: one batch file received.

@@ -367,6 +367,22 @@ TEST_F(ConsultaRemessas, LinhasLidasEmBlocos) {
         std::snprintf(numero, sizeof numero, "%07zu201203", 1000000 + i);
         ASSERT_EQ((*l)[i].remessa, numero);
     }
+    EXPECT_EQ(l->falha(), "");
+
+    // Nothing stays open between blocks: the connection closed meanwhile (a backup closes it) is
+    // opened again for the next block.
+    l = BuscaRemessasRecebidas(db(), "  /    ", hoje(), driver_);
+    db().detach();
+    EXPECT_EQ(l->buscaMais(), FonteLinhas::kBloco);
+    EXPECT_EQ((*l)[FonteLinhas::kBloco].remessa, std::to_string(1000000 + FonteLinhas::kBloco) + "201203");
+    EXPECT_EQ(l->falha(), "");
+
+    // A block that cannot be read: the rows read stay, reading stops and says why.
+    db().execute("alter table tb_estagio_remessa alter column nu_status to nu_situacao");
+    EXPECT_EQ(l->buscaMais(), 0u);
+    EXPECT_FALSE(l->temMais());
+    EXPECT_NE(l->falha(), "");
+    EXPECT_EQ(l->linhas(), 2 * FonteLinhas::kBloco);
 }
 
 }  // namespace velt::test

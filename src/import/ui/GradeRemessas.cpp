@@ -3,13 +3,15 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
 
+#include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
 namespace velt::ui {
 
-ModeloLinhas::ModeloLinhas(std::vector<Coluna> colunas, QObject* pai)
-    : QAbstractTableModel(pai), colunas_(std::move(colunas)) {}
+ModeloLinhas::ModeloLinhas(std::vector<Coluna> colunas, QWidget* tela)
+    : QAbstractTableModel(tela), colunas_(std::move(colunas)) {}
 
 ModeloLinhas::~ModeloLinhas() = default;
 
@@ -50,7 +52,16 @@ bool ModeloLinhas::canFetchMore(const QModelIndex& pai) const {
 
 void ModeloLinhas::fetchMore(const QModelIndex& pai) {
     if (pai.isValid() || !fonte_) return;
+    const bool lia = fonte_->temMais();
     fonte_->buscaMais();
+    if (lia && !fonte_->temMais() && !fonte_->falha().empty()) {
+        // Told once the view is done scrolling: the grid keeps the rows it has.
+        const QString texto = QString::fromUtf8(fonte_->falha());
+        QTimer::singleShot(0, this, [this, texto] {
+            mostraCaixa(qobject_cast<QWidget*>(QObject::parent()),
+                        Caixa{"", texto, Driver::Icone::Erro, false});
+        });
+    }
     const int total = int(fonte_->linhas());
     if (total <= mostradas_) return;
     beginInsertRows({}, mostradas_, total - 1);

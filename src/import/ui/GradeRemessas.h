@@ -21,7 +21,8 @@ public:
         const char* campo;   // the table's column name
         const char* titulo;  // the grid's title
     };
-    ModeloLinhas(std::vector<Coluna> colunas, QObject* pai);
+    // `tela`: the screen, which owns the model and shows a failure to read on.
+    ModeloLinhas(std::vector<Coluna> colunas, QWidget* tela);
     ~ModeloLinhas() override;
 
     // Shows the rows of a query just opened; nullptr closes it (the grid empties).
