@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -68,6 +69,7 @@ TForm13::TForm13(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window
 
 void TForm13::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    if (e->spontaneous()) return;  // restored from the task bar: not shown anew
     MaskEdit1->setFocus();
     hoje_ = LeDataAtual();
     QryRemessa->mostra(nullptr);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -76,6 +77,7 @@ TForm26::TForm26(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window
 
 void TForm26::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    if (e->spontaneous()) return;  // restored from the task bar: not shown anew
     MaskEdit1->setFocus();
     hoje_ = LeDataAtual();
 }

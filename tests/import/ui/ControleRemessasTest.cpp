@@ -327,6 +327,18 @@ private slots:
         while (grade->model()->canFetchMore({})) grade->model()->fetchMore({});
         QCOMPARE(grade->model()->rowCount(), 2000);
         QCOMPARE(grade->model()->index(1999, 0).data().toString(), QString("1001999201101"));
+
+        // A block that cannot be read: the rows shown stay, and the failure is told once.
+        test::CaixasCapturadas caixas;
+        clica(t, "SpeedButton1");
+        const int mostradas = grade->model()->rowCount();
+        banco_->db().execute("alter table tb_estagio_remessa alter column nu_status to nu_situacao");
+        grade->scrollToBottom();
+        QTRY_COMPARE(caixas.caixas.size(), std::size_t(1));
+        QVERIFY(caixas.caixas[0].texto.contains("NU_STATUS", Qt::CaseInsensitive));
+        QCOMPARE(grade->model()->rowCount(), mostradas);
+        QVERIFY(!grade->model()->canFetchMore({}));
+        banco_->db().execute("alter table tb_estagio_remessa alter column nu_situacao to nu_status");
         t->close();
         banco_->db().execute("delete from tb_estagio_remessa where dt_competencia = '201101'");
     }
