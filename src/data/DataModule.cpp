@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "common/Texto.h"
-
 #include "data/Schema.h"
 #include "data/Upgrade.h"
 #include "data/VeltIni.h"

@@ -28,8 +28,8 @@ public:
     virtual ~FonteLinhas() = default;
     virtual std::size_t linhas() const = 0;  // read so far
     virtual bool temMais() const = 0;        // the server may hold more
-    // Reads up to `n` more rows; returns how many came. When reading fails (a lost connection)
-    // the rows read stay, reading stops, and falha() says why.
+    // Reads up to `n` more rows; returns how many came. When a block cannot be read the rows read
+    // stay, reading stops, and falha() says why.
     virtual std::size_t buscaMais(std::size_t n = kBloco) = 0;
     virtual const std::string& falha() const = 0;
     // A field of a row read, by its column name (upper case, as the table names it): texts as
