@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "common/Texto.h"
 #include "data/Schema.h"
 #include "data/Upgrade.h"
 #include "data/VeltIni.h"
@@ -45,6 +46,62 @@ std::string LeBarra(const fs::path& pasta) {
 void GravaBarra(const fs::path& pasta, bool visivel) {
     std::ofstream out(pasta / "BARRA.Txt", std::ios::binary | std::ios::trunc);
     out << (visivel ? "True" : "False") << "\r\n";
+}
+
+std::vector<ValorParametro> ParametrosPorIndice(const ConjuntoCliente& conjunto, std::string_view texto,
+                                                int indice) {
+    const auto& ps = conjunto.parametros;
+    std::vector<ValorParametro> valores(ps.size());
+    auto exige = [&](std::size_t i) {
+        if (i >= ps.size())
+            throw DatabaseError("parâmetro " + std::to_string(i + 1) + " inexistente em " + conjunto.nome);
+    };
+    const std::string t(texto);
+    if (indice == 0 || indice == 1) {
+        const auto i = std::size_t(indice);
+        if (conjunto.nome == "CDS_REMESSA_ESTAT") {
+            exige(1);
+            valores[0] = std::string("-1");
+            valores[1] = std::string("-1");
+        }
+        exige(i);
+        const std::size_t tamanho = ps[i].tamanho;
+        if (tamanho == 0)
+            valores[i] = "%" + t + "%";
+        else if (apara(t).size() + 2 > tamanho)  // longer than the size minus 2
+            valores[i] = t;
+        else
+            valores[i] = t + "%";
+        return valores;
+    }
+    exige(2);
+    valores[0] = std::int64_t{-1};
+    valores[1] = std::string(corta(t, 1, 2));
+    valores[2] = std::string(corta(t, 3, 4));
+    return valores;
+}
+
+std::optional<Cursor> PesquisaPorIndice(Database& db, const ConjuntoCliente& conjunto, std::string_view texto,
+                                        int indice, Driver& driver) {
+    try {
+        const auto valores = ParametrosPorIndice(conjunto, texto, indice);
+        std::string sql = conjunto.sql;
+        if (!conjunto.indice.empty()) sql += "\norder by " + conjunto.indice;
+        Statement st = db.prepare(sql);
+        for (std::size_t i = 0; i < valores.size(); ++i) {
+            const std::string& nome = conjunto.parametros[i].nome;
+            if (const auto* s = std::get_if<std::string>(&valores[i]))
+                st.bind(nome, *s);
+            else if (const auto* n = std::get_if<std::int64_t>(&valores[i]))
+                st.bind(nome, *n);
+            else
+                st.bindNull(nome);
+        }
+        return st.open();
+    } catch (const std::exception&) {
+        driver.erro("Parametro Incorreto");
+        return std::nullopt;
+    }
 }
 
 TDM::TDM(fs::path pastaCorrente) : pasta_(std::move(pastaCorrente)) {}

@@ -1,7 +1,11 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 #include "common/Driver.h"
 #include "data/Database.h"
@@ -45,5 +49,36 @@ std::unique_ptr<Database> CriaBanco(const ConnectionParams& params);
 // Reads the first line of "BARRA.Txt" in a folder, creating the file with "True" when absent.
 std::string LeBarra(const std::filesystem::path& pasta);
 void GravaBarra(const std::filesystem::path& pasta, bool visivel);
+
+// A client data set of the data module: its statement, its parameters in order with their
+// declared sizes, and the columns its rows come ordered by.
+struct ConjuntoCliente {
+    struct Parametro {
+        std::string nome;
+        std::size_t tamanho = 0;  // declared size; 0 when none is declared
+    };
+    std::string nome;
+    std::string sql;
+    std::vector<Parametro> parametros;
+    std::string indice;  // index field names: fixed column names, never input; empty for none
+};
+
+// A parameter's value; a parameter the search leaves alone stays null.
+using ValorParametro = std::variant<std::monostate, std::string, std::int64_t>;
+
+// The values the index search gives the parameters of `conjunto` for `texto`. Index 0 or 1 fills
+// that parameter (the data set CDS_REMESSA_ESTAT has both set to "-1" first, so the condition on
+// the other column matches nothing): "%" + text + "%" without a declared size, the text itself
+// when its trimmed length passes the size minus 2, otherwise text + "%". Any other index takes
+// the text as a competência MMYYYY: the integer -1, the month and the year in parameters 1 to 3.
+// Throws DatabaseError when the data set lacks a parameter the rule fills.
+std::vector<ValorParametro> ParametrosPorIndice(const ConjuntoCliente& conjunto, std::string_view texto,
+                                                int indice);
+
+// Opens `conjunto` with the values above, its rows in the order of its index; rows are read from
+// the returned cursor as they are wanted. Any failure shows "Parametro Incorreto" and gives
+// nothing.
+std::optional<Cursor> PesquisaPorIndice(Database& db, const ConjuntoCliente& conjunto, std::string_view texto,
+                                        int indice, Driver& driver);
 
 }  // namespace velt

@@ -1,6 +1,10 @@
 #include "import/ui/Telas.h"
 
+#include "import/ui/ConsultarRemessasScreen.h"
 #include "import/ui/ImportaRemessaScreen.h"
+#include "import/ui/RemessasImportadasScreen.h"
+#include "import/ui/RemessasRecebidasScreen.h"
+#include "import/ui/RemoveRemessaScreen.h"
 #include "ui/Contexto.h"
 
 namespace velt::ui {
@@ -10,6 +14,15 @@ void registraTelasImportacao(MenuPrincipal& menu) {
         auto* tela = new TForm2(menu.janela());
         tela->show();
     });
+    menu.defineAcao("mnuConsRemTodas", [&menu] { (new TForm26(menu.janela()))->show(); });
+    menu.defineAcao("mnuConsRemImportadas", [&menu] { (new TForm13(menu.janela()))->show(); });
+    // The statistics open modally over the main window, in its colours.
+    menu.defineAcao("mnuConsRemEstatistica", [&menu] {
+        TFrmConsultarRemessas tela(menu.janela());
+        tela.aplicaCores(menu.corFormulario(), menu.corPainel(), menu.corGrade());
+        tela.exec();
+    });
+    menu.defineAcao("mnuManRemoveRemessa", [&menu] { (new TFrm_RemoveRemessaErro(menu.janela()))->show(); });
 }
 
 }  // namespace velt::ui

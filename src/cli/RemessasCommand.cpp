@@ -1,0 +1,102 @@
+#include <cctype>
+#include <iostream>
+
+#include "cli/Comando.h"
+#include "common/Cp1252.h"
+#include "common/Validacao.h"
+#include "data/DataModule.h"
+#include "gestor/Gestor.h"
+#include "import/ConsultaRemessas.h"
+#include "import/RemoveRemessa.h"
+
+namespace velt::cli {
+namespace {
+
+// "DD/MM/AAAA HH:MM:SS" as the listing prints it.
+std::optional<DataHora> leDataHora(const std::string& t) {
+    static const std::string forma = "99/99/9999 99:99:99";
+    if (t.size() != forma.size()) return std::nullopt;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (forma[i] == '9' ? !std::isdigit(static_cast<unsigned char>(t[i])) : t[i] != forma[i])
+            return std::nullopt;
+    auto n = [&](std::size_t pos, std::size_t len) { return std::stoi(t.substr(pos, len)); };
+    DataHora d{n(6, 4), n(3, 2), n(0, 2), n(11, 2), n(14, 2), n(17, 2), 0};
+    if (d.mes < 1 || d.mes > 12 || d.dia < 1 || d.dia > 31 || d.hora > 23 || d.minuto > 59 || d.segundo > 59)
+        return std::nullopt;
+    return d;
+}
+
+// Rows asked of the server at a time: each block is a query of its own, sorted whole.
+constexpr std::size_t kBlocoListagem = 20000;
+
+// The batch rows the control screen or the removal's search would list, one per line.
+int remessas(Contexto& ctx, const std::vector<std::string>& args) {
+    Opcoes op(args, {"--competencia", "--remessa"}, {});
+    if (!op.posicionais().empty()) throw UsoIncorreto("argumento inesperado: " + op.posicionais().front());
+    const auto competencia = op.valor("--competencia");
+    const auto remessa = op.valor("--remessa");
+    if (competencia && remessa) throw UsoIncorreto("use --competencia ou --remessa, não as duas");
+    Database& db = ctx.dm().db();
+    if (!VerificaGestor(db, ctx.driver)) return 1;
+
+    std::unique_ptr<LinhasEmBlocos<LinhaRemessa>> linhas;
+    if (remessa)
+        linhas =
+            BuscaRemessasParaRemocao(db, BuscaRemocao::PorRemessa, cp1252::fromUtf8(*remessa), ctx.driver);
+    else  // no competência is the masked edit left empty
+        linhas = BuscaRemessasRecebidas(db, cp1252::fromUtf8(competencia.value_or("  /    ")), LeDataAtual(),
+                                        ctx.driver);
+    if (!linhas || linhas->linhas() == 0) return 1;
+    // Printed rows are not kept: a listing of many years streams through a block at a time.
+    do {
+        for (std::size_t i = 0, n = linhas->linhas(); i < n; ++i) {
+            const LinhaRemessa& l = (*linhas)[i];
+            std::cout << cp1252::toUtf8(l.remessa) << '\t' << TextoDataHora(l.geracao) << '\t'
+                      << TextoDataHora(l.chegada) << '\t' << cp1252::toUtf8(l.competencia) << '\t'
+                      << cp1252::toUtf8(l.status) << '\n';
+        }
+        linhas->esquece();
+    } while (linhas->buscaMais(kBlocoListagem) > 0);
+    std::cout.flush();
+    if (!linhas->falha().empty()) {
+        ctx.driver.erro(linhas->falha());
+        return 1;
+    }
+    return 0;
+}
+
+// "Excluir" for one batch row.
+int removerRemessa(Contexto& ctx, const std::vector<std::string>& args) {
+    Opcoes op(args, {"--remessa", "--geracao"}, {});
+    if (!op.posicionais().empty()) throw UsoIncorreto("argumento inesperado: " + op.posicionais().front());
+    const std::string remessa = cp1252::fromUtf8(op.obrigatorio("--remessa"));
+    const auto geracao = leDataHora(op.obrigatorio("--geracao"));
+    if (!geracao) throw UsoIncorreto("--geracao pede a data e a hora como DD/MM/AAAA HH:MM:SS");
+    Database& db = ctx.dm().db();
+    if (!VerificaGestor(db, ctx.driver)) return 1;
+
+    const auto linha = LocalizaRemessa(db, remessa, *geracao);
+    if (!linha) {
+        ctx.driver.mensagem({}, "REMESSA INFORMADA INEXISTENTE!", Driver::Icone::Nenhum);
+        return 1;
+    }
+    const ResultadoRemocao r = RemoveRemessa(db, linha->remessa, linha->geracao, ctx.driver);
+    if (!r.removida) {
+        std::cerr << r.falha << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
+const bool registrado =
+    registra({"remessas",
+              "remessas [--competencia MM/AAAA | --remessa NUMERO]   lista as remessas recebidas "
+              "(TB_ESTAGIO_REMESSA)",
+              true, remessas}) &&
+    registra({"remover-remessa",
+              "remover-remessa --remessa NUMERO --geracao \"DD/MM/AAAA HH:MM:SS\"   exclui a remessa "
+              "e o que foi armazenado dela",
+              true, removerRemessa});
+
+}  // namespace
+}  // namespace velt::cli

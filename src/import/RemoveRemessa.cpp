@@ -1,0 +1,95 @@
+#include "import/RemoveRemessa.h"
+
+#include <vector>
+
+#include "common/Driver.h"
+#include "common/Texto.h"
+#include "data/Database.h"
+
+namespace velt {
+
+namespace {
+
+void bindGeracao(Statement& st, const std::optional<DataHora>& geracao) {
+    // A row without a generation date matches nothing stored under it.
+    if (geracao)
+        st.bind("dtg", *geracao);
+    else
+        st.bindNull("dtg");
+}
+
+// The CNES of the records a table holds under the batch number and generation date.
+std::vector<std::string> estabelecimentos(Database& db, Transaction& tx, const char* sql,
+                                          const std::string& remessa,
+                                          const std::optional<DataHora>& geracao) {
+    Statement st = db.prepare(sql);
+    st.bind("rem", remessa);
+    bindGeracao(st, geracao);
+    std::vector<std::string> cnes;
+    Cursor c = st.open(tx);
+    while (c.next()) cnes.push_back(c.text(0));
+    return cnes;
+}
+
+}  // namespace
+
+ResultadoRemocao RemoveRemessa(Database& db, const std::string& remessa,
+                               const std::optional<DataHora>& geracao, Driver& driver) {
+    ResultadoRemocao r;
+    const std::string cmpt(corta(remessa, 8, 6));
+    try {
+        Transaction tx(db);
+        Statement delRemessa = db.prepare(
+            "delete from tb_estagio_remessa where "
+            "nu_remessa = :rem "
+            " and dt_geracao_remessa  = :dtg");
+        delRemessa.bind("rem", remessa);
+        bindGeracao(delRemessa, geracao);
+        delRemessa.execute(tx);
+
+        Statement delHosp = db.prepare(
+            "delete from tb_estagio_remessa_hosp "
+            "where co_cnes = :cnes and "
+            "dt_competencia = :cmpt");
+        auto apagaEstabelecimentos = [&](const std::vector<std::string>& lista) {
+            for (const auto& cnes : lista)
+                r.estabelecimentos += delHosp.bind("cnes", cnes).bind("cmpt", cmpt).execute(tx);
+        };
+        auto apagaRegistros = [&](const char* sql) {
+            Statement st = db.prepare(sql);
+            st.bind("rem", remessa);
+            bindGeracao(st, geracao);
+            return st.execute(tx);
+        };
+
+        apagaEstabelecimentos(estabelecimentos(db, tx,
+                                               "select distinct(co_cnes) from tb_internacao where "
+                                               "nu_remessa = :rem and "
+                                               "dt_geracao_remessa  = :dtg",
+                                               remessa, geracao));
+        r.internacoes = apagaRegistros(
+            "delete from tb_internacao where "
+            "nu_remessa = :rem and "
+            "dt_geracao_remessa  = :dtg");
+        apagaEstabelecimentos(estabelecimentos(db, tx,
+                                               "select distinct(co_cnes) from tb_a_consolidado where "
+                                               "nu_remessa = :rem and "
+                                               "dt_geracao_remessa  = :dtg",
+                                               remessa, geracao));
+        r.consolidados = apagaRegistros(
+            "delete from tb_a_consolidado where "
+            "nu_remessa = :rem and "
+            "dt_geracao_remessa  = :dtg");
+        tx.commit();
+    } catch (const std::exception& e) {
+        r = ResultadoRemocao{};
+        r.falha = e.what();
+        driver.erro("ERRO AO EXCLUIR REMESSA!");
+        return r;
+    }
+    r.removida = true;
+    driver.informa("REMESSA EXCLUÍDA COM SUCESSO!");
+    return r;
+}
+
+}  // namespace velt

@@ -1,0 +1,115 @@
+#include "import/ui/ConsultarRemessasScreen.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "import/ConsultaRemessas.h"
+#include "import/ui/GradeRemessas.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
+#include "ui/Texto.h"
+
+namespace velt::ui {
+
+TFrmConsultarRemessas::TFrmConsultarRemessas(QWidget* dono) : QDialog(dono) {
+    setObjectName("FrmConsultarRemessas");
+    setWindowTitle("Consultar Remessas Recebidas");
+    setModal(true);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    rgbTpConsulta = new QGroupBox("Selecione o Tipo de Consulta", Panel1);
+    rgbTpConsulta->setObjectName("rgbTpConsulta");
+    itemCompetencia_ = new QRadioButton(QString::fromUtf8("Competência"), rgbTpConsulta);
+    itemRemessa_ = new QRadioButton(QString::fromUtf8("Número Remessa"), rgbTpConsulta);
+    itemCompetencia_->setChecked(true);
+    auto* itens = new QVBoxLayout(rgbTpConsulta);
+    itens->addWidget(itemCompetencia_);
+    itens->addWidget(itemRemessa_);
+
+    mkedtDt_Competencia = criaEditCompetencia(Panel1, "mkedtDt_Competencia");
+    mkedtNu_Remessa = new QLineEdit(Panel1);
+    mkedtNu_Remessa->setObjectName("mkedtNu_Remessa");
+    mkedtNu_Remessa->setMaxLength(13);
+    mkedtNu_Remessa->setMaximumWidth(140);
+    mkedtNu_Remessa->setEnabled(false);
+    btnExecutar = new QPushButton("Executar", Panel1);
+    btnExecutar->setObjectName("btnExecutar");
+    BitBtn2 = new QPushButton("Sair", this);
+    BitBtn2->setObjectName("BitBtn2");
+
+    CDS_REMESSA_ESTAT = new ModeloLinhas({{"NU_REMESSA", "Num. Remessa"},
+                                          {"DT_CHEGADA_REMESSA", "Data Remessa"},
+                                          {"DT_COMPETENCIA", "Data Compet."},
+                                          {"QT_AT_AMB", "Quant Aten. Amb."},
+                                          {"QT_AT_INT", "Quant. Internação"},
+                                          {"QT_AT_CON", "Quant Consolidados"},
+                                          {"QT_TOT_AT", "Total de Atendimentos"},
+                                          {"QT_REG_LIDOS", "Total de Registros lidos"},
+                                          {"QT_REG_INSERIDOS", "Total de Registros Inseridos"}},
+                                         this);
+    DBGRemessa = criaGrade(this, "DBGRemessa", CDS_REMESSA_ESTAT);
+
+    auto* cab = new QGridLayout(Panel1);
+    cab->addWidget(rgbTpConsulta, 0, 0, 2, 1);
+    cab->addWidget(mkedtDt_Competencia, 0, 1);
+    cab->addWidget(mkedtNu_Remessa, 1, 1);
+    cab->addWidget(btnExecutar, 0, 2, 2, 1);
+    cab->setColumnStretch(3, 1);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(BitBtn2);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(Panel1);
+    v->addWidget(DBGRemessa, 1);
+    v->addLayout(botoes);
+    resize(980, 520);
+
+    connect(itemCompetencia_, &QRadioButton::clicked, this, &TFrmConsultarRemessas::rgbTpConsultaClick);
+    connect(itemRemessa_, &QRadioButton::clicked, this, &TFrmConsultarRemessas::rgbTpConsultaClick);
+    connect(btnExecutar, &QPushButton::clicked, this, &TFrmConsultarRemessas::btnExecutarClick);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFrmConsultarRemessas::aplicaCores(unsigned formulario, unsigned painel, unsigned grade) {
+    pintaFundo(this, formulario);
+    pintaFundo(Panel1, painel);
+    pintaGrade(DBGRemessa, grade);
+}
+
+bool TFrmConsultarRemessas::porRemessa() const {
+    return itemRemessa_->isChecked();
+}
+
+void TFrmConsultarRemessas::rgbTpConsultaClick() {
+    mkedtNu_Remessa->setEnabled(porRemessa());
+    mkedtDt_Competencia->setEnabled(!porRemessa());
+    (porRemessa() ? mkedtNu_Remessa : mkedtDt_Competencia)->setFocus();
+}
+
+void TFrmConsultarRemessas::btnExecutarClick() {
+    QtDriver driver(this);
+    try {
+        std::unique_ptr<LinhasEmBlocos<LinhaEstatistica>> linhas;
+        if (porRemessa())
+            linhas = BuscaEstatisticas(banco(), BuscaEstatistica::PorRemessa,
+                                       paraCp1252(mkedtNu_Remessa->text().toUpper()), driver);
+        else
+            linhas = BuscaEstatisticas(banco(), BuscaEstatistica::PorCompetencia,
+                                       paraCp1252(textoMascara(mkedtDt_Competencia)), driver);
+        // A failed search leaves the data set closed.
+        CDS_REMESSA_ESTAT->mostra(std::move(linhas));
+    } catch (const std::exception& e) {
+        mostraCaixa(this, Caixa{"", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
+    }
+}
+
+}  // namespace velt::ui

@@ -1,0 +1,35 @@
+#pragma once
+#include <QWidget>
+
+#include "common/Validacao.h"
+
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace velt::ui {
+
+class ModeloLinhas;
+
+// "Controle de Remessas Importadas": the establishment rows (TB_ESTAGIO_REMESSA_HOSP) of a
+// competência, or all of them when none is typed.
+class TForm13 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm13(QWidget* janelaPrincipal);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void SpeedButton1Click();
+
+    QLineEdit* MaskEdit1;
+    QPushButton* SpeedButton1;
+    QPushButton* BitBtn2;
+    QTableView* DBGremessa;
+    ModeloLinhas* QryRemessa;
+    DataAtual hoje_;  // noted when the screen is shown
+};
+
+}  // namespace velt::ui

@@ -1,0 +1,38 @@
+#pragma once
+#include <QWidget>
+
+#include "common/Validacao.h"
+
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace velt::ui {
+
+class ModeloLinhas;
+
+// "Controle de Remessas Recebidas": every batch file received (TB_ESTAGIO_REMESSA) of a
+// competência, or all of them when none is typed. The grid and its legend appear with the first
+// search that finds rows and stay.
+class TForm26 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm26(QWidget* janelaPrincipal);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void SpeedButton1Click();
+
+    QLineEdit* MaskEdit1;
+    QPushButton* SpeedButton1;
+    QPushButton* BitBtn2;
+    QTableView* DBGremessa;
+    QFrame* Panel1;
+    ModeloLinhas* QryRemRecebidas;
+    DataAtual hoje_;  // noted when the screen is shown
+};
+
+}  // namespace velt::ui
