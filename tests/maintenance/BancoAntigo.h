@@ -38,7 +38,9 @@ inline const char* const kTabelasAntigas[] = {
 
 class BancoAntigo {
 public:
-    explicit BancoAntigo(const std::filesystem::path& arquivo) : params_(test::embedded(arquivo)) {
+    explicit BancoAntigo(const std::filesystem::path& arquivo) : BancoAntigo(test::embedded(arquivo)) {}
+    // Through a server: `params` names it ("host:path").
+    explicit BancoAntigo(ConnectionParams params) : params_(std::move(params)) {
         params_.dialeto = 1;
         db_ = Database::create(params_);
         for (const char* sql : kTabelasAntigas) db_->execute(sql);
