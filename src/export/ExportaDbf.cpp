@@ -332,6 +332,31 @@ void ValoresDoArquivo(RegistroDbf& r) {
     }
 }
 
+std::string_view GradeDbf::valor(std::size_t n, std::size_t coluna) const {
+    std::string_view l = linhas_[n];
+    for (; coluna > 0; --coluna) {
+        auto p = l.find(kSeparador);
+        if (p == std::string_view::npos) return {};
+        l.remove_prefix(p + 1);
+    }
+    return l.substr(0, l.find(kSeparador));
+}
+
+std::vector<std::string> GradeDbf::linha(std::size_t n) const {
+    std::vector<std::string> v;
+    for (std::size_t c = 0; c < colunas.size(); ++c) v.emplace_back(valor(n, c));
+    return v;
+}
+
+void GradeDbf::acrescenta(const std::vector<std::string_view>& valores) {
+    std::string l;
+    for (std::size_t c = 0; c < valores.size(); ++c) {
+        if (c) l += kSeparador;
+        l += valores[c];
+    }
+    linhas_.push_back(std::move(l));
+}
+
 namespace {
 
 template <std::size_t N>
@@ -343,9 +368,10 @@ GradeDbf grade(const ColunaGrade (&colunas)[N]) {
 
 template <std::size_t N>
 void linha(GradeDbf& g, const ColunaGrade (&colunas)[N], const RegistroDbf& r) {
-    auto& l = g.linhas.emplace_back();
-    l.reserve(N);
-    for (const auto& c : colunas) l.push_back(r.valor[c.valor]);
+    std::vector<std::string_view> v;
+    v.reserve(N);
+    for (const auto& c : colunas) v.push_back(r.valor[c.valor]);
+    g.acrescenta(v);
 }
 
 }  // namespace
@@ -379,7 +405,14 @@ fs::path CaminhoDbf(const Gestor& gestor, std::string_view aaaamm) {
 
 ResultadoDbf GeraDbf(Database& db, const Gestor& gestor, std::string_view aaaamm, Driver& driver) {
     ResultadoDbf r;
-    const std::int64_t nInd = conta(db, kSqlContaIndividualizados, aaaamm);
+    std::int64_t nInd = 0;
+    try {
+        nInd = conta(db, kSqlContaIndividualizados, aaaamm);
+    } catch (const std::exception& e) {
+        driver.erro(e.what());
+        r.fim = ResultadoDbf::Fim::Erro;
+        return r;
+    }
     if (nInd == 0) return r;
 
     const fs::path pasta = fs::path(cp1252::toUtf8(gestor.dirtrab)) / "VELT02";

@@ -73,10 +73,22 @@ void PercorreConsolidadosDbf(Database& db, std::string_view aaaamm,
 // modality is exactly "02".
 void ValoresDoArquivo(RegistroDbf& r);
 
-// What the two grids of the screen show, Windows-1252 texts.
+// What the two grids of the screen show, Windows-1252 texts. A row keeps its values in one text,
+// so that a month of records costs the grid little more than its bytes.
 struct GradeDbf {
+    GradeDbf() = default;
+    explicit GradeDbf(std::vector<std::string> titulos) : colunas(std::move(titulos)) {}
+
     std::vector<std::string> colunas;
-    std::vector<std::vector<std::string>> linhas;
+
+    std::size_t linhas() const { return linhas_.size(); }
+    std::string_view valor(std::size_t linha, std::size_t coluna) const;
+    std::vector<std::string> linha(std::size_t n) const;
+    void acrescenta(const std::vector<std::string_view>& valores);
+
+private:
+    std::vector<std::string> linhas_;  // values separated by kSeparador
+    static constexpr char kSeparador = '\x1f';
 };
 GradeDbf GradeIndividualizadosDbf(Database& db, std::string_view aaaamm);
 std::vector<std::string> ColunasGradeIndividualizadosDbf();

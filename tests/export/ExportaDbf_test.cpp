@@ -449,14 +449,17 @@ TEST_F(ExportaDbfTest, GradesMostramOsValoresArmazenados) {
     EXPECT_EQ(ind.colunas[3], "DT_SAIDA");
     EXPECT_EQ(ind.colunas[10], "NU_TISS");
     EXPECT_EQ(ind.colunas[33], "NU_QUANTIDADE");
-    ASSERT_EQ(ind.linhas.size(), 1u);
-    EXPECT_EQ(ind.linhas[0][3], "05032011");
-    EXPECT_EQ(ind.linhas[0][10], "TISS0001");
+    ASSERT_EQ(ind.linhas(), 1u);
+    EXPECT_EQ(ind.valor(0, 0), "2000016");
+    EXPECT_EQ(ind.valor(0, 3), "05032011");
+    EXPECT_EQ(ind.valor(0, 10), "TISS0001");
+    EXPECT_EQ(ind.valor(0, 32), "01");
+    EXPECT_EQ(ind.valor(0, 33), "1");
     GradeDbf cons = GradeConsolidadosDbf(t.db(), "201104");
     EXPECT_EQ(cons.colunas, (std::vector<std::string>{"CO_CNES", "CO_PROCEDIMENTO", "CO_FONTE_REMUNERA",
                                                       "CO_OPERADORA", "NU_QUANTIDADE"}));
-    ASSERT_EQ(cons.linhas.size(), 1u);
-    EXPECT_EQ(cons.linhas[0], (std::vector<std::string>{"2000016", "0301010072", "2 ", "123456", "10"}));
+    ASSERT_EQ(cons.linhas(), 1u);
+    EXPECT_EQ(cons.linha(0), (std::vector<std::string>{"2000016", "0301010072", "2 ", "123456", "10"}));
 }
 
 }  // namespace

@@ -29,17 +29,17 @@ public:
         grade_ = std::move(g);
         endResetModel();
     }
-    void esvazia() { carrega(GradeDbf{grade_.colunas, {}}); }
+    void esvazia() { carrega(GradeDbf{grade_.colunas}); }
 
     int rowCount(const QModelIndex& pai = {}) const override {
-        return pai.isValid() ? 0 : int(grade_.linhas.size());
+        return pai.isValid() ? 0 : int(grade_.linhas());
     }
     int columnCount(const QModelIndex& pai = {}) const override {
         return pai.isValid() ? 0 : int(grade_.colunas.size());
     }
     QVariant data(const QModelIndex& i, int papel) const override {
         if (!i.isValid() || (papel != Qt::DisplayRole && papel != Qt::EditRole)) return {};
-        return deCp1252(grade_.linhas[std::size_t(i.row())][std::size_t(i.column())]);
+        return deCp1252(grade_.valor(std::size_t(i.row()), std::size_t(i.column())));
     }
     QVariant headerData(int secao, Qt::Orientation o, int papel) const override {
         if (papel != Qt::DisplayRole) return {};
@@ -91,8 +91,8 @@ Tfrm_CriaDBF::Tfrm_CriaDBF(QWidget* pai) : QDialog(pai) {
 
     individualizados_ = new ModeloGradeDbf(this);
     consolidados_ = new ModeloGradeDbf(this);
-    individualizados_->carrega(GradeDbf{ColunasGradeIndividualizadosDbf(), {}});
-    consolidados_->carrega(GradeDbf{ColunasGradeConsolidadosDbf(), {}});
+    individualizados_->carrega(GradeDbf{ColunasGradeIndividualizadosDbf()});
+    consolidados_->carrega(GradeDbf{ColunasGradeConsolidadosDbf()});
     DBGrid1 = novaGrade(this, "DBGrid1", individualizados_);
     DBGrid2 = novaGrade(this, "DBGrid2", consolidados_);
     ProgressBar1 = new QProgressBar(this);
@@ -123,15 +123,25 @@ void Tfrm_CriaDBF::SpeedButton1Click() {
     consolidados_->esvazia();
     noFim_ = true;
     carregada_ = Competencia::deMMBarraAAAA(paraUtf8(cmpt->text())).aaaamm();
-    individualizados_->carrega(GradeIndividualizadosDbf(banco(), carregada_));
-    consolidados_->carrega(GradeConsolidadosDbf(banco(), carregada_));
+    try {
+        individualizados_->carrega(GradeIndividualizadosDbf(banco(), carregada_));
+        consolidados_->carrega(GradeConsolidadosDbf(banco(), carregada_));
+    } catch (const std::exception& e) {
+        QtDriver(this).erro(e.what());
+    }
     noFim_ = individualizados_->rowCount() == 0;
 }
 
 void Tfrm_CriaDBF::SpeedButton2Click() {
     if (noFim_) return;
     QtDriver driver(this, ProgressBar1);
-    auto gestor = LeGestor(banco());
+    std::optional<Gestor> gestor;
+    try {
+        gestor = LeGestor(banco());
+    } catch (const std::exception& e) {
+        driver.erro(e.what());
+        return;
+    }
     if (!gestor) {
         driver.avisa(kMensagemGuardaGestor);
         return;
