@@ -59,6 +59,7 @@ private slots:
         ui::defineDataModule(dm_.get());
         menu_ = std::make_unique<MenuDeTeste>();
         ui::registraTelasManutencao(*menu_);
+        menu_->principal.setGeometry(20, 30, 1000, 700);
         menu_->principal.show();
     }
     void cleanupTestCase() {
@@ -73,6 +74,8 @@ private slots:
         auto* t = abre();
         QVERIFY(t);
         QVERIFY(t->isModal());
+        // Sized on the main window: its width and left edge, 80 less in height, 50 lower.
+        QCOMPARE(t->geometry(), QRect(menu_->principal.x(), menu_->principal.y() + 50, 1000, 620));
         QCOMPARE(filho<QLabel*>(t, "Panel1")->text(),
                  QString::fromUtf8("                IMPORTAÇÃO  - Importa Versão 4.0.2.1 / 4.0.2.2"));
         QCOMPARE(filho<QLineEdit*>(t, "Edit1")->text(),
