@@ -11,6 +11,7 @@ packages=(
   libxlsxwriter-dev libshp-dev shapelib
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-dejavu-core zip unzip xvfb xauth
+  python3-dbfread  # an independent dBASE reader for the tests of the DBF export
   clang-format
 )
 missing=()

@@ -272,6 +272,8 @@ static const TForm1::Entrada kEntradas[] = {
     {"mnuManutencao", "mnuManBarra", "Barra de  &Ferramentas", "", false},
     {"mnuManutencao", "mnuManRemoveRemessa", "Remo&ve Remessa", "", true},
     {"mnuManutencao", "mnuManInsereCnes", "&Insere CNES ", "", true},
+    {"mnuManutencao", "mnuManMigra", "&Migração da Versão 4.0.2",
+     "MANUTENÇÃO - Migração do Banco da Versão 4.0.2", false},
     {nullptr, "mnuSobre", "&Sobre", "Sobre o Sistema", false},
     {nullptr, "mnuSair", "Sai&r", "Encerra o Aplicativo", false},
 };

@@ -401,7 +401,7 @@ void Database::connect(bool create) {
         dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1252");
         auto prov = fb::provider();
         if (create) {
-            dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+            dpb->insertInt(&st, isc_dpb_sql_dialect, params_.dialeto);
             dpb->insertString(&st, isc_dpb_set_db_charset, "WIN1252");
             dpb->insertInt(&st, isc_dpb_page_size, 16384);
             dpb->insertInt(&st, isc_dpb_set_page_buffers, 1024);  // the 16 MB cache of 2048 8 KB pages
@@ -497,8 +497,8 @@ void Transaction::execute(std::string_view sql) {
     std::string text(sql);
     auto* att = static_cast<IAttachment*>(db_.attachmentHandle());
     withStatus([&](ThrowStatusWrapper& st) {
-        att->execute(&st, static_cast<ITransaction*>(handle_), 0, text.c_str(), 3, nullptr, nullptr, nullptr,
-                     nullptr);
+        att->execute(&st, static_cast<ITransaction*>(handle_), 0, text.c_str(),
+                     static_cast<unsigned>(db_.params().dialeto), nullptr, nullptr, nullptr, nullptr);
     });
 }
 
@@ -552,7 +552,8 @@ struct Statement::Impl {
         if (!outer) own = std::make_unique<Transaction>(*db, Transaction::Modo::SomenteLeitura);
         Transaction& tx = outer ? *outer : *own;
         withStatus([&](ThrowStatusWrapper& st) {
-            stmt.reset(att->prepare(&st, static_cast<ITransaction*>(tx.handle_), 0, positional.c_str(), 3,
+            stmt.reset(att->prepare(&st, static_cast<ITransaction*>(tx.handle_), 0, positional.c_str(),
+                                    static_cast<unsigned>(db->params().dialeto),
                                     IStatement::PREPARE_PREFETCH_METADATA));
             fb::Ref<IMessageMetadata> in(stmt->getInputMetadata(&st));
             inDeclaracoes = declara(st, in.get());

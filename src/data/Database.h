@@ -46,6 +46,9 @@ struct ConnectionParams {
     std::string usuario;
     std::string senha;
     std::string local;  // a bare path (embedded engine) or host:path (a Firebird server)
+    // SQL dialect of the statements (and of a database created): 1 reads a database of the
+    // previous version as it was written.
+    int dialeto = 3;
 
     // True when the location names a server ("host:path"); a drive letter is not a host.
     bool remoto() const;

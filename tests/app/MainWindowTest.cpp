@@ -50,7 +50,7 @@ void MainWindowTest::menuCaptionsInOrder() {
              QStringList({"&Todas", "&Importadas", "E&statistica"}));
     QCOMPARE(legendas(w.findChild<QMenu*>("mnuManutencao")->actions()),
              QStringList({"&Backup do Banco", "&Restore do Banco", "Barra de  &Ferramentas",
-                          "Remo&ve Remessa", "&Insere CNES "}));
+                          "Remo&ve Remessa", "&Insere CNES ", "&Migração da Versão 4.0.2"}));
     QCOMPARE(w.acao("mnuImpEstabelecimento")->statusTip(),
              QString("IMPORTAÇÃO - Remessas de Estabelecimento"));
     QCOMPARE(w.acao("mnuConsNaoEnviaram")->statusTip(),

@@ -1,6 +1,7 @@
 #include "export/ui/Telas.h"
 
 #include "export/ui/CompactacaoScreen.h"
+#include "export/ui/CriaDbfScreen.h"
 #include "export/ui/GerarExcelScreen.h"
 #include "gestor/ui/JanelaDependente.h"
 #include "ui/Contexto.h"
@@ -13,6 +14,11 @@ void registraTelasExportacao(MenuPrincipal& menu) {
                     [&menu] { mostraDesabilitandoDono(menu.janela(), new TForm3(menu.janela())); });
     menu.defineAcao("mnuRelExcel", [&menu] {
         auto* tela = new TFrmGerarExcel(menu.janela());
+        tela->setAttribute(Qt::WA_DeleteOnClose);
+        tela->open();
+    });
+    menu.defineAcao("mnuRelDbf", [&menu] {
+        auto* tela = new Tfrm_CriaDBF(menu.janela());
         tela->setAttribute(Qt::WA_DeleteOnClose);
         tela->open();
     });

@@ -4,7 +4,8 @@ namespace velt::ui {
 
 class MenuPrincipal;
 
-// "&Compactação" (and its tool-bar button) and "Gerar Arquivo Excel a partir do .VLT".
+// "&Compactação" (and its tool-bar button), "Gerar Arquivo Excel a partir do .VLT" and "Gerar
+// Arquivo Dbf".
 void registraTelasExportacao(MenuPrincipal& menu);
 
 }  // namespace velt::ui

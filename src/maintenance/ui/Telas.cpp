@@ -1,6 +1,10 @@
 #include "maintenance/ui/Telas.h"
 
+#include <QWidget>
+#include <algorithm>
+
 #include "maintenance/ui/BackupScreens.h"
+#include "maintenance/ui/MigraBancoScreen.h"
 #include "ui/Contexto.h"
 
 namespace velt::ui {
@@ -8,6 +12,15 @@ namespace velt::ui {
 void registraTelasManutencao(MenuPrincipal& menu) {
     menu.defineAcao("mnuManBackup", [&menu] { (new TForm18(menu.janela()))->show(); });
     menu.defineAcao("mnuManRestore", [&menu] { (new TFrm_Restore(menu.janela()))->show(); });
+    menu.defineAcao("mnuManMigra", [&menu] {
+        auto* tela = new Tfrm_MigraBanco(menu.janela());
+        tela->setAttribute(Qt::WA_DeleteOnClose);
+        // Sized modal: the main window's width and left edge, its height less 80, its top plus 50.
+        if (QWidget* j = menu.janela(); j && j->isVisible())
+            tela->setGeometry(j->x(), j->y() + 50, j->width(),
+                              std::max(j->height() - 80, tela->minimumHeight()));
+        tela->open();
+    });
 }
 
 }  // namespace velt::ui

@@ -1,0 +1,35 @@
+#include <iostream>
+
+#include "cli/Comando.h"
+#include "common/Competencia.h"
+#include "data/DataModule.h"
+#include "export/ExportaDbf.h"
+#include "gestor/Gestor.h"
+
+namespace velt::cli {
+namespace {
+
+int dbf(Contexto& ctx, const std::vector<std::string>& args) {
+    Opcoes op(args, {"--competencia"}, {});
+    const std::string competencia = op.obrigatorio("--competencia");
+    if (!op.posicionais().empty()) throw UsoIncorreto("argumento inesperado: " + op.posicionais().front());
+    Database& db = ctx.dm().db();
+    auto gestor = LeGestor(db);
+    if (!gestor) {
+        ctx.driver.erro(kMensagemGuardaGestor);
+        return 1;
+    }
+    ResultadoDbf r = GeraDbf(db, *gestor, Competencia::deMMBarraAAAA(competencia).aaaamm(), ctx.driver);
+    if (r.fim == ResultadoDbf::Fim::SemRegistros)
+        ctx.driver.status("nenhum registro individualizado na competência " + competencia + ": nada gravado");
+    if (r.fim != ResultadoDbf::Fim::Gerado) return 1;
+    std::cout << r.arquivo.string() << std::endl;
+    return 0;
+}
+
+const bool registrado = registra(
+    {"dbf", "dbf --competencia MM/AAAA             grava a tabela dBASE (.dbf) dos registros da competência",
+     true, dbf});
+
+}  // namespace
+}  // namespace velt::cli

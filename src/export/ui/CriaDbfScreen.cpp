@@ -1,0 +1,159 @@
+#include "export/ui/CriaDbfScreen.h"
+
+#include <QAbstractTableModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "common/Competencia.h"
+#include "export/ExportaDbf.h"
+#include "gestor/Gestor.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
+#include "ui/Texto.h"
+
+namespace velt::ui {
+
+// A read-only grid over the rows an engine loaded (Windows-1252 texts, converted when shown).
+class ModeloGradeDbf : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void carrega(GradeDbf g) {
+        beginResetModel();
+        grade_ = std::move(g);
+        endResetModel();
+    }
+    void esvazia() { carrega(GradeDbf{grade_.colunas}); }
+
+    int rowCount(const QModelIndex& pai = {}) const override {
+        return pai.isValid() ? 0 : int(grade_.linhas());
+    }
+    int columnCount(const QModelIndex& pai = {}) const override {
+        return pai.isValid() ? 0 : int(grade_.colunas.size());
+    }
+    QVariant data(const QModelIndex& i, int papel) const override {
+        if (!i.isValid() || (papel != Qt::DisplayRole && papel != Qt::EditRole)) return {};
+        return deCp1252(grade_.valor(std::size_t(i.row()), std::size_t(i.column())));
+    }
+    QVariant headerData(int secao, Qt::Orientation o, int papel) const override {
+        if (papel != Qt::DisplayRole) return {};
+        if (o == Qt::Horizontal && secao < int(grade_.colunas.size()))
+            return QString::fromStdString(grade_.colunas[std::size_t(secao)]);
+        return o == Qt::Vertical ? QVariant(secao + 1) : QVariant();
+    }
+
+private:
+    GradeDbf grade_;
+};
+
+namespace {
+
+QTableView* novaGrade(QWidget* pai, const char* nome, QAbstractItemModel* modelo) {
+    auto* g = new QTableView(pai);
+    g->setObjectName(nome);
+    g->setModel(modelo);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->verticalHeader()->setDefaultSectionSize(20);
+    return g;
+}
+
+}  // namespace
+
+Tfrm_CriaDBF::Tfrm_CriaDBF(QWidget* pai) : QDialog(pai) {
+    setObjectName("frm_CriaDBF");
+    setWindowTitle("Gera Dbf");
+    setModal(true);
+    resize(900, 600);
+
+    auto* label = new QLabel(QString::fromUtf8("Competência"), this);
+    label->setObjectName("Label1");
+    cmpt = new QLineEdit(this);
+    cmpt->setObjectName("cmpt");
+    cmpt->setInputMask("99/9999;_");
+    cmpt->setMaxLength(7);
+    cmpt->setMaximumWidth(90);
+    const std::string atual = Competencia::atual().aaaamm();
+    cmpt->setText(QString::fromStdString(atual.substr(4, 2) + "/" + atual.substr(0, 4)));
+
+    SpeedButton1 = new QPushButton("Confirma", this);
+    SpeedButton1->setObjectName("SpeedButton1");
+    SpeedButton2 = new QPushButton("Gera Arquivo", this);
+    SpeedButton2->setObjectName("SpeedButton2");
+    SpeedButton3 = new QPushButton("Sair", this);
+    SpeedButton3->setObjectName("SpeedButton3");
+
+    individualizados_ = new ModeloGradeDbf(this);
+    consolidados_ = new ModeloGradeDbf(this);
+    individualizados_->carrega(GradeDbf{ColunasGradeIndividualizadosDbf()});
+    consolidados_->carrega(GradeDbf{ColunasGradeConsolidadosDbf()});
+    DBGrid1 = novaGrade(this, "DBGrid1", individualizados_);
+    DBGrid2 = novaGrade(this, "DBGrid2", consolidados_);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->hide();
+
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(label);
+    topo->addWidget(cmpt);
+    topo->addWidget(SpeedButton1);
+    topo->addWidget(SpeedButton2);
+    topo->addStretch();
+    topo->addWidget(SpeedButton3);
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(topo);
+    v->addWidget(DBGrid1, 3);
+    v->addWidget(DBGrid2, 2);
+    v->addWidget(ProgressBar1);
+
+    connect(SpeedButton1, &QPushButton::clicked, this, &Tfrm_CriaDBF::SpeedButton1Click);
+    connect(SpeedButton2, &QPushButton::clicked, this, &Tfrm_CriaDBF::SpeedButton2Click);
+    connect(SpeedButton3, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void Tfrm_CriaDBF::SpeedButton1Click() {
+    // No check of the typed competência: a wrong one simply loads empty grids.
+    individualizados_->esvazia();
+    consolidados_->esvazia();
+    noFim_ = true;
+    carregada_ = Competencia::deMMBarraAAAA(paraUtf8(cmpt->text())).aaaamm();
+    try {
+        individualizados_->carrega(GradeIndividualizadosDbf(banco(), carregada_));
+        consolidados_->carrega(GradeConsolidadosDbf(banco(), carregada_));
+    } catch (const std::exception& e) {
+        QtDriver(this).erro(e.what());
+    }
+    noFim_ = individualizados_->rowCount() == 0;
+}
+
+void Tfrm_CriaDBF::SpeedButton2Click() {
+    if (noFim_) return;
+    QtDriver driver(this, ProgressBar1);
+    std::optional<Gestor> gestor;
+    try {
+        gestor = LeGestor(banco());
+    } catch (const std::exception& e) {
+        driver.erro(e.what());
+        return;
+    }
+    if (!gestor) {
+        driver.avisa(kMensagemGuardaGestor);
+        return;
+    }
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    SpeedButton2->setEnabled(false);
+    ResultadoDbf r = GeraDbf(banco(), *gestor, carregada_, driver);
+    SpeedButton2->setEnabled(true);
+    ProgressBar1->hide();
+    // Written (or nothing left to write): a second press does nothing until "Confirma" again.
+    if (r.fim == ResultadoDbf::Fim::Gerado || r.fim == ResultadoDbf::Fim::SemRegistros) noFim_ = true;
+}
+
+}  // namespace velt::ui

@@ -1,0 +1,107 @@
+#include "maintenance/ui/MigraBancoScreen.h"
+
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "data/DataModule.h"
+#include "data/VeltIni.h"
+#include "maintenance/MigraBanco.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
+#include "ui/Texto.h"
+
+namespace velt::ui {
+
+Tfrm_MigraBanco::Tfrm_MigraBanco(QWidget* pai) : QDialog(pai) {
+    setObjectName("frm_MigraBanco");
+    setWindowTitle(QString::fromUtf8("Migração do Banco de Dados"));
+    setModal(true);
+
+    Panel1 =
+        new QLabel(QString::fromUtf8("                IMPORTAÇÃO  - Importa Versão 4.0.2.1 / 4.0.2.2"), this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    QFont f = Panel1->font();
+    f.setBold(true);
+    Panel1->setFont(f);
+
+    Edit1 = new QLineEdit(QString::fromUtf8("C:\\Arquivos de programas\\TELMIRA\\VEL02V4.0\\DB\\VEL02.GDB"),
+                          this);
+    Edit1->setObjectName("Edit1");
+    Edit1->setMinimumWidth(420);
+    SpeedButton1 = new QPushButton("...", this);
+    SpeedButton1->setObjectName("SpeedButton1");
+
+    // The old database's credentials are the user's to give; the user is the program's own to start with.
+    EditUsuario = new QLineEdit(this);
+    EditUsuario->setObjectName("EditUsuario");
+    try {
+        EditUsuario->setText(deUtf8(LeVeltIni(dataModule().pasta()).usuario));
+    } catch (const std::exception&) {
+    }
+    EditSenha = new QLineEdit(this);
+    EditSenha->setObjectName("EditSenha");
+    EditSenha->setEchoMode(QLineEdit::Password);
+
+    Label1 = new QLabel(QString::fromUtf8("Diretório "), this);
+    Label1->setObjectName("Label1");
+    BitBtn1 = new QPushButton("Ok", this);
+    BitBtn1->setObjectName("BitBtn1");
+    Animate1 = new QProgressBar(this);
+    Animate1->setObjectName("Animate1");
+    Animate1->setRange(0, 0);  // busy: moves while a table is copied
+    Animate1->setTextVisible(false);
+    Animate1->hide();
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName("ProgressBar1");
+
+    auto* caminho = new QHBoxLayout;
+    caminho->addWidget(Edit1);
+    caminho->addWidget(SpeedButton1);
+    auto* acesso = new QFormLayout;
+    acesso->addRow(QString::fromUtf8("Usuário"), EditUsuario);
+    acesso->addRow("Senha", EditSenha);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(Label1, 1);
+    botoes->addWidget(BitBtn1);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(Panel1);
+    v->addLayout(caminho);
+    v->addLayout(acesso);
+    v->addLayout(botoes);
+    v->addWidget(Animate1);
+    v->addWidget(ProgressBar1);
+
+    connect(SpeedButton1, &QPushButton::clicked, this, &Tfrm_MigraBanco::SpeedButton1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &Tfrm_MigraBanco::BitBtn1Click);
+}
+
+void Tfrm_MigraBanco::SpeedButton1Click() {
+    QString pasta = QFileDialog::getExistingDirectory(this, "Informe o Caminho do Banco de Dados");
+    if (!pasta.isEmpty()) Edit1->setText(deUtf8(CaminhoBancoAntigo(paraUtf8(pasta))));
+}
+
+void Tfrm_MigraBanco::BitBtn1Click() {
+    QtDriver driver(this, ProgressBar1, Label1);
+    ConnectionParams antigo{paraUtf8(EditUsuario->text()), paraUtf8(EditSenha->text()),
+                            paraUtf8(Edit1->text())};
+    BitBtn1->setEnabled(false);
+    Animate1->show();
+    ResultadoMigracao r;
+    try {
+        r = MigraBanco(banco(), antigo, driver);
+    } catch (const std::exception& e) {
+        driver.erro(e.what());
+    }
+    Animate1->hide();
+    BitBtn1->setEnabled(true);
+    if (r.concluida) close();
+}
+
+}  // namespace velt::ui
