@@ -1,9 +1,8 @@
 #pragma once
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -106,7 +105,8 @@ public:
         const auto alvo = std::chrono::system_clock::from_time_t(geracao);
         fs::last_write_time(vlt, fs::file_time_type::clock::now() + (alvo - agora));
         const fs::path zip = pasta / nome;
-        EXPECT_EQ(CompactaArquivoTransmissao(zip, vlt, entrada, senha), "");
+        const std::string falha = CompactaArquivoTransmissao(zip, vlt, entrada, senha);
+        if (!falha.empty()) throw std::runtime_error(falha);
         if (desloca) {
             ScriptedDriver d;
             DeslocaBytesZip(zip, d);
