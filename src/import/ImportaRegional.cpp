@@ -267,7 +267,7 @@ void ExecucaoRegional::extrai(const fs::path& zip) {
     if (!RestauraBytesZip(zip, dir_, driver_)) return;
     const fs::path copia = dir_ / (nome + ".ZIP");
     DriverExtracao d(driver_);
-    ExtraiArquivoZip(copia, dir_, d);
+    if (!ExtraiArquivoZip(copia, dir_, d).falhou) ++r_.zipsExtraidos;
     std::error_code ec;
     fs::remove(copia, ec);
     // The sender's compaction names its file after its state: the file takes the archive's name.

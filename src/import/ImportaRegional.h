@@ -42,6 +42,7 @@ struct ResultadoRegional {
     bool executada = false;     // got past the competência, list and directory checks
     bool concluida = false;     // reached the summary
     bool substituicao = false;  // the replacement answer in force at the end
+    int zipsExtraidos = 0;      // archives unshifted and extracted without a problem reported
     ContadoresRegional contadores;
     std::filesystem::path diretorio;                // run directory
     std::vector<std::filesystem::path> protocolos;  // PDF files written

@@ -10,6 +10,7 @@
 #include "common/DataHora.h"
 #include "import/ImportaRemessa.h"
 #include "import/RegionalFixture.h"
+#include "support/Processo.h"
 
 namespace velt::test {
 namespace {
@@ -422,6 +423,48 @@ TEST_F(ImportaRegionalTeste, ArquivosDefeituosos) {
     }
     EXPECT_EQ(conta("tb_internacao"), 0);
     EXPECT_EQ(conta("tb_estagio_remessa"), 0);
+}
+
+// The command line: the same run, the summary on standard output, the question answered "OK" only
+// with --substituir.
+TEST_F(ImportaRegionalTeste, LinhaDeComando) {
+    defineRelogio({});  // the command line runs on the real clock
+    const fs::path pasta = trab_.path() / "cli";
+    fs::create_directories(pasta);
+    banco_.escreveVeltIni(pasta);
+    const std::vector<std::string> linhas = {linha(InternacaoValida(kCmpt)), linha(ConsolidadoValido(kCmpt))};
+    const fs::path primeiro = regional(linhas, DataLocal(2012, 4, 2));
+    db().detach();
+    SaidaProcesso s = executaCli({"importar-regional", "--competencia", kTexto, primeiro.string()}, pasta);
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_EQ(s.out,
+              "Importação concluída...\n"
+              "    1 arquivo(s) selecionado(s)\n"
+              "    1 arquivo(s) importado(s) sem erros (importação total da remessa)\n"
+              "    0 arquivo(s) de erro(s) gerado(s)\n"
+              "    0 arquivo(s) de agravo gerado(s)\n"
+              "    0 arquivo(s) importado(s) com erros (importação parcial da remessa)\n");
+    EXPECT_NE(s.err.find("O relatório foi salvo na pasta "), std::string::npos) << s.err;
+
+    s = executaCli(
+        {"importar-regional", "--competencia", kTexto, regional(linhas, DataLocal(2012, 4, 3)).string()},
+        pasta);
+    EXPECT_EQ(s.status, 0) << s.err;
+    EXPECT_NE(s.err.find("35ABCDE201203.VLT - substituir: Cancel"), std::string::npos) << s.err;
+    s = executaCli({"importar-regional", "--competencia", kTexto, "--substituir",
+                    regional(linhas, DataLocal(2012, 4, 4)).string()},
+                   pasta);
+    EXPECT_EQ(s.status, 0) << s.err;
+    EXPECT_NE(s.err.find("35ABCDE201203.VLT - substituir: OK"), std::string::npos) << s.err;
+
+    s = executaCli({"importar-regional", "--competencia", "13/2012", primeiro.string()}, pasta);
+    EXPECT_EQ(s.status, 1);
+    s = executaCli({"importar-regional", "--competencia", kTexto, (origem() / "nada.ZIP").string()}, pasta);
+    EXPECT_EQ(s.status, 1) << s.err;
+
+    EXPECT_EQ(conta("tb_estagio_remessa", "nu_status = '3'"), 1);
+    EXPECT_EQ(conta("tb_estagio_remessa", "nu_status = '1'"), 1);
+    EXPECT_EQ(conta("tb_internacao"), 1);
 }
 
 TEST(ImportaRegional, NomesDosArquivosEResumo) {
