@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/Cp1252.h"
@@ -465,6 +470,77 @@ TEST_F(ImportaRegionalTeste, LinhaDeComando) {
     EXPECT_EQ(conta("tb_estagio_remessa", "nu_status = '3'"), 1);
     EXPECT_EQ(conta("tb_estagio_remessa", "nu_status = '1'"), 1);
     EXPECT_EQ(conta("tb_internacao"), 1);
+}
+
+// Regional files killed at random moments, then imported to the end, leave the same database as a
+// run never stopped: each file is wholly imported or untouched at every moment.
+TEST_F(ImportaRegionalTeste, ExecucaoInterrompidaEConcluidaIgualAUmaLimpa) {
+    defineRelogio({});
+    const int kArquivos = 6, kEstabelecimentos = 3;
+    const std::size_t kRegistros = 300;
+    const auto cnes = CadastraEstabelecimentos(db(), kArquivos * kEstabelecimentos);
+    std::vector<std::string> args = {"importar-regional", "--competencia", kTexto};
+    for (int a = 0; a < kArquivos; ++a) {
+        std::vector<std::string> linhas;
+        for (int e = 0; e < kEstabelecimentos; ++e)
+            for (auto& l :
+                 GeradorRegional::sinteticas(cnes[std::size_t(a * kEstabelecimentos + e)], kCmpt, kRegistros))
+                linhas.push_back(std::move(l));
+        args.push_back(
+            regional(linhas, DataLocal(2012, 4, 2), "35REG" + std::to_string(a) + "0201203.ZIP").string());
+    }
+
+    TestDatabase limpo;
+    PreparaBancoImportacao(limpo.db(), trab_.path() / "trabLimpo");
+    CadastraEstabelecimentos(limpo.db(), kArquivos * kEstabelecimentos);
+    const fs::path pastaLimpa = trab_.path() / "cliLimpo";
+    fs::create_directories(pastaLimpa);
+    limpo.escreveVeltIni(pastaLimpa);
+    limpo.db().detach();
+    auto t0 = std::chrono::steady_clock::now();
+    const SaidaProcesso s = executaCli(args, pastaLimpa);
+    ASSERT_EQ(s.status, 0) << s.err;
+    const auto duracao =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+
+    const unsigned semente = std::random_device{}();
+    std::mt19937 rng(semente);
+    SCOPED_TRACE("semente " + std::to_string(semente) + ", import limpo em " + std::to_string(duracao) +
+                 " ms");
+    const fs::path pasta = trab_.path() / "cli";
+    fs::create_directories(pasta);
+    banco_.escreveVeltIni(pasta);
+    db().detach();
+    std::vector<std::string> argv = {VELT_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    for (int i = 0; i < 4; ++i) {
+        std::uniform_int_distribution<long> quando(duracao / 10, duracao * 9 / 10);
+        const pid_t pid = lanca(argv, pasta);
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(quando(rng)));
+        kill(pid, SIGKILL);
+        int st = 0;
+        waitpid(pid, &st, 0);
+    }
+    const SaidaProcesso fim = executaCli(args, pasta);
+    ASSERT_EQ(fim.status, 0) << fim.err;
+
+    const std::vector<std::string> consultas = {
+        "select count(*) || '/' || coalesce(sum(nu_seq_id_internacao * 7 + nu_seq_id_paciente), 0) from "
+        "tb_internacao",
+        "select count(*) || '/' || coalesce(sum(nu_seq_id_paciente), 0) from tb_paciente",
+        "select count(*) || '/' || coalesce(sum(cast(nu_quantidade as integer)), 0) from tb_a_consolidado",
+        "select count(*) || '/' || count(distinct nu_remessa) from tb_estagio_remessa where nu_status = '1'",
+        "select count(*) from tb_estagio_remessa where nu_status <> '1'",
+        "select count(*) || '/' || min(nu_status) || max(nu_status) from tb_estagio_remessa_hosp",
+        "select cast(list(campo || '=' || valor, ',') as varchar(100)) from (select * from tb_controle order "
+        "by campo)",
+        "select count(*) || '/' || sum(cast(qt_tot_at as integer)) from tb_remessa_estatistica",
+    };
+    for (const auto& q : consultas) EXPECT_EQ(banco_.valor(q), limpo.valor(q)) << q;
+    EXPECT_EQ(banco_.valor("select count(*) from tb_estagio_remessa"), std::to_string(kArquivos));
+    EXPECT_EQ(banco_.valor("select count(*) from tb_internacao"),
+              std::to_string(kArquivos * kEstabelecimentos * (kRegistros - kRegistros / 20)));
 }
 
 TEST(ImportaRegional, NomesDosArquivosEResumo) {

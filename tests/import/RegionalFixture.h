@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -76,6 +77,30 @@ public:
         for (const auto& [n, c] : campos) t[n] = PreencheAS(r[c], kLayoutTransmissao[n - 1].largura);
         t[campo::Competencia] = PreencheAS(competencia, 6);
         return MontaLinhaTransmissao(t, std::string(kUf) + "0000" + competencia);
+    }
+
+    // n lines of establishment `cnes` that pass every check: hospitalisations and ambulatory
+    // attendances of distinct patients, one consolidated count in twenty records, each of its own
+    // procedure quantity so that none repeats another.
+    static std::vector<std::string> sinteticas(const std::string& cnes, const std::string& competencia,
+                                               std::size_t n) {
+        std::vector<std::string> linhas;
+        linhas.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            char pront[16], qtd[8];
+            std::snprintf(pront, sizeof pront, "P%09zu", i);
+            std::snprintf(qtd, sizeof qtd, "%06zu", i + 1);
+            RegistroGerado r = i % 20 == 19
+                                   ? ConsolidadoValido(competencia).com(CampoRemessa::Quantidade, qtd)
+                               : i % 2 ? AmbulatorialValido(competencia)
+                                       : InternacaoValida(competencia);
+            if (i % 20 != 19)
+                r.com(CampoRemessa::Prontuario, pront)
+                    .com(CampoRemessa::CNS, "")
+                    .com(CampoRemessa::NomePaciente, std::string("PACIENTE ") + pront);
+            linhas.push_back(linha(r, cnes, competencia));
+        }
+        return linhas;
     }
 
     static std::string semMovimento(const std::string& cnes, const std::string& competencia) {
