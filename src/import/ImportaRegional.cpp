@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <unordered_set>
 #include <utility>
 
@@ -103,13 +104,15 @@ void LinhaDoLayoutRemessa(const CamposLidos& f, std::size_t tamanho, std::string
     }
 }
 
-// A staged line: its establishment, its type, whether it is left out (status "9"), and the
-// staged fields joined by a separator that no field holds.
+// A staged line: its establishment, its type, its competência, whether it is left out (status
+// "9"), and where its staged fields lie in the file's staging copy.
 struct Estagiada {
     std::uint32_t estabelecimento;
     char tipo;
     bool erro;
-    std::string campos;
+    std::array<char, 6> competencia;
+    std::uint64_t posicao;
+    std::uint32_t tamanho;
 };
 
 constexpr char kSeparador = '\x1f';
@@ -125,6 +128,49 @@ std::array<std::string_view, kCamposRemessa> separa(const std::string& campos) {
     }
     return v;
 }
+
+// The staged fields of a file's lines, joined by a separator that no field holds, in a temporary
+// file (readable by its owner only, gone when closed): memory holds a few figures per line, and
+// the fields of one establishment at a time while it is checked for repetitions or stored.
+class CopiaRegional {
+public:
+    CopiaRegional() : f_(std::tmpfile()) {
+        if (!f_) throw std::runtime_error("Não foi possível criar o arquivo temporário da importação");
+    }
+    ~CopiaRegional() { std::fclose(f_); }
+    CopiaRegional(const CopiaRegional&) = delete;
+    CopiaRegional& operator=(const CopiaRegional&) = delete;
+
+    void recomeca() {
+        std::rewind(f_);
+        fim_ = 0;
+        lendo_ = false;
+    }
+    std::uint64_t acrescenta(const std::string& campos) {
+        if (lendo_) {
+            std::fseek(f_, long(fim_), SEEK_SET);
+            lendo_ = false;
+        }
+        if (std::fwrite(campos.data(), 1, campos.size(), f_) != campos.size())
+            throw std::runtime_error("Falha ao gravar o arquivo temporário da importação");
+        const std::uint64_t posicao = fim_;
+        fim_ += campos.size();
+        return posicao;
+    }
+    void le(std::uint64_t posicao, std::uint32_t tamanho, std::string& campos) {
+        if (!lendo_) std::fflush(f_);
+        lendo_ = true;
+        campos.resize(tamanho);
+        if (std::fseek(f_, long(posicao), SEEK_SET) != 0 ||
+            std::fread(campos.data(), 1, tamanho, f_) != tamanho)
+            throw std::runtime_error("Falha ao ler o arquivo temporário da importação");
+    }
+
+private:
+    std::FILE* f_;
+    std::uint64_t fim_ = 0;
+    bool lendo_ = false;
+};
 
 struct Estabelecimento {
     std::string cnes;
@@ -233,6 +279,7 @@ private:
     ArmazenaRemessa::Numeracao numeracao_;
     ResultadoRegional r_;
     // The staged lines of the file in hand and its establishments.
+    CopiaRegional copia_;
     std::vector<Estagiada> estagio_;
     std::vector<Estabelecimento> estabelecimentos_;
 };
@@ -340,6 +387,7 @@ void ExecucaoRegional::le(Transaction& tx, const fs::path& caminho, const std::s
     driver_.processaEventos();
     estagio_.clear();
     estabelecimentos_.clear();
+    copia_.recomeca();
     std::map<std::string, std::uint32_t> porCnes;
     bool cnesInvalido = false;
 
@@ -350,7 +398,7 @@ void ExecucaoRegional::le(Transaction& tx, const fs::path& caminho, const std::s
     if (!leitor.proxima(linha)) linha = {};
     const std::size_t tamanho = linha.size();
     RegistroRemessa reg;
-    std::string remontada, texto;
+    std::string remontada, campos;
     if (tamanho == kTamanhoLinhaTransmissao || tamanho == kTamanhoLinhaTransmissao - 1) {
         bool fim = false;
         while (!fim && linha.size() == tamanho) {
@@ -377,13 +425,18 @@ void ExecucaoRegional::le(Transaction& tx, const fs::path& caminho, const std::s
             auto [it, novo] = porCnes.emplace(cnes, std::uint32_t(estabelecimentos_.size()));
             if (novo) estabelecimentos_.push_back(Estabelecimento{cnes, {}, false});
             Estabelecimento& e = estabelecimentos_[it->second];
-            Estagiada s{it->second, tipo, erro, {}};
+            Estagiada s{it->second, tipo, erro, {' ', ' ', ' ', ' ', ' ', ' '}, 0, 0};
+            const auto cmpt = reg[C::Competencia];
+            std::copy_n(cmpt.begin(), std::min<std::size_t>(cmpt.size(), 6), s.competencia.begin());
+            campos.clear();
             for (std::size_t i = 0; i < kCamposRemessa; ++i) {
-                if (i) s.campos += kSeparador;
-                s.campos += reg[static_cast<C>(i)];
+                if (i) campos += kSeparador;
+                campos += reg[static_cast<C>(i)];
             }
+            s.posicao = copia_.acrescenta(campos);
+            s.tamanho = std::uint32_t(campos.size());
             e.linhas.push_back(std::uint32_t(estagio_.size()));
-            estagio_.push_back(std::move(s));
+            estagio_.push_back(s);
             if ((passo.linhas & 1023) == 0) driver_.processaEventos();
             fim = !leitor.proxima(linha);
             if (fim) linha = {};
@@ -402,7 +455,8 @@ void ExecucaoRegional::le(Transaction& tx, const fs::path& caminho, const std::s
             ++total;
             // As "select distinct" tells rows apart: values without trailing blanks, and the status.
             std::string chave(1, s.erro ? '9' : '1');
-            for (auto v : separa(s.campos)) {
+            copia_.le(s.posicao, s.tamanho, campos);
+            for (auto v : separa(campos)) {
                 chave += aparaDireita(v);
                 chave += kSeparador;
             }
@@ -428,8 +482,7 @@ void ExecucaoRegional::le(Transaction& tx, const fs::path& caminho, const std::s
         std::set<std::string> cmpts;
         for (std::uint32_t i : e.linhas)
             if (!estagio_[i].erro && aceita(estagio_[i]))
-                cmpts.emplace(
-                    aparaDireita(separa(estagio_[i].campos)[static_cast<std::size_t>(C::Competencia)]));
+                cmpts.emplace(aparaDireita(std::string_view(estagio_[i].competencia.data(), 6)));
         return cmpts;
     };
     auto todas = [](const Estagiada&) { return true; };
@@ -528,11 +581,15 @@ void ExecucaoRegional::armazenaEstabelecimento(Transaction& tx, const Estabeleci
         std::uint32_t linha;
     };
     std::vector<Chave> ordem;
+    std::vector<std::string> textos;
     std::vector<std::array<std::string_view, kCamposRemessa>> campos;
+    textos.reserve(e.linhas.size());
     campos.reserve(e.linhas.size());
     for (std::uint32_t i : e.linhas) {
         if (estagio_[i].tipo == '3') continue;
-        campos.push_back(separa(estagio_[i].campos));
+        textos.emplace_back();
+        copia_.le(estagio_[i].posicao, estagio_[i].tamanho, textos.back());
+        campos.push_back(separa(textos.back()));
         const auto& v = campos.back();
         ordem.push_back({aparaDireita(v[static_cast<std::size_t>(C::Prontuario)]),
                          aparaDireita(v[static_cast<std::size_t>(C::DataInternacao)]),
