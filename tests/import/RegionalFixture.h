@@ -81,7 +81,8 @@ public:
 
     // n lines of establishment `cnes` that pass every check: hospitalisations and ambulatory
     // attendances of distinct patients, one consolidated count in twenty records, each of its own
-    // procedure quantity so that none repeats another.
+    // quantity so that no line repeats another (storage keeps the first count of a procedure and
+    // source of an establishment and skips the others as equal).
     static std::vector<std::string> sinteticas(const std::string& cnes, const std::string& competencia,
                                                std::size_t n) {
         std::vector<std::string> linhas;
