@@ -203,6 +203,7 @@ struct PassoRegional {
     long long linhas = 0;  // lines processed
     bool parcial = false;
     bool estatistica = false;
+    bool interrompe = false;  // the statistics row failed: said, and the run ends after this file
     DadosProtocolo protocolo;
 };
 
@@ -301,6 +302,12 @@ ResultadoRegional ExecucaoRegional::executa() {
         driver_.processaEventos();
         if (passo.estatistica && op_.protocolo)
             r_.protocolos.push_back(EmiteProtocolo(passo.protocolo, dirtrab_, *op_.protocolo, driver_));
+        if (passo.interrompe) {
+            // As the establishment import does: no further file, no summary.
+            r_.substituicao = substituicao_;
+            driver_.status("");
+            return r_;
+        }
     }
     r_.concluida = true;
     r_.substituicao = substituicao_;
@@ -554,6 +561,7 @@ void ExecucaoRegional::le(Transaction& tx, const fs::path& caminho, const std::s
     const std::string falha = controle_.linhaEstatistica(tx, remessa, competencia_, e, passo.linhas);
     if (!falha.empty()) {
         driver_.erro(falha);
+        passo.interrompe = true;
         return;
     }
     passo.estatistica = true;
