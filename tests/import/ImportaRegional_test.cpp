@@ -247,6 +247,20 @@ TEST_F(ImportaRegionalTeste, EstabelecimentoComErroFicaDeFora) {
                            "         4 CNS do Paciente invalido - 12345678901234A\r\n");
 }
 
+// A notifiable diagnosis goes to the notification file and rejects nothing.
+TEST_F(ImportaRegionalTeste, AgravoNoArquivoDeNotificacao) {
+    const ResultadoRegional r =
+        importa({regional({linha(InternacaoValida(kCmpt).com(C::DiagPrincipal, "A90"))})});
+    EXPECT_EQ(r.contadores.importados, 1);
+    EXPECT_EQ(r.contadores.arquivosAgravo, 1);
+    EXPECT_EQ(r.contadores.arquivosErro, 0);
+    EXPECT_EQ(conta("tb_internacao"), 1);
+    const std::string agravo =
+        cp1252::toUtf8(leArquivo(dirRun() / ("Agr" + std::string(kRegional) + ".txt")));
+    EXPECT_EQ(agravo.rfind(std::string(kRegional) + ".VLT " + kCnesGerador + " PR0001 ", 0), 0u) << agravo;
+    EXPECT_NE(agravo.find(" 01032012 A90-"), std::string::npos) << agravo;
+}
+
 TEST_F(ImportaRegionalTeste, ConsolidadoRepetidoDeixaDeForaSoSeuEstabelecimento) {
     const auto zip = regional({
         linha(ConsolidadoValido(kCmpt)),

@@ -167,8 +167,14 @@ private slots:
             return QStringList{QString::fromStdString(zip.string())};
         });
         QString editado;
+        TForm25* t = nullptr;
+        bool livreDuranteExecucao = true;
         Atendente atendente;
         atendente.responde = [&](QWidget* m) {
+            // Nothing can start a second run while one goes on.
+            if (t && (filho<QPushButton*>(t, "BtnImportar")->isEnabled() ||
+                      filho<QPushButton*>(t, "BtnFechar")->isEnabled()))
+                livreDuranteExecucao = false;
             if (auto* d = qobject_cast<ui::TDlgRegional*>(m)) {
                 editado = filho<QLineEdit*>(d, "Edit1")->text();
                 QTest::mouseClick(filho<QPushButton*>(d, "OKBtn"), Qt::LeftButton);
@@ -176,7 +182,7 @@ private slots:
                 p->reject();
             }
         };
-        auto* t = abre();
+        t = abre();
         digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
         test::clica(t, "BtnImportar");
         QCOMPARE(filtro, QString("Arquivos VELT |35?????201203.ZIP"));
@@ -211,6 +217,8 @@ private slots:
         QCOMPARE(banco_->conta("tb_estagio_remessa", "nu_status = '3'"), 1LL);
         QCOMPARE(banco_->conta("tb_estagio_remessa", "nu_status = '1'"), 1LL);
         QCOMPARE(banco_->conta("tb_internacao"), 1LL);
+        QVERIFY(atendente.vistos.contains("velt::ui::TDlgRegional"));
+        QVERIFY(livreDuranteExecucao);
         if (auto* r = resumoAberto()) r->close();
         QTRY_VERIFY(t->isEnabled());
         t->close();
