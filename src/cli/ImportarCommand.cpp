@@ -7,6 +7,7 @@
 
 #include "cli/Comando.h"
 #include "data/DataModule.h"
+#include "import/ImportaRegional.h"
 #include "import/ImportaRemessa.h"
 #include "import/pdf/ProtocoloPdf.h"
 
@@ -61,6 +62,43 @@ const bool registrado = registra(
     {"importar",
      "importar --competencia MM/AAAA [--substituir] ARQUIVO.ZIP...   importa remessas de estabelecimentos",
      true, importar});
+
+// The regional import: the same run as the screen's, its summary's lines on standard output.
+int importarRegional(Contexto& ctx, const std::vector<std::string>& args) {
+    Opcoes op(args, {"--competencia"}, {"--substituir"});
+    const std::string texto = op.obrigatorio("--competencia");
+    if (op.posicionais().empty()) throw UsoIncorreto("informe ao menos um arquivo .ZIP");
+    if (CompetenciaLocalizar(texto).empty()) {
+        ctx.driver.erro("Competência Inválida");
+        return 1;
+    }
+    garanteAplicacaoGrafica();
+    EmissorProtocoloPdf emissor;
+
+    OpcoesRegional o;
+    o.textoCompetencia = texto;
+    for (const auto& a : op.posicionais()) o.arquivos.push_back(std::filesystem::absolute(a));
+    const bool substituir = op.chave("--substituir");
+    o.substituicao = substituir;
+    o.perguntaSubstituicao = [substituir](const std::string& arquivo) {
+        std::cerr << "Esta remessa já se encontra carregada na base de dados: " << arquivo
+                  << " - substituir: " << (substituir ? "OK" : "Cancel") << std::endl;
+        return substituir;
+    };
+    o.protocolo = &emissor;
+
+    ResultadoRegional r = ImportaRegionais(ctx.dm().db(), ctx.driver, o);
+    if (!r.concluida) return 1;
+    for (const auto& linha : LinhasResumoRegional(r.contadores)) std::cout << linha << "\n";
+    std::cout.flush();
+    // Not one archive of the run could be extracted: what was asked for was not done.
+    return r.zipsExtraidos == 0 ? 1 : 0;
+}
+
+const bool registradoRegional = registra(
+    {"importar-regional",
+     "importar-regional --competencia MM/AAAA [--substituir] ARQUIVO.ZIP...   importa arquivos de regionais",
+     true, importarRegional});
 
 }  // namespace
 }  // namespace velt::cli

@@ -388,20 +388,20 @@ void ArmazenaRemessa::armazenaLinhas(Transaction& tx, Proxima&& proxima, const s
             try {
                 passoPaciente(tx, r);
             } catch (const std::exception& falha) {
-                if (foraDosDados(falha)) throw;
+                if (regional_ || foraDosDados(falha)) throw;
                 driver_.erro("Erro ao inserir paciente!");
             }
             try {
                 passoInternacao(tx, r, remessa, geracao);
             } catch (const std::exception& falha) {
-                if (foraDosDados(falha)) throw;
+                if (regional_ || foraDosDados(falha)) throw;
                 driver_.erro("Erro ao inserir internacao!");
             }
         } else if (r.tipo == "5") {
             try {
                 passoConsolidado(tx, r, remessa, geracao);
             } catch (const std::exception& falha) {
-                if (foraDosDados(falha)) throw;
+                if (regional_ || foraDosDados(falha)) throw;
                 driver_.erro("Erro ao inserir consolidado!");
             }
         }
@@ -625,6 +625,7 @@ void ArmazenaRemessa::passoConsolidado(Transaction& tx, const Registro& r, const
     for (const Consolidado& k : it->second) {
         if (!igual(k.procedimento, proc)) continue;
         if (!fonte.empty() && (!igual(k.fonte, fonte) || !igual(k.operadora, oper))) continue;
+        if (regional_) return;
         driver_.avisa(
             "Aviso tb_a_consolidado - registro não inserido por já existir na base em versão anterior a "
             "1.0.2.0");
@@ -642,6 +643,10 @@ void ArmazenaRemessa::passoConsolidado(Transaction& tx, const Registro& r, const
             .execute(tx);
     } catch (const DatabaseError& falha) {
         if (!falha.falhaDeDados()) throw;
+        if (regional_) {
+            driver_.erro("Erro no insert da tb_a_consolidado");
+            return;
+        }
         driver_.erro("Erro no insert da tb_a_consolidado " + remessa + " " + geracao.ddmmyyyy() + " " +
                      cp1252::toUtf8(r.cnes) + " " + cp1252::toUtf8(r.competencia) + " " +
                      cp1252::toUtf8(r.quantidade) + " " + cp1252::toUtf8(fonte) + " " + cp1252::toUtf8(oper));

@@ -65,6 +65,11 @@ public:
     EstatisticaRemessa estatistica(Transaction& tx, const std::string& cnes, const std::string& competencia,
                                    const std::string& remessa);
 
+    // The storing of a regional file: an equal consolidated row already stored is skipped without
+    // a word, a failing consolidated insert says only that it failed, and a failure of a step is
+    // not caught around it (it stops the file's pass).
+    void modoRegional(bool regional) { regional_ = regional; }
+
     // Rows stored by the last armazena (for tests and the benchmark).
     long long pacientesInseridos() const { return pacientesInseridos_; }
     long long internacoesInseridas() const { return internacoesInseridas_; }
@@ -135,6 +140,7 @@ private:
     std::int64_t pacLido_ = 0, intLido_ = 0;  // TB_CONTROLE as read by the last armazena
     std::int64_t pacBase_ = 0, intBase_ = 0;  // the numbers the last armazena's follow
     long long pacientesInseridos_ = 0, internacoesInseridas_ = 0, consolidadosInseridos_ = 0;
+    bool regional_ = false;
 };
 
 }  // namespace velt

@@ -175,7 +175,68 @@ constexpr bool naOrdem() {
 }
 static_assert(std::size(kTextos) == TotalMsg && naOrdem(), "one text per message, in the order of Msg");
 
-std::string textoUtf8(int m) {
+// The texts of the same checks as they are written for the records of a regional file, each
+// followed by the value concerned; a message not listed keeps the establishments' text.
+constexpr TextoMensagem kTextosRegionais[] = {
+    {A1, " Nome do paciente nao informado "},
+    {A2, " Logradouro do Paciente nao informado "},
+    {A3, " Complemento incorreto"},
+    {A4, " Código do municipio(IBGE) do Paciente nao informado ou invalido "},
+    {A5, " UF do Paciente nao informada ou invalida "},
+    {A6, " CEP do Paciente nao informado "},
+    {A7, " Data de nascimento do paciente nao informada ou invalida - "},
+    {A8, " Sexo do paciente nao informado ou invalido "},
+    {A9, " CNS do Paciente invalido - "},
+    {A10, " Prontuario invalido "},
+    {B1, " Codigo do procedimento realizado nao informado ou invalido "},
+    {B2, " Descricao do Procedimento invalida "},
+    {B3, " Procedimento realizado incompativel com o sexo "},
+    {B4, " Numero de Nascidos nao informado ou invalido "},
+    {B5, " DocDN nao informado ou invalido "},
+    {C1, " Codigo do diagnostico principal nao informado ou invalido "},
+    {C2, " Diagnostico principal incompativel com o sexo "},
+    {C4, " Codigo do diagnostico secundario invalido "},
+    {C5, " Diagnostico secundario incompativel com o sexo "},
+    {D1, " Data do atendimento/internacao do paciente nao informada ou invalida "},
+    {D2, " Competencia do atendimento/internacao maior que a competencia atual "},
+    {D3, " Competencia de nascimento maior que a competencia atual "},
+    {D4, " Nascimento do paciente maior que a data de internacao "},
+    {D5, " Data de alta do paciente nao informada ou invalida "},
+    {D6, " Data da alta superior a data do sistema "},
+    {D7, " Alta do paciente diferente da data da competencia da remessa "},
+    {D8, " Internacao do paciente maior que a data de alta "},
+    {D9, " Data do atendimento incompativel com a modalidade ambulatorial "},
+    {E1, " Motivo da alta nao informado ou invalido para a competencia "},
+    {E2, " Documento de Obito nao informado ou inválido "},
+    {E3, " Obito nao compativel com motivo da alta "},
+    {E4, " Alta nao compativel com o procedimento realizado "},
+    {E5, " Alta nao compativel com o procedimento de parto realizado "},
+    {F1, " Fonte de remuneracao nao informada ou invalida "},
+    {G1, " Número da Guia TISS inválido"},
+    {H1, " CNPJ nao informado ou invalido para fonte 6 ou 9 "},
+    {H2, " CNPJ da operadora nao informado ou invalido para fonte 1 "},
+    {H3, " CNPJ da operadora nao informado ou invalido para fonte 1 "},
+    {H4, " Registro da operadora nao informado ou invalido para fonte 1 "},
+    {H5, " Identificacao do Beneficiario nao informada ou invalida "},
+    {I2, " Numero de Dias de UTI invalido "},
+    {I4, " Estabelecimento não possui leito de UTI cadastrado "},
+    {I5, " Data da internacao maior que data da alta "},
+    {I6, " Numero de Dias de UTI maior que o período de internacao "},
+    {J1, " Competencia nao informada ou invalida "},
+    {J2, " Competencia da internacao incorreta "},
+    {J3, " Competencia maior do que a data atual "},
+    {J4, " Competencia da alta maior que a competencia atual "},
+    {L1, " Modalidade Invalida "},
+    {L5, " Procedimento incompativel com a modalidade hospitalar "},
+    {M1, " Procedimento nao é de atendimento consolidado "},
+    {M2, " Procedimento nao é de atendimento individualizado internacao "},
+    {M3, " Procedimento nao é de atendimento individualizado ambulatorial "},
+};
+
+std::string textoUtf8(int m, bool regional = false) {
+    if (regional)
+        for (const auto& t : kTextosRegionais)
+            if (t.msg == m) return std::string(t.texto);
     std::string t(kTextos[m].texto);
     if (!kTextos[m].catalogo.empty()) t += MensagemPorCodigo(kTextos[m].catalogo);
     return t;
@@ -239,8 +300,9 @@ bool procedimentoZeros(std::string_view proc) {
 // The texts in Windows-1252, converted once per run.
 struct Mensagens {
     std::vector<std::string> msg;
-    Mensagens() {
-        for (int m = 0; m < TotalMsg; ++m) msg.push_back(cp1252::fromUtf8(textoUtf8(m)));
+    const bool regional;
+    explicit Mensagens(bool deRegional = false) : regional(deRegional) {
+        for (int m = 0; m < TotalMsg; ++m) msg.push_back(cp1252::fromUtf8(textoUtf8(m, regional)));
     }
     const std::string& operator[](int m) const { return msg[m]; }
 };
@@ -332,6 +394,11 @@ private:
         const auto& reg = *reg_;
         cabecalho_ = NumeroLinha(linha_);
         cabecalho_ += ' ';
+        if (msg_.regional) {
+            // A regional file holds many establishments: the heading names the record's.
+            cabecalho_ += r_.cnes;
+            cabecalho_ += ' ';
+        }
         if (reg.tipo() == '5') {
             cabecalho_ += reg[C::Procedimento];
         } else {
@@ -343,6 +410,20 @@ private:
     }
 
     void m(int mensagem, std::string_view valor = {}) { erro(linha_, mensagem, valor); }
+    // A message that carries its value only in a regional file.
+    void v(int mensagem, std::string_view valor) { erro(linha_, mensagem, msg_.regional ? valor : ""); }
+    // The same with two values, joined by " - ".
+    void v(int mensagem, std::string_view a, std::string_view b) {
+        if (!msg_.regional) return erro(linha_, mensagem);
+        valor_.assign(a);
+        valor_ += " - ";
+        valor_ += b;
+        erro(linha_, mensagem, valor_);
+    }
+    // The record's competência as YYYYMM: a regional file carries it so already.
+    std::string competenciaDoRegistro(std::string_view cmpt) const {
+        return msg_.regional ? std::string(cmpt) : competenciaAAAAMM(cmpt);
+    }
 
     void individual(RegistroRemessa& reg, char t) {
         grupoA(reg);
@@ -376,32 +457,34 @@ private:
         if (naoInformado(TipoConteudo(apara(reg[C::Logradouro])))) m(A2);
         const int compl_ = TipoConteudo(reg[C::Complemento]);
         if (!(naoInformado(compl_) || compl_ == tipo::Outro)) m(A3);
-        if (!(cache_.municipio(reg[C::Municipio]) && numero(TipoConteudo(reg[C::Municipio])))) m(A4);
-        if (!(cache_.estado(reg[C::UF]) && TipoConteudo(reg[C::UF]) == tipo::Outro)) m(A5);
-        if (!numero(TipoConteudo(reg[C::CEP]))) m(A6);
-        if (!(numero(TipoConteudo(reg[C::DataNascimento])) && ValidaData(reg[C::DataNascimento]))) m(A7);
+        if (!(cache_.municipio(reg[C::Municipio]) && numero(TipoConteudo(reg[C::Municipio]))))
+            v(A4, reg[C::Municipio]);
+        if (!(cache_.estado(reg[C::UF]) && TipoConteudo(reg[C::UF]) == tipo::Outro)) v(A5, reg[C::UF]);
+        if (!numero(TipoConteudo(reg[C::CEP]))) v(A6, reg[C::CEP]);
+        if (!(numero(TipoConteudo(reg[C::DataNascimento])) && ValidaData(reg[C::DataNascimento])))
+            v(A7, reg[C::DataNascimento]);
         const auto sexo = reg[C::Sexo];
-        if (!(sexo == "M" || sexo == "F" || sexo == "I")) m(A8);
+        if (!(sexo == "M" || sexo == "F" || sexo == "I")) v(A8, sexo);
         const auto cns = reg[C::CNS];
         const int tcns = TipoConteudo(cns);
         bool cnsOk = naoInformadoOuZero(tcns);
         if (tcns == tipo::Numero) cnsOk = p_.competencia < "201207" || ValidaCNS(apara(cns));
         if (!cnsOk) m(A9, cns);
-        if (naoInformadoOuZero(TipoConteudo(apara(reg[C::Prontuario])))) m(A10);
+        if (naoInformadoOuZero(TipoConteudo(apara(reg[C::Prontuario])))) v(A10, reg[C::Prontuario]);
     }
 
     void grupoB(const RegistroRemessa& reg) {
         const auto proc = reg[C::Procedimento];
         const CacheReferencia::Procedimento* p = cadastrado_ && numero(TipoConteudo(proc)) ? proc_ : nullptr;
-        if (!p) return m(B1);
+        if (!p) return v(B1, proc);
         if (procedimentoZeros(proc)) {
             if (TipoConteudo(reg[C::DescricaoProcedimento]) != tipo::Outro) m(B2);
             return;
         }
-        if (sexoIncompativel(p->sexo, reg[C::Sexo])) return m(B3);
+        if (sexoIncompativel(p->sexo, reg[C::Sexo])) return v(B3, proc, reg[C::Sexo]);
         if (!parto_) return;
         const auto qt = reg[C::QtNascidos];
-        if (!numero(TipoConteudo(qt))) return m(B4);
+        if (!numero(TipoConteudo(qt))) return v(B4, qt);
         const auto alta = reg[C::TipoAlta];
         if (alta == "63" || alta == "64") return;
         const auto n = ComoInteiro(qt).value_or(0);
@@ -421,9 +504,9 @@ private:
         if (exigido || !apara(diag).empty()) {
             const auto* cid = cache_.cid(diag);
             if (!cid)
-                m(C1);
+                v(C1, diag);
             else if (sexoIncompativel(cid->sexo, sexo))
-                m(C2);
+                v(C2, diag, sexo);
             else if (cid->agravo > 0)
                 notifica(reg, *cid);
         }
@@ -431,9 +514,9 @@ private:
         if (!naoInformado(TipoConteudo(sec))) {
             const auto* cid = cache_.cid(sec);
             if (!cid)
-                m(C4);
+                v(C4, sec);
             else if (sexoIncompativel(cid->sexo, sexo))
-                m(C5);
+                v(C5, sec, sexo);
         }
     }
 
@@ -462,45 +545,45 @@ private:
         const Data8 in(internacao), nasc(reg[C::DataNascimento]), sai(saida);
         internacaoValida_ = dataValida(internacao);
         if (!internacaoValida_) {
-            m(D1);
+            v(D1, internacao);
         } else {
-            if (in.aaaamm() > mesAtual_) m(D2);
-            if (nasc.aaaamm() > mesAtual_) m(D3);
-            if (nasc.aaaammdd() > in.aaaammdd()) m(D4);
+            if (in.aaaamm() > mesAtual_) v(D2, in.aaaamm());
+            if (nasc.aaaamm() > mesAtual_) v(D3, nasc.aaaamm());
+            if (nasc.aaaammdd() > in.aaaammdd()) v(D4, reg[C::DataNascimento]);
         }
         saidaValida_ = dataValida(saida);
-        if (!saidaValida_) return m(D5);
-        if (sai.aaaammdd() > hoje_) m(D6);
+        if (!saidaValida_) return v(D5, saida);
+        if (sai.aaaammdd() > hoje_) v(D6, saida);
         if (sai.aaaamm() != p_.competencia) m(D7);
-        if (in.aaaammdd() > sai.aaaammdd()) m(D8);
+        if (in.aaaammdd() > sai.aaaammdd()) v(D8, internacao, saida);
         if (t == '4' && internacaoValida_ && diaCorrido(saida) != diaCorrido(internacao)) m(D9);
     }
 
     void grupoE(const RegistroRemessa& reg) {
         const auto alta = reg[C::TipoAlta];
         const auto proc = reg[C::Procedimento];
-        if (!cache_.tipoAlta(alta, p_.competencia)) m(E1);
+        if (!cache_.tipoAlta(alta, p_.competencia)) v(E1, alta);
         const auto obito = reg[C::Obito];
-        if (alta == "41" && TipoConteudo(apara(obito)) != tipo::Numero) m(E2);
+        if (alta == "41" && TipoConteudo(apara(obito)) != tipo::Numero) v(E2, obito);
         if (!(alta == "41" || alta == "42" || alta == "43" || alta == "65" || alta == "66" || alta == "67") &&
             !naoInformadoOuZero(TipoConteudo(obito)))
-            m(E3);
+            v(E3, obito, alta);
         // A reason that is not a whole number is not one of 61 to 67; E1 has already reported it.
         const auto valor = ComoInteiro(alta);
         const bool alta61a67 = valor && *valor >= 61 && *valor <= 67;
         const bool ehParto = parto_;
         if (p_.competencia >= "201010") {
-            if (alta == "19" && proc != "0303170093") m(E4);
-            if (alta61a67 != ehParto) m(E5);
+            if (alta == "19" && proc != "0303170093") v(E4, alta, proc);
+            if (alta61a67 != ehParto) v(E5, alta, proc);
         } else {
-            if ((alta == "13" || alta == "17") && !ehParto) m(E5);
-            if (alta == "19" || alta == "32" || alta61a67) m(E1);
+            if ((alta == "13" || alta == "17") && !ehParto) v(E5, alta, proc);
+            if (alta == "19" || alta == "32" || alta61a67) v(E1, alta);
         }
     }
 
     void grupoF(const RegistroRemessa& reg) {
         const auto fonte = reg[C::FonteRemuneracao];
-        if (!(cache_.fonteRemuneracao(fonte) && numero(TipoConteudo(fonte)))) m(F1);
+        if (!(cache_.fonteRemuneracao(fonte) && numero(TipoConteudo(fonte)))) v(F1, fonte);
         if (fonte == "10" && !cache_.projetoSaude(r_.cnes, "0914")) m(F2);
         if (fonte == "11" && !cache_.projetoSaude(r_.cnes, "0915")) m(F3);
     }
@@ -508,7 +591,7 @@ private:
     void grupoG(const RegistroRemessa& reg) {
         if (reg[C::FonteRemuneracao] != "1") return;
         // A competência that is not a whole number has its own message (J1).
-        const auto cmpt = ComoInteiro(competenciaAAAAMM(reg[C::Competencia]));
+        const auto cmpt = ComoInteiro(competenciaDoRegistro(reg[C::Competencia]));
         if (cmpt && *cmpt > 201212 && apara(reg[C::Tiss]).empty()) m(G1);
     }
 
@@ -521,7 +604,7 @@ private:
         if (fonte == "6" || fonte == "9") {
             reg.define(C::Operadora, {});
             reg.define(C::Beneficiario, {});
-            if (!cnpjValido(reg[C::CnpjOperadora])) m(H1);
+            if (!cnpjValido(reg[C::CnpjOperadora])) v(H1, reg[C::CnpjOperadora]);
             return;
         }
         if (fonte != "1") {
@@ -534,11 +617,11 @@ private:
         const auto cnpj = reg[C::CnpjOperadora];
         if (naoInformadoOuZero(TipoConteudo(registro))) {
             if (!cnpjValido(cnpj)) {
-                m(H2);
+                v(H2, cnpj);
             } else if (const auto* op = cache_.operadoraPorCnpj(cnpj)) {
                 reg.define(C::Operadora, op->registro);
             } else {
-                m(H3);
+                v(H3, cnpj);
             }
         } else if (const auto* op = cache_.operadoraPorRegistro(registro)) {
             reg.define(C::CnpjOperadora, op->cnpj);
@@ -547,10 +630,10 @@ private:
             if (porCnpj)
                 reg.define(C::Operadora, porCnpj->registro);
             else
-                m(H4);
+                v(H4, registro);
         }
         const int ben = TipoConteudo(apara(reg[C::Beneficiario]));
-        if (!(ben == tipo::Numero || ben == tipo::Outro)) m(H5);
+        if (!(ben == tipo::Numero || ben == tipo::Outro)) v(H5, reg[C::Beneficiario]);
     }
 
     void grupoHConsolidado(RegistroRemessa& reg) {
@@ -558,7 +641,7 @@ private:
         const auto registro = reg[C::Operadora];
         const auto* op =
             naoInformadoOuZero(TipoConteudo(registro)) ? nullptr : cache_.operadoraPorRegistro(registro);
-        if (!op) return m(H4);
+        if (!op) return v(H4, registro);
         reg.define(C::CnpjOperadora, op->cnpj);
     }
 
@@ -566,7 +649,7 @@ private:
         const auto uti = reg[C::DiasUti];
         if (apara(uti).empty()) return;
         const int tuti = TipoConteudo(uti);
-        if (!(tuti == tipo::Zero || numero(tuti))) return m(I2);
+        if (!(tuti == tipo::Zero || numero(tuti))) return v(I2, uti);
         const auto dias = ComoInteiro(uti).value_or(0);
         if (dias == 0) return;
         const auto* estab = cache_.estabelecimento(r_.cnes);
@@ -574,19 +657,23 @@ private:
         // The stay is measured only between two valid dates (D1 and D5 report the others).
         if (!internacaoValida_ || !saidaValida_) return;
         const long estadia = diaCorrido(reg[C::DataSaida]) - diaCorrido(reg[C::DataInternacao]);
-        if (estadia < 0) return m(I5);
-        if (dias > estadia + 1) m(I6);
+        if (estadia < 0) return v(I5, reg[C::DataInternacao], reg[C::DataSaida]);
+        if (dias > estadia + 1) v(I6, uti);
     }
 
     void grupoJ(const RegistroRemessa& reg, char t) {
         const auto cmpt = reg[C::Competencia];
-        if (!(numero(TipoConteudo(cmpt)) && ValidaData("11" + std::string(cmpt)))) return m(J1);
-        const std::string aaaamm = competenciaAAAAMM(cmpt);
-        if (aaaamm != p_.competencia) return m(J2);
+        // Day 11 of the record's month: MMYYYY as an establishment writes it, YYYYMM in a regional file.
+        const std::string dia11 = msg_.regional
+                                      ? "11" + std::string(corta(cmpt, 5, 2)) + std::string(corta(cmpt, 1, 4))
+                                      : "11" + std::string(cmpt);
+        if (!(numero(TipoConteudo(cmpt)) && ValidaData(dia11))) return v(J1, cmpt);
+        const std::string aaaamm = competenciaDoRegistro(cmpt);
+        if (aaaamm != p_.competencia) return v(J2, cmpt);
         if (aaaamm > mesAtual_)
-            m(J3);
+            v(J3, cmpt);
         else if (t != '5' && Data8(reg[C::DataSaida]).aaaamm() > aaaamm)
-            m(J4);
+            v(J4, Data8(reg[C::DataSaida]).aaaamm());
     }
 
     void grupoK(RegistroRemessa& reg, char t) {
@@ -602,9 +689,13 @@ private:
         const auto mod = reg[C::Modalidade];
         const auto proc = reg[C::Procedimento];
         if (mod != "01" && mod != "02") m(L1);
-        if (mod == "01" && t != '4') m(L2);
-        if (mod == "02" && t != '2') m(L3);
-        if (procedimentoZeros(proc)) return;
+        // A regional file's record type was set by the sender's compaction from the modality, and
+        // its procedures are checked against the modality whatever their last digits.
+        if (!msg_.regional) {
+            if (mod == "01" && t != '4') m(L2);
+            if (mod == "02" && t != '2') m(L3);
+            if (procedimentoZeros(proc)) return;
+        }
         auto tem = [&](const char* codigo) { return proc_ && proc_->temModalidade(codigo); };
         if (mod == "01" && !(tem("01") || tem("05") || tem("06"))) m(L4);
         if (mod == "02" && !(tem("02") || tem("03") || tem("04") || tem("06"))) m(L5);
@@ -632,7 +723,7 @@ private:
     const RegistroRemessa* reg_ = nullptr;
     const CacheReferencia::Procedimento* proc_ = nullptr;
     bool cadastrado_ = false, parto_ = false, cabecalhoPendente_ = false;
-    std::string cabecalho_, texto_;
+    std::string cabecalho_, texto_, valor_;
 };
 
 // The key of a staged consolidated line for the repetition warning: every staged value without its
@@ -750,6 +841,48 @@ ResultadoCritica CriticaRemessa::critica(const std::filesystem::path& arquivo,
 ResultadoCritica CriticaRemessa::critica(const std::filesystem::path& arquivo,
                                          const ParametrosCritica& parametros) {
     return impl_->executa(arquivo, parametros, nullptr);
+}
+
+struct CriticaRegional::Impl {
+    Mensagens msg{true};
+    ParametrosCritica parametros;
+    ResultadoCritica r;
+    Passo passo;
+
+    Impl(const CacheReferencia& cache, const std::filesystem::path& arquivo, const ParametrosCritica& p)
+        : parametros(p), passo(msg, cache, arquivo, parametros, r) {}
+};
+
+CriticaRegional::CriticaRegional(const CacheReferencia& cache, const std::filesystem::path& arquivo,
+                                 const ParametrosCritica& parametros)
+    : impl_(std::make_unique<Impl>(cache, arquivo, parametros)) {}
+
+CriticaRegional::~CriticaRegional() = default;
+
+bool CriticaRegional::critica(RegistroRemessa& reg, std::string_view cnes, std::int64_t linha) {
+    impl_->r.cnes.assign(cnes);
+    impl_->r.erro = false;
+    impl_->passo.criticaRegistro(reg, linha);
+    return impl_->r.erro;
+}
+
+void CriticaRegional::mensagem(std::int64_t linha, std::string_view texto) {
+    impl_->passo.erros().preparaCabecalho({});
+    impl_->passo.erros().mensagem(linha, texto);
+}
+
+void CriticaRegional::mensagemArquivo(std::string_view texto) {
+    impl_->passo.erros().mensagemArquivo(texto);
+}
+
+ResultadoCritica CriticaRegional::fecha() {
+    ResultadoCritica& r = impl_->r;
+    auto& erros = impl_->passo.erros().saida();
+    if (erros.fecha()) r.arquivoErros = erros.caminho();
+    r.linhasErros = erros.linhas();
+    if (impl_->passo.agravo().fecha()) r.arquivoAgravo = impl_->passo.agravo().caminho();
+    r.linhasAgravo = impl_->passo.agravo().linhas();
+    return r;
 }
 
 }  // namespace velt

@@ -66,4 +66,35 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+class RegistroRemessa;
+
+// The record checks of a regional file (the transmission file of another manager): the same groups
+// as for an establishment's batch, with the regional texts (each followed by the value concerned),
+// the record competência read as YYYYMM, the heading naming the record's establishment, and no
+// modality-against-type rule. Writes the file's error and notification files (named by the
+// regional batch number in the run directory). One instance per regional file.
+class CriticaRegional {
+public:
+    // `arquivo`: the regional file, named in the notification lines.
+    CriticaRegional(const CacheReferencia& cache, const std::filesystem::path& arquivo,
+                    const ParametrosCritica& parametros);
+    ~CriticaRegional();
+    CriticaRegional(const CriticaRegional&) = delete;
+    CriticaRegional& operator=(const CriticaRegional&) = delete;
+
+    // Checks a record of type "2", "4" or "5" of establishment `cnes` (Windows-1252 as read) at
+    // line `linha`, completing its fields as the checks do; true when a message was written for it.
+    bool critica(RegistroRemessa& reg, std::string_view cnes, std::int64_t linha);
+    // A message about line `linha` (Windows-1252), under no record's heading.
+    void mensagem(std::int64_t linha, std::string_view texto);
+    // A message written as it stands (Windows-1252).
+    void mensagemArquivo(std::string_view texto);
+    // Closes the files; the result tells which were written and how many lines they got.
+    ResultadoCritica fecha();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 }  // namespace velt

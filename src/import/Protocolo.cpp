@@ -18,6 +18,14 @@ fs::path NomeArquivoProtocolo(const fs::path& dirtrab, const std::string& remess
     return dirtrab / "Protocolos" / ("PT" + remessa + "_" + carimbo + ".pdf");
 }
 
+fs::path NomeArquivoProtocoloRegional(const fs::path& dirtrab, const std::string& remessa,
+                                      const DataHora& m) {
+    char carimbo[32];
+    std::snprintf(carimbo, sizeof carimbo, "%02d%02d%04d_%02d%02d%02d", m.dia, m.mes, m.ano, m.hora, m.minuto,
+                  m.segundo);
+    return dirtrab / "Protocolos" / ("PT" + remessa + "_" + carimbo + ".pdf");
+}
+
 std::vector<LinhaProtocolo> LinhasProtocolo(const DadosProtocolo& d) {
     auto n = [](long long v) { return std::to_string(v); };
     return {
@@ -41,7 +49,8 @@ fs::path EmiteProtocolo(const DadosProtocolo& dados, const fs::path& dirtrab, Em
                         Driver& driver) {
     std::error_code ec;
     fs::create_directories(dirtrab / "Protocolos", ec);  // a failure shows up when the file is written
-    fs::path arquivo = NomeArquivoProtocolo(dirtrab, dados.arquivo, dados.momento);
+    fs::path arquivo = dados.regional ? NomeArquivoProtocoloRegional(dirtrab, dados.arquivo, dados.momento)
+                                      : NomeArquivoProtocolo(dirtrab, dados.arquivo, dados.momento);
     {
         // Drawn into a new file of its own beside the protocol's name and put in place whole.
         CaminhoTemporario pdf(arquivo);

@@ -23,6 +23,7 @@ struct DadosProtocolo {
     long long internacoes = 0;     // hospitalisations
     long long consolidados = 0;    // consolidated total
     long long atendimentos = 0;    // attendances total
+    bool regional = false;         // of a regional file: its file name carries the day first
 };
 
 // Where the protocol is drawn: the screens save the PDF and open the preview, the command line
@@ -40,6 +41,9 @@ public:
 // DIRTRAB + "/Protocolos" + "/PT" + batch number + "_" + mmddyyyy_hhmmss + ".pdf".
 std::filesystem::path NomeArquivoProtocolo(const std::filesystem::path& dirtrab, const std::string& remessa,
                                            const DataHora& momento);
+// The same for a regional file, the date day first: ddmmyyyy_hhmmss.
+std::filesystem::path NomeArquivoProtocoloRegional(const std::filesystem::path& dirtrab,
+                                                   const std::string& remessa, const DataHora& momento);
 
 // The lines of the protocol in print order: caption and value (UTF-8). Shared by every
 // renderer so no caption is written twice.

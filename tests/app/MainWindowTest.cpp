@@ -74,23 +74,23 @@ void MainWindowTest::entriesWithoutScreenAreDisabled() {
     QVERIFY(w.acao("mnuSobre")->isEnabled());
     QVERIFY(w.acao("mnuSair")->isEnabled());
     QVERIFY(w.acao("mnuManBarra")->isEnabled());
-    QVERIFY(!w.acao("mnuImpRegional")->isEnabled());  // no screen for it yet
+    QVERIFY(!w.acao("mnuRelAgravo")->isEnabled());  // no screen for it yet
 
     int chamadas = 0;
-    w.defineAcao("mnuImpRegional", [&] { ++chamadas; });
-    QVERIFY(w.acao("mnuImpRegional")->isEnabled());
-    QVERIFY(w.findChild<QAction*>("btnImportaRegional")->isEnabled());
-    w.findChild<QAction*>("btnImportaRegional")->trigger();  // the button runs the menu entry's handler
-    w.acao("mnuImpRegional")->trigger();
+    w.defineAcao("mnuRelAgravo", [&] { ++chamadas; });
+    QVERIFY(w.acao("mnuRelAgravo")->isEnabled());
+    QVERIFY(w.findChild<QAction*>("btnRelatorioAgravo")->isEnabled());
+    w.findChild<QAction*>("btnRelatorioAgravo")->trigger();  // the button runs the menu entry's handler
+    w.acao("mnuRelAgravo")->trigger();
     QCOMPARE(chamadas, 2);
 
     // A guarded entry runs only when the manager check lets it through.
     bool libera = false;
     ui::defineGuarda([&](QWidget*) { return libera; });
-    w.acao("mnuImpRegional")->trigger();
+    w.acao("mnuRelAgravo")->trigger();
     QCOMPARE(chamadas, 2);
     libera = true;
-    w.acao("mnuImpRegional")->trigger();
+    w.acao("mnuRelAgravo")->trigger();
     QCOMPARE(chamadas, 3);
     ui::defineGuarda({});
 }

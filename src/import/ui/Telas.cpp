@@ -1,6 +1,7 @@
 #include "import/ui/Telas.h"
 
 #include "import/ui/ConsultarRemessasScreen.h"
+#include "import/ui/ImportaRegionalScreen.h"
 #include "import/ui/ImportaRemessaScreen.h"
 #include "import/ui/RemessasImportadasScreen.h"
 #include "import/ui/RemessasRecebidasScreen.h"
@@ -12,6 +13,10 @@ namespace velt::ui {
 void registraTelasImportacao(MenuPrincipal& menu) {
     menu.defineAcao("mnuImpEstabelecimento", [&menu] {
         auto* tela = new TForm2(menu.janela());
+        tela->show();
+    });
+    menu.defineAcao("mnuImpRegional", [&menu] {
+        auto* tela = new TForm25(menu.janela());
         tela->show();
     });
     menu.defineAcao("mnuConsRemTodas", [&menu] { (new TForm26(menu.janela()))->show(); });

@@ -1,0 +1,190 @@
+#include "import/ui/ImportaRegionalScreen.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gestor/Gestor.h"
+#include "import/ImportaRegional.h"
+#include "import/ImportaRemessa.h"
+#include "import/ui/DlgRegional.h"
+#include "import/ui/VisualizaProtocolo.h"
+#include "ui/Contexto.h"
+#include "ui/QtDriver.h"
+#include "ui/Texto.h"
+
+namespace velt::ui {
+
+namespace {
+
+SeletorRegionais& seletor() {
+    static SeletorRegionais f;
+    return f;
+}
+
+QStringList escolheArquivos(QWidget* pai, const QString& filtro) {
+    if (seletor()) return seletor()(pai, filtro);
+    QFileDialog dlg(pai, QString(), QString(), filtro);
+    dlg.setObjectName("Dialogo");
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+    if (dlg.exec() != QDialog::Accepted) return {};
+    return dlg.selectedFiles();
+}
+
+}  // namespace
+
+void defineSeletorRegionais(SeletorRegionais f) {
+    seletor() = std::move(f);
+}
+
+TForm25::TForm25(QWidget* janelaPrincipal) : QWidget(nullptr), janela_(janelaPrincipal) {
+    setObjectName("Form25");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Importa Regional");
+
+    auto* label1 = new QLabel(QString::fromUtf8("Competência:"), this);
+    label1->setObjectName("Label1");
+    MaskEdit1 = new QLineEdit(this);
+    MaskEdit1->setObjectName("MaskEdit1");
+    MaskEdit1->setInputMask("99/9999;_");
+    MaskEdit1->setMaximumWidth(90);
+    MaskEdit1->setToolTip(QString::fromUtf8("Entre com a competência formato MM/AAAA"));
+    auto* label2 = new QLabel("Arquivos Processados", this);
+    label2->setObjectName("Label2");
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName("ListBox1");
+    BtnImportar = new QPushButton("Processar", this);
+    BtnImportar->setObjectName("BtnImportar");
+    BtnFechar = new QPushButton("Sair", this);
+    BtnFechar->setObjectName("BtnFechar");
+    Progresso = new QProgressBar(this);
+    Progresso->setObjectName("Progresso");
+    Progresso->setRange(0, 100);
+    Progresso->setValue(0);
+    StatusBar1 = new QLabel(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    FileListBox1 = new QListWidget(this);
+    FileListBox1->setObjectName("FileListBox1");
+    FileListBox1->hide();
+
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(label1);
+    topo->addWidget(MaskEdit1);
+    topo->addStretch();
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(BtnImportar);
+    botoes->addWidget(BtnFechar);
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(topo);
+    v->addWidget(label2);
+    v->addWidget(ListBox1);
+    v->addWidget(Progresso);
+    v->addLayout(botoes);
+    v->addWidget(StatusBar1);
+    resize(520, 360);
+
+    connect(BtnImportar, &QPushButton::clicked, this, &TForm25::BtnImportarClick);
+    connect(BtnFechar, &QPushButton::clicked, this, &QWidget::close);
+}
+
+TForm25::~TForm25() {
+    if (janela_) janela_->setEnabled(true);
+}
+
+void TForm25::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (janela_) janela_->setEnabled(false);
+    MaskEdit1->setFocus();
+}
+
+void TForm25::closeEvent(QCloseEvent* e) {
+    if (executando_) {  // the run finishes first
+        e->ignore();
+        return;
+    }
+    if (janela_) janela_->setEnabled(true);
+    QWidget::closeEvent(e);
+}
+
+QString TForm25::textoCompetencia() const {
+    // The edit reads like the masked edit it stands for: blanks where nothing was typed.
+    return MaskEdit1->displayText().replace('_', ' ');
+}
+
+void TForm25::habilitaComandos(bool sim) {
+    BtnImportar->setEnabled(sim);
+    BtnFechar->setEnabled(sim);
+    MaskEdit1->setEnabled(sim);
+}
+
+void TForm25::BtnImportarClick() {
+    if (executando_) return;
+    const std::string texto = paraUtf8(textoCompetencia());
+    const std::string cmpt = CompetenciaLocalizar(texto);
+    if (cmpt.empty()) {
+        mostraCaixa(this, Caixa{"", QString::fromUtf8("Competência Inválida"), Driver::Icone::Erro, false});
+        MaskEdit1->setFocus();
+        return;
+    }
+    std::string uf;
+    try {
+        if (auto g = LeGestor(banco())) uf = g->uf;
+    } catch (const std::exception& e) {
+        mostraCaixa(this, Caixa{"", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
+        return;
+    }
+    const QString filtro = "Arquivos VELT |" + deUtf8(uf) + "?????" + deUtf8(cmpt) + ".ZIP";
+    const QStringList escolhidos = escolheArquivos(this, filtro);
+    if (!escolhidos.isEmpty()) {  // a cancelled choice keeps the list
+        ListBox1->clear();
+        ListBox1->addItems(escolhidos);
+    }
+
+    OpcoesRegional op;
+    op.textoCompetencia = texto;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        op.arquivos.emplace_back(ListBox1->item(i)->text().toStdString());
+    op.substituicao = TDlgRegional::resposta();
+    op.perguntaSubstituicao = [this](const std::string& arquivo) {
+        return TDlgRegional::pergunta(this, deCp1252(arquivo));
+    };
+    EmissorProtocoloQt emissor(this);
+    op.protocolo = &emissor;
+    QtDriver driver(this, Progresso, StatusBar1);
+
+    executando_ = true;
+    habilitaComandos(false);
+    ResultadoRegional r;
+    try {
+        Progresso->setValue(0);
+        r = ImportaRegionais(banco(), driver, op);
+    } catch (const std::exception& e) {
+        mostraCaixa(this, Caixa{"", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
+    }
+    executando_ = false;
+    habilitaComandos(true);
+    if (r.recusa == ResultadoRegional::Recusa::Competencia) MaskEdit1->setFocus();
+    if (r.concluida) {
+        // A window of its own: a child would be disabled along with this screen.
+        auto* resumo = new TOKBottomDlg1(nullptr, r.contadores);
+        resumo->setAttribute(Qt::WA_DeleteOnClose);
+        setEnabled(false);
+        QPointer<TForm25> eu(this);
+        connect(resumo, &QDialog::finished, resumo, [eu] {
+            if (eu) eu->setEnabled(true);
+        });
+        resumo->show();
+    }
+    StatusBar1->clear();
+    FileListBox1->clear();
+}
+
+}  // namespace velt::ui

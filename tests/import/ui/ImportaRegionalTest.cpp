@@ -1,0 +1,230 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrintPreviewDialog>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+#include "data/DataModule.h"
+#include "fixtures/GeradorRemessa.h"
+#include "fixtures/ReferenciaMinima.h"
+#include "import/RegionalFixture.h"
+#include "import/ui/DlgRegional.h"
+#include "import/ui/DlgRemessa.h"
+#include "import/ui/ImportaRegionalScreen.h"
+#include "import/ui/Telas.h"
+#include "support/ScriptedDriver.h"
+#include "support/TestDatabase.h"
+#include "support/ui/CaixasCapturadas.h"
+#include "support/ui/Componentes.h"
+#include "ui/Contexto.h"
+
+using namespace velt;
+using velt::test::filho;
+using velt::ui::TForm25;
+namespace fs = std::filesystem;
+
+namespace {
+
+void digita(QWidget* w, const QString& texto) {
+    for (QChar c : texto) QTest::keyClicks(w, QString(c));
+}
+
+// Answers the modal windows a run opens (replacement question, protocol preview) as they appear.
+class Atendente : public QObject {
+public:
+    std::function<void(QWidget*)> responde;
+    QStringList vistos;
+    Atendente() {
+        timer_.setInterval(50);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m || m == ultimo_) return;
+            ultimo_ = m;
+            vistos << m->metaObject()->className();
+            if (responde) responde(m);
+            ultimo_ = nullptr;
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+    QPointer<QWidget> ultimo_;
+};
+
+ui::TOKBottomDlg1* resumoAberto() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<ui::TOKBottomDlg1*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+}  // namespace
+
+class ImportaRegionalTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestDatabase> banco_;
+    std::unique_ptr<test::TempDir> trab_;
+    std::unique_ptr<TDM> dm_;
+    QWidget janela_;
+
+    fs::path dirtrab() const { return trab_->path() / "trab"; }
+
+    fs::path zipRegional(std::time_t geracao, const std::string& pasta) {
+        const fs::path o = trab_->path() / pasta;
+        fs::create_directories(o);
+        return test::GeradorRegional::arquivo(
+            o, "35ABCDE201203.ZIP", "201203",
+            {test::GeradorRegional::linha(test::InternacaoValida("201203"), test::kCnesGerador, "201203")},
+            geracao);
+    }
+
+    TForm25* abre() {
+        auto* t = new TForm25(&janela_);
+        t->show();
+        return t;
+    }
+
+private slots:
+    void initTestCase() {
+        defineRelogio([] { return DataHora{2012, 4, 15, 14, 30, 5, 0}; });
+        banco_ = std::make_unique<test::TestDatabase>();
+        trab_ = std::make_unique<test::TempDir>();
+        test::PreparaBancoImportacao(banco_->db(), dirtrab());
+        banco_->escreveVeltIni(trab_->path());
+        banco_->db().detach();
+        dm_ = std::make_unique<TDM>(trab_->path());
+        test::ScriptedDriver inicio;
+        QVERIFY(dm_->DataModuleCreate(inicio));
+        ui::defineDataModule(dm_.get());
+        janela_.show();
+    }
+    void cleanupTestCase() {
+        ui::defineDataModule(nullptr);
+        ui::defineSeletorRegionais({});
+        defineRelogio({});
+    }
+
+    void menuAbreATela() {
+        test::MenuDeTeste menu;
+        ui::registraTelasImportacao(menu);
+        QVERIFY(menu.acoes.count("mnuImpRegional"));
+        menu.acoes["mnuImpRegional"]();
+        TForm25* t = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TForm25*>(w); f && f->isVisible()) t = f;
+        QVERIFY(t);
+        t->close();
+    }
+
+    void controles() {
+        auto* t = abre();
+        QCOMPARE(t->windowTitle(), QString("Importa Regional"));
+        QCOMPARE(filho<QLabel*>(t, "Label1")->text(), QString::fromUtf8("Competência:"));
+        QCOMPARE(filho<QLabel*>(t, "Label2")->text(), QString("Arquivos Processados"));
+        QCOMPARE(filho<QLineEdit*>(t, "MaskEdit1")->toolTip(),
+                 QString::fromUtf8("Entre com a competência formato MM/AAAA"));
+        QCOMPARE(filho<QPushButton*>(t, "BtnImportar")->text(), QString("Processar"));
+        QCOMPARE(filho<QPushButton*>(t, "BtnFechar")->text(), QString("Sair"));
+        filho<QListWidget*>(t, "ListBox1");
+        filho<QProgressBar*>(t, "Progresso");
+        filho<QLabel*>(t, "StatusBar1");
+        QVERIFY(!filho<QListWidget*>(t, "FileListBox1")->isVisible());
+        QVERIFY(!janela_.isEnabled());
+        QPointer<TForm25> p(t);
+        test::clica(t, "BtnFechar");
+        QTRY_VERIFY(!p);
+        QVERIFY(janela_.isEnabled());
+    }
+
+    void competenciaRecusada() {
+        test::CaixasCapturadas caixas;
+        bool dialogo = false;
+        ui::defineSeletorRegionais([&](QWidget*, const QString&) {
+            dialogo = true;
+            return QStringList{};
+        });
+        auto* t = abre();
+        digita(filho<QLineEdit*>(t, "MaskEdit1"), "05/2012");
+        test::clica(t, "BtnImportar");
+        QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Competência Inválida")});
+        QVERIFY(!dialogo);
+        t->close();
+    }
+
+    // A run through the screen, then the same file generated again: the question "OK" replaces it.
+    void execucaoSubstituicaoEResumo() {
+        test::CaixasCapturadas caixas;
+        fs::path zip = zipRegional(test::DataLocal(2012, 4, 2), "a");
+        QString filtro;
+        ui::defineSeletorRegionais([&](QWidget*, const QString& f) {
+            filtro = f;
+            return QStringList{QString::fromStdString(zip.string())};
+        });
+        QString editado;
+        TForm25* t = nullptr;
+        bool livreDuranteExecucao = true;
+        Atendente atendente;
+        atendente.responde = [&](QWidget* m) {
+            // Nothing can start a second run while one goes on.
+            if (t && (filho<QPushButton*>(t, "BtnImportar")->isEnabled() ||
+                      filho<QPushButton*>(t, "BtnFechar")->isEnabled()))
+                livreDuranteExecucao = false;
+            if (auto* d = qobject_cast<ui::TDlgRegional*>(m)) {
+                editado = filho<QLineEdit*>(d, "Edit1")->text();
+                QTest::mouseClick(filho<QPushButton*>(d, "OKBtn"), Qt::LeftButton);
+            } else if (auto* p = qobject_cast<QPrintPreviewDialog*>(m)) {
+                p->reject();
+            }
+        };
+        t = abre();
+        digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
+        test::clica(t, "BtnImportar");
+        QCOMPARE(filtro, QString("Arquivos VELT |35?????201203.ZIP"));
+        QCOMPARE(filho<QListWidget*>(t, "ListBox1")->count(), 1);
+        QCOMPARE(banco_->conta("tb_internacao"), 1LL);
+        QVERIFY(fs::exists(dirtrab() / "Protocolos" / "PT35ABCDE201203_15042012_143005.pdf"));
+
+        auto* resumo = resumoAberto();
+        QVERIFY(resumo);
+        QCOMPARE(resumo->windowTitle(), QString("VELT02"));
+        QCOMPARE(filho<QLabel*>(resumo, "Label1")->text(), QString::fromUtf8("Importação concluída..."));
+        QCOMPARE(filho<QLabel*>(resumo, "Label2")->text(), QString("    1 arquivo(s) selecionado(s)"));
+        QCOMPARE(filho<QLabel*>(resumo, "Label3")->text(),
+                 QString::fromUtf8("    1 arquivo(s) importado(s) sem erros (importação total da remessa)"));
+        QCOMPARE(
+            filho<QLabel*>(resumo, "Label6")->text(),
+            QString::fromUtf8("    0 arquivo(s) importado(s) com erros (importação parcial da remessa)"));
+        QCOMPARE(filho<QLabel*>(resumo, "Label4")->text(), QString("    0 arquivo(s) de erro(s) gerado(s)"));
+        QCOMPARE(filho<QLabel*>(resumo, "Label5")->text(), QString("    0 arquivo(s) de agravo gerado(s)"));
+        QVERIFY(!t->isEnabled());
+        test::clica(resumo, "OKBtn");
+        QTRY_VERIFY(t->isEnabled());
+
+        // The establishment import's answer stays apart from this one.
+        ui::TDlgRemessa::defineResposta(false);
+        ui::TDlgRegional::defineResposta(false);
+        zip = zipRegional(test::DataLocal(2012, 4, 5), "b");
+        test::clica(t, "BtnImportar");
+        QCOMPARE(editado, QString("       35ABCDE201203.VLT    "));
+        QVERIFY(ui::TDlgRegional::resposta());
+        QVERIFY(!ui::TDlgRemessa::resposta());
+        QCOMPARE(banco_->conta("tb_estagio_remessa", "nu_status = '3'"), 1LL);
+        QCOMPARE(banco_->conta("tb_estagio_remessa", "nu_status = '1'"), 1LL);
+        QCOMPARE(banco_->conta("tb_internacao"), 1LL);
+        QVERIFY(atendente.vistos.contains("velt::ui::TDlgRegional"));
+        QVERIFY(livreDuranteExecucao);
+        if (auto* r = resumoAberto()) r->close();
+        QTRY_VERIFY(t->isEnabled());
+        t->close();
+        ui::TDlgRegional::defineResposta(false);
+    }
+};
+
+QTEST_MAIN(ImportaRegionalTest)
+#include "ImportaRegionalTest.moc"
