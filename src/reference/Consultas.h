@@ -56,7 +56,7 @@ public:
 
     // Runs the query for the key and value set; the rows are read as the caller needs them.
     ConjuntoConsulta& executa();
-    ConjuntoConsulta* atual() { return atual_; }
+    ConjuntoConsulta* atual() const { return atual_; }
     // The statement text of the current key and value (the value appears as a parameter).
     std::string sqlAtual() const;
 
