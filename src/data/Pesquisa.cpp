@@ -128,17 +128,24 @@ std::size_t ConjuntoConsulta::buscaMais(std::size_t n) {
     if (!haMais()) return 0;
     Cursor& c = *impl_->cursor;
     const std::size_t colunas = colunas_.size();
-    while (lidas < n) {
-        if (!c.next()) {
-            impl_->fim = true;
-            impl_->cursor.reset();  // ends its read-only transaction
-            break;
+    try {
+        while (lidas < n) {
+            if (!c.next()) {
+                impl_->fim = true;
+                impl_->cursor.reset();  // ends its read-only transaction
+                break;
+            }
+            std::vector<std::string> linha;
+            linha.reserve(colunas);
+            for (std::size_t k = 0; k < colunas; ++k) linha.push_back(c.text(k));
+            linhas_.push_back(std::move(linha));
+            ++lidas;
         }
-        std::vector<std::string> linha;
-        linha.reserve(colunas);
-        for (std::size_t k = 0; k < colunas; ++k) linha.push_back(c.text(k));
-        linhas_.push_back(std::move(linha));
-        ++lidas;
+    } catch (...) {
+        // A query that failed halfway (a lost connection) keeps the rows read and offers no more.
+        impl_->fim = true;
+        impl_->cursor.reset();
+        throw;
     }
     return lidas;
 }

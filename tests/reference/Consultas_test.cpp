@@ -252,6 +252,27 @@ TEST_F(Consultas, MunicipiosPeloNomeEmPrefixoOrdenados) {
     EXPECT_TRUE(std::is_sorted(codigos.begin(), codigos.end()));
 }
 
+TEST_F(Consultas, FalhaNoMeioDaLeituraGuardaAsLinhasLidas) {
+    // The server fails on the row B000, far past the first block.
+    ConjuntoConsulta c(db(), "CDS_Cons_CID",
+                       "select co_cid10, cast(iif(co_cid10 = 'B000', 'x', '1') as integer) as n from TB_CID\n"
+                       "where ds_cid like :DS_CID order by co_cid10",
+                       {{"DS_CID", 60}});
+    c.defineParametro(0, std::string("%"));
+    c.abre();
+    ASSERT_EQ(c.linhasLidas(), ConjuntoConsulta::kBloco);
+    EXPECT_THROW(c.buscaTodas(), DatabaseError);
+    EXPECT_FALSE(c.haMais());
+    ASSERT_GT(c.linhasLidas(), ConjuntoConsulta::kBloco);
+    EXPECT_LT(std::string(aparaDireita(c.valor(c.linhasLidas() - 1, "CO_CID10"))), "B000");
+    // Reopened, it reads again from the start.
+    c.defineParametro(0, std::string("C\xD3LERA%"));
+    c.abre();
+    c.buscaTodas();
+    ASSERT_GT(c.linhasLidas(), 0u) << c.haMais() << c.aberto();
+    EXPECT_EQ(std::string(aparaDireita(c.valor(0, "co_cid10"))), "A00");
+}
+
 TEST(Pesquisa, Padroes) {
     struct Caso {
         std::string texto;

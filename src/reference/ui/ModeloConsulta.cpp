@@ -1,8 +1,11 @@
 #include "reference/ui/ModeloConsulta.h"
 
 #include <QBrush>
+#include <algorithm>
+#include <exception>
 
 #include "data/Pesquisa.h"
+#include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
 namespace velt::ui {
@@ -61,7 +64,12 @@ bool ModeloConsulta::canFetchMore(const QModelIndex& pai) const {
 void ModeloConsulta::fetchMore(const QModelIndex& pai) {
     if (pai.isValid() || !conjunto_) return;
     std::size_t alvo = std::size_t(linhas_) + kBloco;
-    if (conjunto_->linhasLidas() < alvo) conjunto_->buscaMais(alvo - conjunto_->linhasLidas());
+    try {
+        if (conjunto_->linhasLidas() < alvo) conjunto_->buscaMais(alvo - conjunto_->linhasLidas());
+    } catch (const std::exception& e) {
+        // The grid keeps what was read; the failure's own text is shown.
+        mostraCaixa(nullptr, Caixa{"", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
+    }
     int novas = int(std::min(alvo, conjunto_->linhasLidas())) - linhas_;
     if (novas <= 0) return;
     beginInsertRows({}, linhas_, linhas_ + novas - 1);
