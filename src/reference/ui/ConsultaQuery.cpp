@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,10 +35,7 @@ TF_ConsultaQuery::TF_ConsultaQuery(QWidget* dono, Database& db, const QString& t
     ListBox1->setMaximumHeight(60);
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName("DBGrid1");
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->hide();
+    preparaGrade(DBGrid1);
     modelo_ = new ModeloConsulta(nullptr, {}, this);
     DBGrid1->setModel(modelo_);
     BitBtn1 = new QPushButton("OK", this);
@@ -109,6 +105,11 @@ void TF_ConsultaQuery::executa() {
         modelo_->reinicia(nullptr);
         mostraCaixa(this, Caixa{"", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
         return;
+    }
+    // The columns are the same at every key: widened once, on the first rows shown.
+    if (!colunasAjustadas_ && modelo_->rowCount() > 0) {
+        ajustaColunas(DBGrid1);
+        colunasAjustadas_ = true;
     }
     if (modelo_->rowCount() > 0) DBGrid1->setCurrentIndex(modelo_->index(0, 0));
 }

@@ -47,7 +47,7 @@ private:
     QTableView* DBGrid1;
     QPushButton* BitBtn1;
     ModeloConsulta* modelo_;
-    bool mostrando_ = false;
+    bool colunasAjustadas_ = false;
 };
 
 }  // namespace velt::ui

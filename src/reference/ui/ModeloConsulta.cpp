@@ -1,6 +1,8 @@
 #include "reference/ui/ModeloConsulta.h"
 
 #include <QBrush>
+#include <QHeaderView>
+#include <QTableView>
 #include <algorithm>
 #include <exception>
 
@@ -82,6 +84,23 @@ std::string ModeloConsulta::valor(int linha, const std::string& campo) const {
     int k = conjunto_->indiceColuna(campo);
     if (k < 0) return {};
     return conjunto_->linha(std::size_t(linha))[std::size_t(k)];
+}
+
+void preparaGrade(QTableView* grade) {
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade->setWordWrap(false);
+    grade->verticalHeader()->hide();
+    grade->verticalHeader()->setDefaultSectionSize(grade->fontMetrics().height() + 6);
+    grade->horizontalHeader()->setStretchLastSection(true);
+}
+
+void ajustaColunas(QTableView* grade) {
+    constexpr int kLarguraMaxima = 420;
+    grade->resizeColumnsToContents();
+    for (int c = 0; c < grade->horizontalHeader()->count(); ++c)
+        if (grade->columnWidth(c) > kLarguraMaxima) grade->setColumnWidth(c, kLarguraMaxima);
 }
 
 void SombraLinhas::initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& i) const {

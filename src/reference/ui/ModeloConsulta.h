@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class QTableView;
+
 namespace velt {
 class ConjuntoConsulta;
 }
@@ -53,6 +55,11 @@ private:
     int linhas_ = 0;
     void mapeiaColunas();
 };
+
+// A look-up grid laid out for one line per row; ajustaColunas widens its columns to what the rows
+// read so far hold, up to a limit, so a long description does not push the others away.
+void preparaGrade(QTableView* grade);
+void ajustaColunas(QTableView* grade);
 
 // Row shading of the look-up grids: every odd-numbered row (the first, the third...) on
 // RGB(216,216,216), the others white, whatever order the grid shows.

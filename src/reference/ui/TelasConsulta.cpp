@@ -71,11 +71,7 @@ TelaConsulta::TelaConsulta(QWidget* dono, const DefinicaoTela& definicao)
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName("DBGrid1");
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    preparaGrade(DBGrid1);
     modelo_ = new ModeloConsulta(conjunto_.get(), def_.colunas, this);
     if (def_.sombreada) DBGrid1->setItemDelegate(new SombraLinhas(DBGrid1));
     if (def_.tipo == TipoConsulta::Municipio) {
@@ -165,6 +161,7 @@ void TelaConsulta::busca(bool doF2) {
     QtDriver driver(this);
     BuscaConsulta(*conjunto_, def_.tipo, paraCp1252(NOME->text()), doF2, driver);
     modelo_->reinicia(conjunto_.get());
+    ajustaColunas(DBGrid1);
     if (modelo_->rowCount() > 0) DBGrid1->setCurrentIndex(DBGrid1->model()->index(0, 0));
 }
 
