@@ -1,0 +1,53 @@
+#pragma once
+#include <QDialog>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reference/Consultas.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableView;
+
+namespace velt::ui {
+
+class ModeloConsulta;
+
+// TF_ConsultaQuery "Tela de Pesquisa": the general search window a look-up opens with F2. The value
+// edit (capitals) and the key list rerun the query at every change; the grid's current row is
+// what the opener takes back. Widgets: Label1 "Valor da Pesquisa:", Edit1, Label2 "Chave para
+// Pesquisa", ListBox1, DBGrid1, BitBtn1 "OK".
+class TF_ConsultaQuery : public QDialog {
+    Q_OBJECT
+public:
+    TF_ConsultaQuery(QWidget* dono, Database& db, const QString& titulo, const std::string& sqlBase,
+                     std::vector<std::string> chaves);
+    ~TF_ConsultaQuery() override;
+
+    // A field of the grid's current row as stored; "" when the grid has no row.
+    std::string valorCampo(const std::string& campo) const;
+    const ConsultaGeral& consulta() const { return *consulta_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void Edit1Change(const QString& texto);
+    void executa();
+
+    std::unique_ptr<ConsultaGeral> consulta_;
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QLabel* Label2;
+    QListWidget* ListBox1;
+    QTableView* DBGrid1;
+    QPushButton* BitBtn1;
+    ModeloConsulta* modelo_;
+    bool colunasAjustadas_ = false;
+};
+
+}  // namespace velt::ui

@@ -1,0 +1,333 @@
+#include "reference/ui/TelasConsulta.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QToolButton>
+
+#include "common/Texto.h"
+#include "reference/ui/ConsultaQuery.h"
+#include "ui/Contexto.h"
+#include "ui/OrdenaGrade.h"
+#include "ui/QtDriver.h"
+#include "ui/Texto.h"
+
+namespace velt::ui {
+
+namespace {
+
+QColor corDe(unsigned bgr) {
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+QPushButton* botao(QWidget* dono, const char* objeto, const char* texto) {
+    auto* b = new QPushButton(QString::fromUtf8(texto), dono);
+    b->setObjectName(objeto);
+    b->setAutoDefault(false);  // Enter belongs to the filter edit, never to a button
+    return b;
+}
+
+}  // namespace
+
+TelaConsulta::TelaConsulta(QWidget* dono, const DefinicaoTela& definicao)
+    : QDialog(dono), def_(definicao), conjunto_(CriaConjuntoConsulta(banco(), definicao.tipo)) {
+    setObjectName(def_.objeto);
+    setWindowTitle(QString::fromUtf8(def_.legenda));
+    setModal(true);
+
+    Panel1 = new QLabel(QString::fromUtf8(def_.titulo), this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setAutoFillBackground(true);
+    QFont f = Panel1->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 4);
+    Panel1->setFont(f);
+    Panel1->setMinimumHeight(40);
+
+    Label1 = new QLabel(QString::fromUtf8(def_.rotulo), this);
+    Label1->setObjectName("Label1");
+    NOME = new QLineEdit(this);
+    NOME->setObjectName("NOME");
+    NOME->setToolTip(def_.grafiaNova ? QString("Digite o valor da chave ou Pressione a tecla <F2>")
+                                     : QString("Digite o valor da chave ou Precione a tecla <F2>"));
+    Label1->setBuddy(NOME);
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName("SpeedButton1");
+    SpeedButton1->setText("...");
+    SpeedButton1->setToolTip(QString::fromUtf8(
+        def_.grafiaNova ? "Clique Aqui Para Abrir a Tabela - Para visualizar todos os registros o valor da "
+                          "chave deve estar vazio"
+                        : "Clique Aqui Para Abrir a Tabela - Para visualizar todos os registros o valor da "
+                          "chave deve está vazio"));
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName("DBGrid1");
+    preparaGrade(DBGrid1);
+    modelo_ = new ModeloConsulta(conjunto_.get(), def_.colunas, this);
+    if (def_.sombreada) DBGrid1->setItemDelegate(new SombraLinhas(DBGrid1));
+    if (def_.tipo == TipoConsulta::Municipio) {
+        // A sort must see every row, not only those the grid has read so far.
+        connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this] { modelo_->buscaTodas(); });
+        ordena_ = OrdenaGrade::instala(DBGrid1, modelo_);
+    } else {
+        DBGrid1->setModel(modelo_);
+    }
+
+    BitBtn1 = botao(this, "BitBtn1", "&Sair");
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TelaConsulta::SpeedButton1Click);
+
+    auto* g = new QGridLayout(this);
+    g->addWidget(Panel1, 0, 0, 1, 3);
+    g->addWidget(Label1, 1, 0);
+    g->addWidget(NOME, 1, 1);
+    g->addWidget(SpeedButton1, 1, 2);
+    g->addWidget(DBGrid1, 2, 0, 1, 3);
+    g->setColumnStretch(1, 1);
+    auto* botoes = new QHBoxLayout;
+    if (def_.botoesCadastro) {
+        const char* nomes[][2] = {
+            {"BitBtn2", "Incluir"}, {"BitBtn3", "Alterar"}, {"BitBtn4", "Deletar"}, {"BitBtn5", "Listar"}};
+        for (auto& n : nomes) {
+            auto* b = botao(this, n[0], n[1]);
+            b->setEnabled(false);
+            botoes->addWidget(b);
+        }
+    }
+    botoes->addStretch();
+    botoes->addWidget(BitBtn1);
+    g->addLayout(botoes, 3, 0, 1, 3);
+
+    if (def_.tipo == TipoConsulta::CnesAdesao) {
+        NOME->setMaxLength(7);
+        connect(NOME, &QLineEdit::textChanged, this, &TelaConsulta::NOMEChange);
+    }
+    if (def_.tipo == TipoConsulta::Municipio) {
+        // A display narrower than the screen was drawn for gets the screen scaled down.
+        if (QScreen* tela = QGuiApplication::primaryScreen(); tela && tela->geometry().width() < 1024) {
+            const double razao = double(tela->geometry().width()) / 1024.0;
+            QFont fonte = font();
+            if (fonte.pointSizeF() > 0) fonte.setPointSizeF(fonte.pointSizeF() * razao);
+            setFont(fonte);
+        }
+    }
+    NOME->installEventFilter(this);
+    resize(800, 560);
+}
+
+TelaConsulta::~TelaConsulta() {
+    modelo_->reinicia(nullptr);
+}
+
+void TelaConsulta::aplicaCores(unsigned formulario, unsigned painel, unsigned grade) {
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, corDe(formulario));
+    setPalette(p);
+    QPalette pp = Panel1->palette();
+    pp.setColor(QPalette::Window, corDe(painel));
+    Panel1->setPalette(pp);
+    QPalette pg = DBGrid1->palette();
+    pg.setColor(QPalette::Base, corDe(grade));
+    DBGrid1->setPalette(pg);
+}
+
+void TelaConsulta::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // The grid starts empty until a search.
+    modelo_->reinicia(nullptr);
+    conjunto_->fecha();
+    modelo_->reinicia(conjunto_.get());
+    NOME->setFocus();
+}
+
+void TelaConsulta::SpeedButton1Click() {
+    busca(false);
+}
+
+void TelaConsulta::busca(bool doF2) {
+    // The grid lets go of the old rows before the data set is reopened under it.
+    modelo_->reinicia(nullptr);
+    QtDriver driver(this);
+    BuscaConsulta(*conjunto_, def_.tipo, paraCp1252(NOME->text()), doF2, driver);
+    modelo_->reinicia(conjunto_.get());
+    ajustaColunas(DBGrid1);
+    if (modelo_->rowCount() > 0) DBGrid1->setCurrentIndex(DBGrid1->model()->index(0, 0));
+}
+
+void TelaConsulta::NOMEKeyDownF2() {
+    if (!TemPesquisaGeral(def_.tipo)) return;
+    const DefinicaoPesquisaGeral d = PesquisaGeralDe(def_.tipo);
+    std::string valor;
+    {
+        TF_ConsultaQuery janela(this, banco(), deUtf8(d.titulo), d.sqlBase, d.chaves);
+        janela.exec();
+        valor = janela.valorCampo(d.campo);
+    }
+    if (d.apara) valor = std::string(apara(valor));
+    NOME->setText(deCp1252(valor));
+    if (def_.tipo == TipoConsulta::Municipio || def_.tipo == TipoConsulta::CnesAdesao) {
+        NOME->setFocus();
+        busca(true);
+    }
+}
+
+void TelaConsulta::NOMEChange(const QString& texto) {
+    if (SoDigitos(paraCp1252(texto))) return;
+    {
+        QSignalBlocker b(NOME);
+        NOME->clear();
+    }
+    QtDriver(this).mensagem("", kSomenteNumeros, Driver::Icone::Nenhum);
+}
+
+bool TelaConsulta::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto != NOME || evento->type() != QEvent::KeyPress) return QDialog::eventFilter(objeto, evento);
+    auto* k = static_cast<QKeyEvent*>(evento);
+    if (k->key() == Qt::Key_F2) {
+        NOMEKeyDownF2();
+        return true;
+    }
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        if (def_.tipo == TipoConsulta::Municipio || def_.tipo == TipoConsulta::CnesAdesao) busca(false);
+        return true;  // never the dialog's default button
+    }
+    if (def_.tipo == TipoConsulta::CnesAdesao && !k->matches(QKeySequence::Paste)) {
+        const QString t = k->text();
+        if (!t.isEmpty() && t[0] >= QChar(' ') && !t[0].isDigit()) {
+            QtDriver(this).mensagem("", kSomenteNumeros, Driver::Icone::Nenhum);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+// ------------------------------------------------------------------ the seven look-ups
+
+namespace {
+
+const char* const kCadastroProcedimentos = "          CADASTRO DE PROCEDIMENTOS";
+
+DefinicaoTela defProcedimentos() {
+    return {TipoConsulta::Procedimentos,
+            "frm_Cons_Procedimentos",
+            "Consulta Procedimentos",
+            kCadastroProcedimentos,
+            "Digite a Descrição",
+            false,
+            true,
+            false,
+            {{QString::fromUtf8("Cód.Procedimento"), "CO_PROCEDIMENTO"},
+             {QString::fromUtf8("Descrição"), "DS_PROCEDIMENTO"},
+             {"Sexo", "CO_SEXO"},
+             {"Tipo Registro", "CO_REGISTRO"}}};
+}
+
+DefinicaoTela defCid() {
+    return {TipoConsulta::Cid,
+            "frm_Cons_CID",
+            "Consulta CID",
+            "          CADASTRO DE CID",
+            "Digite a Descrição",
+            false,
+            true,
+            false,
+            {{QString::fromUtf8("Cód.CID"), "CO_CID10"},
+             {QString::fromUtf8("Descrição"), "DS_CID"},
+             {"Agravo", "ST_AGRAVO"},
+             {"Categoria", "CO_CATEGORIA"},
+             {"Opc", "CO_OPC"},
+             {"Sub.Categoria", "CO_SUB_CATEGORIA"}}};
+}
+
+DefinicaoTela defOperadora() {
+    return {TipoConsulta::Operadora,
+            "frm_Cons_Operadora",
+            "Consulta Operadora",
+            "          CADASTRO DE OPERADORAS",
+            "Digite a Descrição",
+            false,
+            true,
+            false,
+            {{QString::fromUtf8("Cód.Operadora"), "CO_OPERADORA"},
+             {"Nome Fantasia", "NO_RAZAO_SOCIAL"},
+             {QString::fromUtf8("Razão Social"), "NO_FANTASIA"},
+             {"Nr.Operadora", "NU_OPERADORA"},
+             {QString::fromUtf8("Dt.Inclusão"), "DT_INCLUSAO"}}};
+}
+
+DefinicaoTela defCnesValidos() {
+    return {TipoConsulta::CnesValidos,
+            "Frm_Cons_CNESVAL",
+            "Consulta CNES Válidos",
+            "          CONSULTA CNES VÁLIDOS",
+            "Digite o código",
+            false,
+            false,
+            false,
+            {{QString::fromUtf8("CNES VÁLIDOS"), "CO_CNES"}}};
+}
+
+DefinicaoTela defCnesLocal() {
+    return {TipoConsulta::CnesLocal,
+            "Form35",
+            "Consulta CNES Local",
+            "          CONSULTA CNES LOCAL",
+            "Digite o código",
+            false,
+            false,
+            false,
+            {{"CNES local", "CO_CNES"},
+             {QString::fromUtf8("RAZÃO SOCIAL"), "NO_RAZAO_SOCIAL"},
+             {"NOME FANTASIA", "NO_FANTASIA"},
+             {"POSSUI LEITO UTI ", "ST_LEITO"}}};
+}
+
+DefinicaoTela defMunicipio() {
+    return {TipoConsulta::Municipio,
+            "frm_Cad_Municipio",
+            "",
+            "                CADASTRO DE MUNICÍPIOS",
+            "Digite o Valor da Chave",
+            true,
+            true,
+            true,
+            {{"IBGE", "CO_MUNICIPIO"}, {"UF", "CO_SIGLA_ESTADO"}, {"NOME", "DS_MUNICIPIO"}}};
+}
+
+DefinicaoTela defAdesao() {
+    return {TipoConsulta::CnesAdesao,
+            "FrmConsulta_Cnes_Adesao",
+            "Consultar Cnes Adesao",
+            "                Consulta de CNES Adesão",
+            "Digite o Valor da Chave",
+            true,
+            false,
+            true,
+            {{"CNES", "NU_CNES"},
+             {"Regra", "CO_REGRA"},
+             {"CMPT Inicial", "CMPT_INICIAL"},
+             {"CMPT Final", "CMPT_FINAL"}}};
+}
+
+}  // namespace
+
+Tfrm_Cons_Procedimentos::Tfrm_Cons_Procedimentos(QWidget* dono) : TelaConsulta(dono, defProcedimentos()) {}
+Tfrm_Cons_CID::Tfrm_Cons_CID(QWidget* dono) : TelaConsulta(dono, defCid()) {}
+Tfrm_Cons_Operadora::Tfrm_Cons_Operadora(QWidget* dono) : TelaConsulta(dono, defOperadora()) {}
+TFrm_Cons_CNESVAL::TFrm_Cons_CNESVAL(QWidget* dono) : TelaConsulta(dono, defCnesValidos()) {}
+TForm35::TForm35(QWidget* dono) : TelaConsulta(dono, defCnesLocal()) {}
+Tfrm_Cad_Municipio::Tfrm_Cad_Municipio(QWidget* dono) : TelaConsulta(dono, defMunicipio()) {}
+TFrmConsulta_Cnes_Adesao::TFrmConsulta_Cnes_Adesao(QWidget* dono) : TelaConsulta(dono, defAdesao()) {}
+
+}  // namespace velt::ui

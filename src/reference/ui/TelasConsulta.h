@@ -1,0 +1,112 @@
+#pragma once
+#include <QDialog>
+#include <memory>
+#include <vector>
+
+#include "reference/Consultas.h"
+#include "reference/ui/ModeloConsulta.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QToolButton;
+
+namespace velt::ui {
+
+class OrdenaGrade;
+
+// What sets the seven look-ups apart.
+struct DefinicaoTela {
+    TipoConsulta tipo;
+    const char* objeto;   // objectName of the window
+    const char* legenda;  // window caption
+    const char* titulo;   // title panel
+    const char* rotulo;   // label of the filter edit
+    bool grafiaNova;      // hints spelt "Pressione"/"estar" (the last two) or "Precione"/"está"
+    bool sombreada;       // odd rows shaded
+    bool botoesCadastro;  // "Incluir", "Alterar", "Deletar", "Listar", always disabled
+    std::vector<ColunaGrade> colunas;
+};
+
+// A read-only look-up over one reference table: the title panel Panel1, the label Label1, the
+// filter edit NOME (F2 opens the general search window), the search button SpeedButton1, the
+// grid DBGrid1 and "&Sair" (BitBtn1).
+class TelaConsulta : public QDialog {
+    Q_OBJECT
+public:
+    TelaConsulta(QWidget* dono, const DefinicaoTela& definicao);
+    ~TelaConsulta() override;
+
+    // Colours of the main window: background, title panel and grid (0x00BBGGRR).
+    void aplicaCores(unsigned formulario, unsigned painel, unsigned grade);
+    // The search button's action.
+    void SpeedButton1Click();
+    // F2 in the filter edit.
+    void NOMEKeyDownF2();
+    ConjuntoConsulta& conjunto() { return *conjunto_; }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void busca(bool doF2);
+    void NOMEChange(const QString& texto);
+
+    DefinicaoTela def_;
+    std::unique_ptr<ConjuntoConsulta> conjunto_;
+    ModeloConsulta* modelo_;
+    OrdenaGrade* ordena_ = nullptr;
+    QLabel* Panel1;
+    QLabel* Label1;
+    QLineEdit* NOME;
+    QToolButton* SpeedButton1;
+    QTableView* DBGrid1;
+    QPushButton* BitBtn1;
+};
+
+// "Consulta Procedimentos"
+class Tfrm_Cons_Procedimentos : public TelaConsulta {
+    Q_OBJECT
+public:
+    explicit Tfrm_Cons_Procedimentos(QWidget* dono);
+};
+// "Consulta CID"
+class Tfrm_Cons_CID : public TelaConsulta {
+    Q_OBJECT
+public:
+    explicit Tfrm_Cons_CID(QWidget* dono);
+};
+// "Consulta Operadora"
+class Tfrm_Cons_Operadora : public TelaConsulta {
+    Q_OBJECT
+public:
+    explicit Tfrm_Cons_Operadora(QWidget* dono);
+};
+// "Consulta CNES Válidos"
+class TFrm_Cons_CNESVAL : public TelaConsulta {
+    Q_OBJECT
+public:
+    explicit TFrm_Cons_CNESVAL(QWidget* dono);
+};
+// "Consulta CNES Local"
+class TForm35 : public TelaConsulta {
+    Q_OBJECT
+public:
+    explicit TForm35(QWidget* dono);
+};
+// The municipalities (no caption)
+class Tfrm_Cad_Municipio : public TelaConsulta {
+    Q_OBJECT
+public:
+    explicit Tfrm_Cad_Municipio(QWidget* dono);
+};
+// "Consultar Cnes Adesao"
+class TFrmConsulta_Cnes_Adesao : public TelaConsulta {
+    Q_OBJECT
+public:
+    explicit TFrmConsulta_Cnes_Adesao(QWidget* dono);
+};
+
+}  // namespace velt::ui
