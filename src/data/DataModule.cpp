@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "common/Texto.h"
+#include "data/Pesquisa.h"
 #include "data/Schema.h"
 #include "data/Upgrade.h"
 #include "data/VeltIni.h"
@@ -65,13 +66,7 @@ std::vector<ValorParametro> ParametrosPorIndice(const ConjuntoCliente& conjunto,
             valores[1] = std::string("-1");
         }
         exige(i);
-        const std::size_t tamanho = ps[i].tamanho;
-        if (tamanho == 0)
-            valores[i] = "%" + t + "%";
-        else if (apara(t).size() + 2 > tamanho)  // longer than the size minus 2
-            valores[i] = t;
-        else
-            valores[i] = t + "%";
+        valores[i] = PadraoPorIndice(t, ps[i].tamanho);
         return valores;
     }
     exige(2);
@@ -99,7 +94,7 @@ std::optional<Cursor> PesquisaPorIndice(Database& db, const ConjuntoCliente& con
         }
         return st.open();
     } catch (const std::exception&) {
-        driver.erro("Parametro Incorreto");
+        driver.mensagem("", "Parametro Incorreto", Driver::Icone::Nenhum);
         return std::nullopt;
     }
 }

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <exception>
 #include <optional>
+#include <variant>
 
 #include "common/Texto.h"
+#include "data/DataModule.h"
 #include "data/Database.h"
 
 namespace velt {
@@ -208,17 +210,16 @@ bool PesquisaDupla(ConjuntoConsulta& conjunto, const std::string& texto1, const 
 bool PesquisaPorIndice(ConjuntoConsulta& conjunto, const std::string& texto, int indice, Driver& driver) {
     try {
         conjunto.fecha();
-        if (indice == 0 || indice == 1) {
-            if (conjunto.nome() == "CDS_REMESSA_ESTAT") {
-                conjunto.defineParametro(0, std::string("-1"));
-                conjunto.defineParametro(1, std::string("-1"));
-            }
-            const auto i = std::size_t(indice);
-            conjunto.defineParametro(i, PadraoPorIndice(texto, conjunto.parametro(i).tamanho));
-        } else {
-            conjunto.defineParametro(0, std::int64_t{-1});
-            conjunto.defineParametro(1, texto.substr(0, std::min<std::size_t>(2, texto.size())));
-            conjunto.defineParametro(2, texto.size() > 2 ? texto.substr(2, 4) : std::string());
+        // The data module's rule gives the values; parameters it leaves alone keep theirs.
+        ConjuntoCliente cliente{conjunto.nome(), conjunto.sql(), {}, {}};
+        for (std::size_t i = 0; i < conjunto.quantosParametros(); ++i)
+            cliente.parametros.push_back({conjunto.parametro(i).nome, conjunto.parametro(i).tamanho});
+        const auto valores = ParametrosPorIndice(cliente, texto, indice);
+        for (std::size_t i = 0; i < valores.size(); ++i) {
+            if (const auto* s = std::get_if<std::string>(&valores[i]))
+                conjunto.defineParametro(i, *s);
+            else if (const auto* n = std::get_if<std::int64_t>(&valores[i]))
+                conjunto.defineParametro(i, *n);
         }
         conjunto.abre();
         return true;
