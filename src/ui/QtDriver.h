@@ -34,8 +34,11 @@ public:
     void progresso(std::int64_t posicao, std::int64_t maximo) override;
     void status(std::string_view linha) override;
     void processaEventos() override;
+    // The bar, hidden while idle, appears with the run's first progress (after its checks).
+    void mostraBarraAoAvancar() { mostraBarra_ = true; }
 
 private:
+    bool mostraBarra_ = false;
     QPointer<QWidget> pai_;
     QPointer<QProgressBar> barra_;
     QPointer<QLabel> status_;
