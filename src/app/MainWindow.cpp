@@ -196,7 +196,9 @@ void TForm1::montaStatus() {
         paineis_[i]->setObjectName(QString("Panel%1").arg(i + 1));
         paineis_[i]->setMinimumWidth(kLarguras[i]);  // room to grow where the font is wider
         paineis_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        statusBar()->addWidget(paineis_[i]);
+        // The hint panel gives way first on a narrow screen; the others keep their texts whole.
+        if (i == 1) paineis_[i]->setMinimumWidth(240);
+        statusBar()->addWidget(paineis_[i], i == 1 ? 1 : 0);
     }
     statusBar()->setObjectName("StatusBar1");
     paineis_[0]->setText("Mensagem");

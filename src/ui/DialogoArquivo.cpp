@@ -53,6 +53,7 @@ void preparaDialogo(QFileDialog& dialogo, const PedidoArquivo& pedido) {
     const QStringList filtros = filtrosQt(pedido.filtro);
     if (!filtros.isEmpty()) dialogo.setNameFilters(filtros);
     dialogo.setFilter(dialogo.filter() & ~QDir::CaseSensitive);
+    dialogo.resize(dialogo.sizeHint().expandedTo(QSize(760, 460)));  // names, sizes and dates read whole
 
     if (!pedido.pasta.trimmed().isEmpty()) {
         const QFileInfo onde(pedido.pasta.trimmed());

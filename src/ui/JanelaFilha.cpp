@@ -33,6 +33,21 @@ void centra(QWidget* janela, QWidget* principal) {
     janela->move(r.topLeft());
 }
 
+// A window its screen placed itself keeps its place, brought inside the screen where it passes it.
+void trazParaDentro(QWidget* janela, QWidget* principal) {
+    QScreen* tela = principal->screen();
+    if (!tela) return;
+    const QRect area = tela->availableGeometry();
+    QRect r = janela->geometry();
+    if (area.contains(r)) return;
+    r.setSize(r.size().boundedTo(area.size()));
+    r.moveRight(std::min(r.right(), area.right()));
+    r.moveBottom(std::min(r.bottom(), area.bottom()));
+    r.moveLeft(std::max(r.left(), area.left()));
+    r.moveTop(std::max(r.top(), area.top()));
+    janela->setGeometry(r);
+}
+
 void tornaTransiente(QWidget* janela, QWidget* principal) {
     QWindow* filha = janela->windowHandle();
     QWindow* dona = principal->window()->windowHandle();
@@ -47,7 +62,10 @@ public:
         if (e->type() == QEvent::Show && principal_) {
             auto* janela = static_cast<QWidget*>(o);
             tornaTransiente(janela, principal_);
-            if (!janela->testAttribute(Qt::WA_Moved)) centra(janela, principal_);
+            if (!janela->testAttribute(Qt::WA_Moved))
+                centra(janela, principal_);
+            else
+                trazParaDentro(janela, principal_);
             deleteLater();
         }
         return false;
@@ -71,7 +89,10 @@ public:
         if (dono && dono->window() != principal_->window()) return false;  // a screen's own dialog
         vistas_.append(w);
         tornaTransiente(w, principal_);
-        if (!w->testAttribute(Qt::WA_Moved)) centra(w, principal_);
+        if (!w->testAttribute(Qt::WA_Moved))
+            centra(w, principal_);
+        else
+            trazParaDentro(w, principal_);
         return false;
     }
 

@@ -48,6 +48,7 @@ TForm23::TForm23(QWidget* dono) : QWidget(dono, Qt::Window) {
     auto* r = new QHBoxLayout(RadioGroup1);
     r->addWidget(sim_);
     r->addWidget(nao_);
+    r->addStretch();
     leito_ = new QButtonGroup(this);
     leito_->addButton(sim_);
     leito_->addButton(nao_);
@@ -81,6 +82,7 @@ TForm23::TForm23(QWidget* dono) : QWidget(dono, Qt::Window) {
     g->addWidget(RadioGroup1, 3, 0, 1, 2);
     auto* botoes = new QHBoxLayout;
     for (auto* b : {SpeedButton2, SpeedButton1, SpeedButton3, SpeedButton4, BitBtn3}) botoes->addWidget(b);
+    botoes->addStretch();
     g->addLayout(botoes, 4, 0, 1, 2);
     g->addWidget(DBNEnv, 5, 0, 1, 2);
     // The entry fields and the grid keep their room while hidden, so the window does not jump
