@@ -17,6 +17,7 @@
 #include "import/ui/VisualizaProtocolo.h"
 #include "ui/Contexto.h"
 #include "ui/DialogoArquivo.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -189,6 +190,7 @@ void TForm2::BitBtn1Click() {
         // A window of its own: a child would be disabled along with this screen.
         auto* resumo = new TOKBottomDlg(nullptr, r.contadores);
         resumo->setAttribute(Qt::WA_DeleteOnClose);
+        prendeA(resumo, this);  // kept above this screen, centred on it
         setEnabled(false);
         QPointer<TForm2> eu(this);
         connect(resumo, &QDialog::finished, resumo, [eu] {

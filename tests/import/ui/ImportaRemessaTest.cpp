@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <fstream>
 #include <functional>
@@ -223,6 +224,8 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<ui::TOKBottomDlg*>(w); d && d->isVisible()) resumo = d;
         QVERIFY(resumo && resumo->isVisible());
+        QVERIFY(resumo->windowHandle() && t->windowHandle());
+        QCOMPARE(resumo->windowHandle()->transientParent(), t->windowHandle());
         QCOMPARE(resumo->windowTitle(), QString("VELT02"));
         QCOMPARE(filho<QLabel*>(resumo, "Label1")->text(), QString::fromUtf8("Importação concluída..."));
         QCOMPARE(filho<QLabel*>(resumo, "Label2")->text(), QString("   1 arquivo(s) selecionado(s)"));

@@ -202,6 +202,7 @@ private slots:
         relogio.start();
         batida.start(10);
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        maiorPausa = std::max(maiorPausa, relogio.elapsed() - ultimo);  // up to the click's very end
         batida.stop();
         QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Restauração Efetuada com Sucesso")});
         QVERIFY(fs::exists(pasta.path() / "NOVO.FDB"));
@@ -210,6 +211,37 @@ private slots:
         QVERIFY(batidas > 0);
         QVERIFY2(maiorPausa < 400, qPrintable(QString("pausa de %1 ms").arg(maiorPausa)));
         QVERIFY(filho<QPushButton*>(t, "BitBtn2")->isEnabled());
+        t->close();
+    }
+
+    // The window keeps answering through the whole backup, its service's winding down included.
+    void backupComJanelaQueResponde() {
+        test::CaixasCapturadas caixas;
+        test::TempDir pasta;
+        menu_.acoes["mnuManBackup"]();
+        auto* t = menu_.principal.findChild<ui::TForm18*>();
+        QVERIFY(t);
+        filho<QLineEdit*>(t, "DeCaminho")->setText(QString::fromStdString(pasta.path().string()));
+        QElapsedTimer relogio;
+        qint64 ultimo = 0, maiorPausa = 0;
+        int batidas = 0;
+        QTimer batida;
+        connect(&batida, &QTimer::timeout, this, [&] {
+            maiorPausa = std::max(maiorPausa, relogio.elapsed() - ultimo);
+            ultimo = relogio.elapsed();
+            ++batidas;
+        });
+        relogio.start();
+        batida.start(10);
+        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        const qint64 total = relogio.elapsed();
+        maiorPausa = std::max(maiorPausa, total - ultimo);  // up to the click's very end
+        batida.stop();
+        QCOMPARE(caixas.textos(), QStringList{"Backup Efetuado com Sucesso"});
+        QVERIFY(fs::exists(pasta.path() / "Backup.gbk"));
+        QVERIFY(batidas > 0);
+        QVERIFY2(maiorPausa < 400,
+                 qPrintable(QString("pausa de %1 ms em %2 ms de backup").arg(maiorPausa).arg(total)));
         t->close();
     }
 };
