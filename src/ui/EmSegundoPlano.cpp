@@ -68,6 +68,15 @@ public:
 void executaEmSegundoPlano(QWidget* tela, Driver& driver, const std::function<void(Driver&)>& trabalho) {
     SegueAberta segue;
     if (tela) tela->installEventFilter(&segue);
+    // No other command reaches the database while the work holds it: the main window (and the
+    // screens it owns) waits, this screen stays as its own buttons say.
+    QPointer<QWidget> principal = tela && tela->parentWidget() ? tela->parentWidget()->window() : nullptr;
+    const bool principalHabilitada = principal && principal->isEnabled();
+    const bool telaHabilitada = tela && tela->isEnabled();
+    if (principal) {
+        principal->setEnabled(false);
+        tela->setEnabled(telaHabilitada);
+    }
     QEventLoop espera;
     std::exception_ptr falha;
     DriverDaThread ponte(driver);
@@ -82,6 +91,7 @@ void executaEmSegundoPlano(QWidget* tela, Driver& driver, const std::function<vo
     espera.exec();
     t.join();
     if (tela) tela->removeEventFilter(&segue);
+    if (principal) principal->setEnabled(principalHabilitada);
     if (falha) std::rethrow_exception(falha);
 }
 

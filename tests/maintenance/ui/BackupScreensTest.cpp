@@ -226,10 +226,14 @@ private slots:
         qint64 ultimo = 0, maiorPausa = 0;
         int batidas = 0;
         QTimer batida;
+        bool principalLivre = false, telaPresa = false;
         connect(&batida, &QTimer::timeout, this, [&] {
             maiorPausa = std::max(maiorPausa, relogio.elapsed() - ultimo);
             ultimo = relogio.elapsed();
             ++batidas;
+            // No other command while the service holds the database; this screen stays open.
+            principalLivre = principalLivre || menu_.principal.isEnabled();
+            telaPresa = telaPresa || !t->isEnabled();
         });
         relogio.start();
         batida.start(10);
@@ -240,6 +244,9 @@ private slots:
         QCOMPARE(caixas.textos(), QStringList{"Backup Efetuado com Sucesso"});
         QVERIFY(fs::exists(pasta.path() / "Backup.gbk"));
         QVERIFY(batidas > 0);
+        QVERIFY(!principalLivre);
+        QVERIFY(!telaPresa);
+        QVERIFY(menu_.principal.isEnabled());
         QVERIFY2(maiorPausa < 400,
                  qPrintable(QString("pausa de %1 ms em %2 ms de backup").arg(maiorPausa).arg(total)));
         t->close();
