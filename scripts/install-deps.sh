@@ -7,11 +7,13 @@ packages=(
   firebird3.0-server  # for the tests through a server; asks nothing when non-interactive (random SYSDBA password)
   clang libclang-rt-14-dev  # the fuzz targets (libFuzzer)
   qt6-base-dev
+  qt6-translations-l10n  # Qt's own dialogs and buttons in Portuguese
   libzip-dev zipcmp zipmerge ziptool
   libxlsxwriter-dev libshp-dev shapelib
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-dejavu-core zip unzip xvfb xauth
   python3-dbfread  # an independent dBASE reader for the tests of the DBF export
+  openbox  # a window manager for the screenshots of tests/telas/fotografa.sh
   clang-format
 )
 missing=()

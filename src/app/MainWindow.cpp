@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -16,6 +17,7 @@
 #include "common/DataHora.h"
 #include "common/Versao.h"
 #include "data/DataModule.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 
 namespace velt::ui {
@@ -45,6 +47,30 @@ constexpr Submenu kSubmenus[] = {
 // The menu bar from left to right: sub-menus and the entries that run at once.
 constexpr const char* kBarra[] = {"mnuImportacao", "mnuCompactacao", "mnuRelatorios", "mnuConsultas",
                                   "mnuGestor",     "mnuManutencao",  "mnuSobre",      "mnuSair"};
+
+// A tool-bar button's face: its short name on a coloured tile.
+QIcon faceDeBotao(const QString& sigla, const QColor& cor) {
+    QIcon icone;
+    for (qreal escala : {1.0, 2.0}) {
+        QPixmap p(QSize(40, 28) * escala);
+        p.setDevicePixelRatio(escala);
+        p.fill(Qt::transparent);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setBrush(cor);
+        g.setPen(Qt::NoPen);
+        g.drawRoundedRect(QRectF(1, 1, 38, 26), 5, 5);
+        QFont f = g.font();
+        f.setBold(true);
+        f.setPixelSize(sigla.size() > 3 ? 11 : 13);
+        g.setFont(f);
+        g.setPen(Qt::white);
+        g.drawText(QRectF(0, 0, 40, 28), Qt::AlignCenter, sigla);
+        g.end();
+        icone.addPixmap(p);
+    }
+    return icone;
+}
 
 }  // namespace
 
@@ -121,28 +147,34 @@ void TForm1::montaBarra() {
         const char* nome;
         const char* dica;
         const char* executa;  // menu entry run, nullptr for none
+        const char* sigla;    // the button's face; the hint names it in full
+        unsigned cor;         // 0xRRGGBB of the face, by the menu the entry belongs to
     };
     static constexpr Botao kBotoes[] = {
-        {"btnImportaEstabelecimento", "Importa Estabelecimento", "mnuImpEstabelecimento"},
-        {"btnImportaRegional", "Importa Regional", "mnuImpRegional"},
-        {"btnImportaProcedimentos", "Importa Procedimentos", "mnuImpProcedimentos"},
-        {"btnImportaCnes", "Importa CNES", "mnuImpCnesLocal"},
-        {"btnImportaCid", "Importa CID", "mnuImpCid"},
-        {"btnImportaOperadoras", "Importa Operadoras", "mnuImpOperadoras"},
-        {"btnCompactacao", "Compactação", "mnuCompactacao"},
-        {"btnRelatoriosErros", "Relatórios de Erros", "mnuRelErros"},
-        {"btnRelatorioAgravo", "Relatório de Notificação de Agravo", "mnuRelAgravo"},
-        {"btnRelatorioInternacao", "Relatório de Internação", nullptr},
-        {"btnRelatorioVels", "Relatório de VELS - Por Prontuário", nullptr},
-        {"btnBackup", "Backup", "mnuManBackup"},
-        {"btnRestauracao", "Restauração do Backup", "mnuManRestore"},
+        {"btnImportaEstabelecimento", "Importa Estabelecimento", "mnuImpEstabelecimento", "EST", 0x1f5f99},
+        {"btnImportaRegional", "Importa Regional", "mnuImpRegional", "REG", 0x1f5f99},
+        {"btnImportaProcedimentos", "Importa Procedimentos", "mnuImpProcedimentos", "PROC", 0x1f5f99},
+        {"btnImportaCnes", "Importa CNES", "mnuImpCnesLocal", "CNES", 0x1f5f99},
+        {"btnImportaCid", "Importa CID", "mnuImpCid", "CID", 0x1f5f99},
+        {"btnImportaOperadoras", "Importa Operadoras", "mnuImpOperadoras", "OPER", 0x1f5f99},
+        {"btnCompactacao", "Compactação", "mnuCompactacao", "ZIP", 0x2e7d32},
+        {"btnRelatoriosErros", "Relatórios de Erros", "mnuRelErros", "ERR", 0x9c4a00},
+        {"btnRelatorioAgravo", "Relatório de Notificação de Agravo", "mnuRelAgravo", "AGR", 0x9c4a00},
+        {"btnRelatorioInternacao", "Relatório de Internação", nullptr, "INT", 0x9c4a00},
+        {"btnRelatorioVels", "Relatório de VELS - Por Prontuário", nullptr, "PRT", 0x9c4a00},
+        {"btnBackup", "Backup", "mnuManBackup", "BKP", 0x5e3a8c},
+        {"btnRestauracao", "Restauração do Backup", "mnuManRestore", "RST", 0x5e3a8c},
     };
     barra_ = addToolBar("Barra de Ferramentas");
     barra_->setObjectName("ToolBar1");
     barra_->setMovable(false);
     barra_->setStyleSheet("QToolBar { background: white; }");
+    // Faces of a fixed size, so that all the buttons fit across a screen 1024 pixels wide.
+    barra_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    barra_->setIconSize(QSize(40, 28));
     for (const auto& b : kBotoes) {
-        QAction* a = barra_->addAction(QString::fromUtf8(b.dica));
+        QAction* a = barra_->addAction(faceDeBotao(QString::fromUtf8(b.sigla), QColor(QRgb(b.cor))),
+                                       QString::fromUtf8(b.dica));
         a->setObjectName(b.nome);
         a->setToolTip(QString::fromUtf8(b.dica));
         a->setStatusTip(QString::fromUtf8(b.dica));
@@ -164,7 +196,9 @@ void TForm1::montaStatus() {
         paineis_[i]->setObjectName(QString("Panel%1").arg(i + 1));
         paineis_[i]->setMinimumWidth(kLarguras[i]);  // room to grow where the font is wider
         paineis_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        statusBar()->addWidget(paineis_[i]);
+        // The hint panel gives way first on a narrow screen; the others keep their texts whole.
+        if (i == 1) paineis_[i]->setMinimumWidth(240);
+        statusBar()->addWidget(paineis_[i], i == 1 ? 1 : 0);
     }
     statusBar()->setObjectName("StatusBar1");
     paineis_[0]->setText("Mensagem");
@@ -218,7 +252,8 @@ void TForm1::executa(const QString& nome) {
     if (it == handlers_.end()) return;
     if (guardadas_.value(nome) && !passaGuarda(this)) return;
     try {
-        (*it)();
+        // Every screen a command opens stays above this window and centred on it.
+        abrePresoA(this, *it);
     } catch (const std::exception& e) {
         mostraCaixa(this, Caixa{"VELT02", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
     }

@@ -71,6 +71,7 @@ void QtDriver::progresso(std::int64_t posicao, std::int64_t maximo) {
     if (!barra_) return;
     barra_->setMaximum(int(maximo));
     barra_->setValue(int(posicao));
+    if (mostraBarra_ && !barra_->isVisible()) barra_->show();
 }
 
 void QtDriver::status(std::string_view linha) {

@@ -39,8 +39,11 @@ public:
     void aguardando(std::string_view aviso) override;
     bool desistiu() override;
     void fimDaEspera() override;
+    // The bar, hidden while idle, appears with the run's first progress (after its checks).
+    void mostraBarraAoAvancar() { mostraBarra_ = true; }
 
 private:
+    bool mostraBarra_ = false;
     QPointer<QWidget> pai_;
     QPointer<QProgressBar> barra_;
     QPointer<QLabel> status_;

@@ -130,7 +130,15 @@ void MainWindowTest::statusBarPanelsAndClock() {
     ui::TForm1 w(nullptr);
     QCOMPARE(w.painel(0)->text(), QString("Mensagem"));
     QCOMPARE(w.painel(4)->text(), QString("Atualização Em 22/04/2016"));
-    QCOMPARE(w.painel(1)->minimumWidth(), 680);
+    // The hint panel is 680 pixels wide where the screen has room; on a narrow screen it gives
+    // way so the date, the time and the update note stay whole.
+    w.resize(1366, 768);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.painel(1)->width() >= 680);
+    w.resize(1024, 768);
+    QApplication::processEvents();
+    for (int i : {2, 3, 4}) QVERIFY(w.painel(i)->width() >= w.painel(i)->sizeHint().width());
     QStatusTipEvent dica("GESTOR");
     QApplication::sendEvent(&w, &dica);
     w.atualizaRelogio();

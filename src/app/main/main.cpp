@@ -10,6 +10,7 @@
 #include "data/DataModule.h"
 #include "ui/Contexto.h"
 #include "ui/QtDriver.h"
+#include "ui/Traducao.h"
 
 int main(int argc, char** argv) {
     // A logout or shutdown closes the program as its Sair does; a run that keeps it busy past the
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     });
     QApplication app(argc, argv);
     QApplication::setApplicationName("VELT02");
+    velt::ui::carregaTraducoes(app);  // Qt's own dialogs and buttons in Portuguese
     // Thousands separator ",", decimal separator "." everywhere.
     QLocale::setDefault(QLocale::c());
 

@@ -14,6 +14,7 @@
 #include "export/Compactacao.h"
 #include "gestor/ui/JanelaDependente.h"
 #include "ui/Contexto.h"
+#include "ui/MarcaComQuebra.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -65,13 +66,12 @@ TForm3::TForm3(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window),
     MaskEdit1->setInputMask("99/9999;_");
     MaskEdit1->setMaxLength(7);
     MaskEdit1->setMaximumWidth(90);
-    ChkExecel = new QCheckBox(this);
+    ChkExecel = new MarcaComQuebra(this);  // its long caption wraps
     ChkExecel->setObjectName("ChkExecel");
     ChkExecel->setText(
         QString::fromUtf8("Selecione para gerar planilha excel com todos os registros que serão "
                           "exportados/compatados. Atenção o "
                           "processo poderá ficar mais lento e será exigido mais memória disponivel."));
-    ChkExecel->setStyleSheet("QCheckBox { max-width: 420px; }");
     BitBtn1 = new QPushButton("Executar", this);
     BitBtn1->setObjectName("BitBtn1");
     BitBtn2 = new QPushButton("Sair", this);
@@ -79,6 +79,9 @@ TForm3::TForm3(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window),
     StatusBar1 = new QLabel(this);
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // Its room is there from the start: a notice appearing neither widens nor lengthens the window.
+    StatusBar1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    StatusBar1->setMinimumHeight(StatusBar1->fontMetrics().height() + 2 * StatusBar1->frameWidth() + 2);
 
     auto* linha = new QHBoxLayout;
     linha->addWidget(label);

@@ -1,6 +1,5 @@
 #include "export/ui/GerarExcelScreen.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "export/PlanilhaDoArquivo.h"
+#include "ui/DialogoArquivo.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -43,8 +43,8 @@ TFrmGerarExcel::TFrmGerarExcel(QWidget* pai) : QDialog(pai) {
     v->addLayout(botoes);
 
     connect(BtnProcura, &QPushButton::clicked, this, [this] {
-        QString f = QFileDialog::getOpenFileName(this, "Selecione o Arquivo .VLT", FeRestaurar->text(),
-                                                 "Arquivos VLT (*.VLT *.vlt);;Todos (*)");
+        QString f = pedeArquivo(this, PedidoArquivo{PedidoArquivo::Modo::Abrir, "Selecione o Arquivo .VLT",
+                                                    FeRestaurar->text(), "Arquivos VLT |*.VLT|Todos |*"});
         if (!f.isEmpty()) FeRestaurar->setText(f);
     });
     connect(Button1, &QPushButton::clicked, this, &TFrmGerarExcel::Button1Click);

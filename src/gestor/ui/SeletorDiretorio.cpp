@@ -14,6 +14,7 @@
 
 #include "common/Catalogo.h"
 #include "gestor/ui/BotoesSeletor.h"
+#include "ui/ArvoreDePastas.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -81,10 +82,10 @@ TForm12::TForm12(QWidget* dono, const QString& inicial, QStringList unidades) : 
     lembrada_ = drives_->currentText();
     mostraUnidade(lembrada_);
     if (doInicial >= 0 && QDir(inicial).exists()) {
-        QModelIndex i = modelo_->index(QDir::cleanPath(inicial));
-        arvore_->setCurrentIndex(i);
-        arvore_->scrollTo(i);
+        abreArvoreEm(arvore_, modelo_, inicial);
         pasta_->setText(QDir::cleanPath(inicial));
+    } else if (doInicial < 0 && unidadeDe(unidades, QDir::currentPath()) == inicio) {
+        abreArvoreEm(arvore_, modelo_, QDir::currentPath());  // shown, not chosen
     }
     connect(drives_, &QComboBox::currentIndexChanged, this, &TForm12::DriveComboBox1Change);
     connect(arvore_->selectionModel(), &QItemSelectionModel::currentChanged, this,

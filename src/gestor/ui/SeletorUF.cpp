@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -27,6 +28,11 @@ TForm11::TForm11(const TabelaUF& tabela, QWidget* dono) : QWidget(dono, Qt::Wind
         grade_->setItem(i, 2, new QTableWidgetItem(deCp1252(tabela[std::size_t(i)].Codigo)));
     }
     grade_->resizeColumnsToContents();
+    // The three columns are read whole: the grid is at least as wide as they are.
+    grade_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grade_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grade_->setMinimumWidth(grade_->horizontalHeader()->length() +
+                            grade_->verticalScrollBar()->sizeHint().width() + 2 * grade_->frameWidth());
     if (!tabela.empty()) grade_->selectRow(0);
     connect(grade_, &QTableWidget::cellDoubleClicked, this, [this] { BitBtn1Click(); });
 
@@ -34,7 +40,7 @@ TForm11::TForm11(const TabelaUF& tabela, QWidget* dono) : QWidget(dono, Qt::Wind
     auto* l = new QVBoxLayout(this);
     l->addWidget(grade_);
     l->addLayout(botoes);
-    resize(460, 520);
+    resize(std::max(460, sizeHint().width()), 520);
 }
 
 void TForm11::BitBtn1Click() {

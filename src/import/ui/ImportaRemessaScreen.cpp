@@ -1,7 +1,6 @@
 #include "import/ui/ImportaRemessaScreen.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +16,8 @@
 #include "import/ui/OKBottomDlg.h"
 #include "import/ui/VisualizaProtocolo.h"
 #include "ui/Contexto.h"
+#include "ui/DialogoArquivo.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -31,12 +32,8 @@ SeletorArquivos& seletor() {
 
 QStringList escolheArquivos(QWidget* pai, const QString& titulo, const QString& filtro) {
     if (seletor()) return seletor()(pai, titulo, filtro);
-    QFileDialog dlg(pai, titulo, QString(), filtro);
-    dlg.setObjectName("OpenDialog1");
-    dlg.setFileMode(QFileDialog::ExistingFiles);
-    dlg.setDefaultSuffix("zip");
-    if (dlg.exec() != QDialog::Accepted) return {};
-    return dlg.selectedFiles();
+    return pedeArquivos(
+        pai, PedidoArquivo{PedidoArquivo::Modo::AbrirVarios, titulo, {}, filtro, "zip", "OpenDialog1"});
 }
 
 }  // namespace
@@ -166,13 +163,13 @@ void TForm2::BitBtn1Click() {
     EmissorProtocoloQt emissor(this);
     op.protocolo = &emissor;
     QtDriver driver(this, Gauge1, StatusBar1);
+    driver.mostraBarraAoAvancar();
 
     executando_ = true;
     habilitaComandos(false);
     ResultadoImportacao r;
     try {
         Gauge1->setValue(0);
-        Gauge1->show();
         r = ImportaRemessas(banco(), driver, op);
     } catch (const std::exception& e) {
         mostraCaixa(this, Caixa{"", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
@@ -193,6 +190,7 @@ void TForm2::BitBtn1Click() {
         // A window of its own: a child would be disabled along with this screen.
         auto* resumo = new TOKBottomDlg(nullptr, r.contadores);
         resumo->setAttribute(Qt::WA_DeleteOnClose);
+        prendeA(resumo, this);  // kept above this screen, centred on it
         setEnabled(false);
         QPointer<TForm2> eu(this);
         connect(resumo, &QDialog::finished, resumo, [eu] {

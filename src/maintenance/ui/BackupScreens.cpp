@@ -1,7 +1,5 @@
 #include "maintenance/ui/BackupScreens.h"
 
-#include <QApplication>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +12,8 @@
 #include "data/Database.h"
 #include "maintenance/BackupRestore.h"
 #include "ui/Contexto.h"
+#include "ui/DialogoArquivo.h"
+#include "ui/EmSegundoPlano.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -21,8 +21,8 @@ namespace velt::ui {
 
 namespace {
 
-// A file-name or folder field with its browse button.
-QWidget* campoComBotao(QWidget* pai, QLineEdit*& edit, const QString& nome, bool pasta) {
+// A file-name or folder field with its browse button, whose dialog opens where the field points.
+QWidget* campoComBotao(QWidget* pai, QLineEdit*& edit, const QString& nome, PedidoArquivo::Modo modo) {
     auto* w = new QWidget(pai);
     edit = new QLineEdit(w);
     edit->setObjectName(nome);
@@ -34,9 +34,9 @@ QWidget* campoComBotao(QWidget* pai, QLineEdit*& edit, const QString& nome, bool
     h->addWidget(edit);
     h->addWidget(b);
     QLineEdit* e = edit;
-    QObject::connect(b, &QPushButton::clicked, w, [w, e, pasta] {
-        QString f = pasta ? QFileDialog::getExistingDirectory(w, QString(), e->text())
-                          : QFileDialog::getOpenFileName(w, QString(), e->text());
+    QObject::connect(b, &QPushButton::clicked, w, [w, e, modo] {
+        PedidoArquivo pedido{modo, QString(), e->text()};
+        QString f = pedeArquivo(w, pedido);
         if (!f.isEmpty()) e->setText(f);
     });
     return w;
@@ -64,12 +64,10 @@ void monta(QWidget* tela, QFormLayout* campos, QPlainTextEdit* memo, QPushButton
     v->addLayout(botoes);
 }
 
-// The service's lines reach the log as they come, the window repainting between them.
+// The service's lines reach the log as they come; the service runs beside the screen, which
+// keeps answering until the service has wound down.
 LinhaServico linhasNo(QPlainTextEdit* memo) {
-    return [memo](std::string_view linha) {
-        memo->appendPlainText(deCp1252(linha).trimmed());
-        QApplication::processEvents();
-    };
+    return naTela([memo](std::string_view linha) { memo->appendPlainText(deCp1252(linha).trimmed()); });
 }
 
 // The credentials of velt.ini, without attaching to a database that may be the one restored.
@@ -84,9 +82,9 @@ TForm18::TForm18(QWidget* pai) : QWidget(pai, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Backup do Banco");
     auto* campos = new QFormLayout;
-    campos->addRow("&Banco de dados", campoComBotao(this, FeBanco, "FeBanco", false));
+    campos->addRow("&Banco de dados", campoComBotao(this, FeBanco, "FeBanco", PedidoArquivo::Modo::Abrir));
     campos->addRow(QString::fromUtf8("&Caminho de Gravação do Backup "),
-                   campoComBotao(this, DeCaminho, "DeCaminho", true));
+                   campoComBotao(this, DeCaminho, "DeCaminho", PedidoArquivo::Modo::Pasta));
     Memo1 = log(this);
     BitBtn1 = new QPushButton("&Backup", this);
     BitBtn1->setObjectName("BitBtn1");
@@ -104,15 +102,19 @@ TForm18::TForm18(QWidget* pai) : QWidget(pai, Qt::Window) {
 void TForm18::BitBtn1Click() {
     QtDriver driver(this);
     BitBtn1->setEnabled(false);
+    BitBtn2->setEnabled(false);
     try {
-        auto r = BackupBanco(banco(), driver, paraUtf8(FeBanco->text()), paraUtf8(DeCaminho->text()),
-                             linhasNo(Memo1));
+        ResultadoManutencao r;
+        const std::string arquivo = paraUtf8(FeBanco->text()), pasta = paraUtf8(DeCaminho->text());
+        executaEmSegundoPlano(
+            this, driver, [&](Driver& d) { r = BackupBanco(banco(), d, arquivo, pasta, linhasNo(Memo1)); });
         if (r.faltando == ResultadoManutencao::Campo::Banco) FeBanco->setFocus();
         if (r.faltando == ResultadoManutencao::Campo::Pasta) DeCaminho->setFocus();
     } catch (const std::exception& e) {
         mostraCaixa(this, Caixa{"VELT02", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
     }
     BitBtn1->setEnabled(true);
+    BitBtn2->setEnabled(true);
 }
 
 TFrm_Restore::TFrm_Restore(QWidget* pai) : QWidget(pai, Qt::Window) {
@@ -120,8 +122,10 @@ TFrm_Restore::TFrm_Restore(QWidget* pai) : QWidget(pai, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8("Restauração do Banco"));
     auto* campos = new QFormLayout;
-    campos->addRow("&Arquivo de Backup", campoComBotao(this, FeBackup, "FeBackup", false));
-    campos->addRow("&Banco de Dados", campoComBotao(this, FeBanco, "FeBanco", false));
+    campos->addRow("&Arquivo de Backup",
+                   campoComBotao(this, FeBackup, "FeBackup", PedidoArquivo::Modo::Abrir));
+    // The database to create or replace: a name that need not exist yet.
+    campos->addRow("&Banco de Dados", campoComBotao(this, FeBanco, "FeBanco", PedidoArquivo::Modo::Salvar));
     Memo1 = log(this);
     BitBtn1 = new QPushButton("&Restore", this);
     BitBtn1->setObjectName("BitBtn1");
@@ -134,16 +138,21 @@ TFrm_Restore::TFrm_Restore(QWidget* pai) : QWidget(pai, Qt::Window) {
 
 void TFrm_Restore::BitBtn1Click() {
     QtDriver driver(this);
+    Memo1->clear();  // the log of this run only
     BitBtn1->setEnabled(false);
+    BitBtn2->setEnabled(false);
     try {
-        auto r = RestauraBanco(banco(), driver, paraUtf8(FeBackup->text()), paraUtf8(FeBanco->text()),
-                               linhasNo(Memo1));
+        ResultadoManutencao r;
+        const std::string backup = paraUtf8(FeBackup->text()), alvo = paraUtf8(FeBanco->text());
+        executaEmSegundoPlano(
+            this, driver, [&](Driver& d) { r = RestauraBanco(banco(), d, backup, alvo, linhasNo(Memo1)); });
         if (r.faltando == ResultadoManutencao::Campo::ArquivoBackup) FeBackup->setFocus();
         if (r.faltando == ResultadoManutencao::Campo::Banco) FeBanco->setFocus();
     } catch (const std::exception& e) {
         mostraCaixa(this, Caixa{"VELT02", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
     }
     BitBtn1->setEnabled(true);
+    BitBtn2->setEnabled(true);
 }
 
 }  // namespace velt::ui

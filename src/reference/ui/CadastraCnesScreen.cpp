@@ -1,5 +1,7 @@
 #include "reference/ui/CadastraCnesScreen.h"
 
+#include <QApplication>
+
 #include <QButtonGroup>
 #include <QEvent>
 #include <QGridLayout>
@@ -46,6 +48,7 @@ TForm23::TForm23(QWidget* dono) : QWidget(dono, Qt::Window) {
     auto* r = new QHBoxLayout(RadioGroup1);
     r->addWidget(sim_);
     r->addWidget(nao_);
+    r->addStretch();
     leito_ = new QButtonGroup(this);
     leito_->addButton(sim_);
     leito_->addButton(nao_);
@@ -79,9 +82,20 @@ TForm23::TForm23(QWidget* dono) : QWidget(dono, Qt::Window) {
     g->addWidget(RadioGroup1, 3, 0, 1, 2);
     auto* botoes = new QHBoxLayout;
     for (auto* b : {SpeedButton2, SpeedButton1, SpeedButton3, SpeedButton4, BitBtn3}) botoes->addWidget(b);
+    botoes->addStretch();
     g->addLayout(botoes, 4, 0, 1, 2);
     g->addWidget(DBNEnv, 5, 0, 1, 2);
-    resize(560, 420);
+    // The entry fields and the grid keep their room while hidden, so the window does not jump
+    // when they appear.
+    for (QWidget* w :
+         {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Label3),
+          static_cast<QWidget*>(Edit3), static_cast<QWidget*>(DBNEnv)}) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
+    g->setRowStretch(5, 1);
+    resize(std::max(560, sizeHint().width()), std::max(420, sizeHint().height()));
 
     mostraCampos(false);
     SpeedButton1->hide();
@@ -103,7 +117,17 @@ void TForm23::showEvent(QShowEvent* e) {
 
 void TForm23::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) Edit1->setFocus();
+    if (e->type() != QEvent::ActivationChange) return;
+    if (!isActiveWindow()) {
+        // Coming back from its own message box is not an activation: the step that showed the
+        // box has placed the focus already.
+        QWidget* modal = QApplication::activeModalWidget();
+        cedeuAUmaCaixa_ =
+            modal && modal != this && modal->parentWidget() && modal->parentWidget()->window() == this;
+        return;
+    }
+    if (!cedeuAUmaCaixa_) Edit1->setFocus();
+    cedeuAUmaCaixa_ = false;
 }
 
 void TForm23::mensagem(const QString& texto) {

@@ -52,6 +52,7 @@ private:
     QPushButton* SpeedButton4;
     QPushButton* BitBtn3;
     QTableWidget* DBNEnv;
+    bool cedeuAUmaCaixa_ = false;  // the last loss of activation went to one of its own boxes
 };
 
 }  // namespace velt::ui

@@ -1,6 +1,6 @@
 #include "reference/ui/DialogosReferencia.h"
 
-#include <QFileDialog>
+#include "ui/DialogoArquivo.h"
 
 namespace velt::ui {
 namespace {
@@ -21,14 +21,14 @@ void defineEscolheArquivo(EscolheArquivo f) {
     arquivoAtual() = std::move(f);
 }
 
-QString escolhePasta(QWidget* pai, const QString& titulo) {
+QString escolhePasta(QWidget* pai, const QString& titulo, const QString& inicial) {
     if (pastaAtual()) return pastaAtual()(pai, titulo);
-    return QFileDialog::getExistingDirectory(pai, titulo);
+    return pedeArquivo(pai, PedidoArquivo{PedidoArquivo::Modo::Pasta, titulo, inicial});
 }
 
 QString escolheArquivo(QWidget* pai) {
     if (arquivoAtual()) return arquivoAtual()(pai);
-    return QFileDialog::getOpenFileName(pai);
+    return pedeArquivo(pai, PedidoArquivo{PedidoArquivo::Modo::Abrir});
 }
 
 }  // namespace velt::ui

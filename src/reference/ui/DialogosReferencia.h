@@ -14,7 +14,8 @@ using EscolheArquivo = std::function<QString(QWidget* pai)>;
 void defineEscolhePasta(EscolhePasta f);      // empty restores the system dialog
 void defineEscolheArquivo(EscolheArquivo f);  // empty restores the system dialog
 
-QString escolhePasta(QWidget* pai, const QString& titulo);
+// `inicial`: the folder the browser opens in (the one the screen shows), when given.
+QString escolhePasta(QWidget* pai, const QString& titulo, const QString& inicial = QString());
 QString escolheArquivo(QWidget* pai);
 
 }  // namespace velt::ui

@@ -14,6 +14,7 @@
 
 #include "common/Catalogo.h"
 #include "reference/ImportaCnesAdesao.h"
+#include "ui/ArvoreDePastas.h"
 #include "ui/Contexto.h"
 #include "ui/QtDriver.h"
 
@@ -97,6 +98,7 @@ TfrmCnesAdesao::TfrmCnesAdesao(QWidget* dono) : QDialog(dono, Qt::FramelessWindo
 
     pastas_->setRootPath("/");
     DirectoryListBox1->setRootIndex(pastas_->index("/"));
+    abreArvoreEm(DirectoryListBox1, pastas_, QDir::currentPath());  // where the files list starts
 
     connect(ListBox1, &QListWidget::itemClicked, this, &TfrmCnesAdesao::ListBox1Click);
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -91,7 +91,7 @@ void TFrmImportacaoCNESValidos::showEvent(QShowEvent* e) {
 }
 
 void TFrmImportacaoCNESValidos::SpeedButton3Click() {
-    QString escolhida = escolhePasta(this, "Pasta para ler o Arquivo");
+    QString escolhida = escolhePasta(this, "Pasta para ler o Arquivo", ed_Arquivo->text());
     if (escolhida.isEmpty()) return;
     pastaLembrada() = escolhida;
     ed_Arquivo->setText(escolhida);

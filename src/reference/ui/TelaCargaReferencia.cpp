@@ -63,7 +63,7 @@ TelaCargaReferencia::TelaCargaReferencia(QWidget* dono, const QString& objeto, c
 }
 
 void TelaCargaReferencia::SpeedButton3Click() {
-    QString escolhida = escolhePasta(this, "Pasta para ler os Arquivos");
+    QString escolhida = escolhePasta(this, "Pasta para ler os Arquivos", ed_Arquivo->text());
     pasta_ = escolhida;
     if (!escolhida.isEmpty()) ed_Arquivo->setText(escolhida);
 }

@@ -17,6 +17,7 @@
 #include "support/TestDatabase.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DialogoReal.h"
 #include "ui/Contexto.h"
 
 using namespace velt;
@@ -78,6 +79,18 @@ private slots:
             filho<QCheckBox*>(t, "ChkExecel")
                 ->text()
                 .startsWith(QString::fromUtf8("Selecione para gerar planilha excel com todos os registros")));
+        // The caption is read whole: wrapped over lines within a window of a small screen.
+        auto* marca = filho<QCheckBox*>(t, "ChkExecel");
+        QVERIFY(t->width() <= 640);
+        QVERIFY(marca->fontMetrics().horizontalAdvance(marca->text()) > marca->width());
+        QVERIFY(marca->hasHeightForWidth());
+        QVERIFY(marca->height() >= marca->heightForWidth(marca->width()));
+        QVERIFY(marca->heightForWidth(marca->width()) >= 3 * marca->fontMetrics().height());
+        const QSize antes = t->size();
+        filho<QLabel*>(t, "StatusBar1")->setText(QString(200, 'X'));
+        QApplication::processEvents();
+        QCOMPARE(t->size(), antes);
+        filho<QLabel*>(t, "StatusBar1")->clear();
         QPointer<ui::TForm3> p(t);
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn2"), Qt::LeftButton);
         QTRY_VERIFY(!p);
@@ -149,6 +162,22 @@ private slots:
         QVERIFY(t);
         QVERIFY(t->isModal());
         QCOMPARE(t->windowTitle(), QString("Gerar Excel a partir do Arquivo .VLT"));
+        {
+            // The real dialog lists the transmission files in either case, opening where the field points.
+            test::TempDir pasta;
+            for (const char* n : {"A.VLT", "b.vlt", "c.txt"}) test::escreveArquivo(pasta.path() / n, "x");
+            const QString qpasta = QString::fromStdString(pasta.path().string());
+            filho<QLineEdit*>(t, "FeRestaurar")->setText(qpasta + "/A.VLT");
+            test::RespondeDialogo r(2, qpasta + "/b.vlt");
+            QTest::mouseClick(filho<QPushButton*>(t, "FeRestaurarBotao"), Qt::LeftButton);
+            QCOMPARE(r.visto.pastaInicial, qpasta);
+            QCOMPARE(r.visto.arquivos, QStringList({"A.VLT", "b.vlt"}));
+            QCOMPARE(r.visto.titulo, QString("Selecione o Arquivo .VLT"));
+            QCOMPARE(filho<QLineEdit*>(t, "FeRestaurar")->text(), qpasta + "/b.vlt");
+            filho<QLineEdit*>(t, "FeRestaurar")->clear();
+            t->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(t));
+        }
         QTest::mouseClick(filho<QPushButton*>(t, "Button1"), Qt::LeftButton);
         QCOMPARE(caixas.textos(), QStringList{"Indique onde esta o seu Arquivo de .VLT"});
         auto* fe = filho<QLineEdit*>(t, "FeRestaurar");

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -252,6 +253,12 @@ void GestorScreenTest::seletorDeUF() {
     QCOMPARE(grade->horizontalHeaderItem(1)->text(), QString("SIGLA DA UF"));
     QCOMPARE(grade->horizontalHeaderItem(2)->text(), QString::fromUtf8("CÓDIGO IBGE"));
     QCOMPARE(grade->item(0, 0)->text(), QString("ACRE"));
+    // The three columns are read whole, without scrolling sideways.
+    uf->show();
+    QApplication::processEvents();
+    QVERIFY(grade->viewport()->width() >= grade->horizontalHeader()->length());
+    for (int c = 0; c < 3; ++c)
+        QVERIFY(grade->columnWidth(c) >= grade->horizontalHeader()->sectionSizeHint(c));
     int df = -1;
     for (int i = 0; i < 27; ++i)
         if (grade->item(i, 1)->text() == "DF") df = i;

@@ -8,7 +8,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
+#include <fstream>
 #include <functional>
 
 #include "data/DataModule.h"
@@ -23,6 +25,7 @@
 #include "support/TestDatabase.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DialogoReal.h"
 #include "ui/Contexto.h"
 
 using namespace velt;
@@ -171,6 +174,31 @@ private slots:
         t->close();
     }
 
+    // The real dialog, in a folder of archives named in either case, as a person picks them.
+    void localizarPeloDialogoListaAsRemessasDaCompetencia() {
+        test::CaixasCapturadas caixas;
+        ui::defineSeletorArquivos({});
+        const fs::path pasta = trab_->path() / "recebidas";
+        fs::create_directories(pasta);
+        const fs::path zip = zipCorreto(test::DataLocal(2012, 4, 2, 8, 30, 0));
+        fs::copy_file(zip, pasta / "2000016201203.ZIP");
+        fs::copy_file(zip, pasta / "2000024201203.zip");
+        fs::copy_file(zip, pasta / "2000016201202.ZIP");
+        std::ofstream(pasta / "2000016201203.txt") << "x";
+        const QString qpasta = QString::fromStdString(pasta.string());
+        auto* t = abre();
+        digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
+        test::RespondeDialogo resposta(2, qpasta + "/2000024201203.zip", qpasta);
+        QTest::mouseClick(filho<QPushButton*>(t, "SpeedButton1"), Qt::LeftButton);
+        QVERIFY(resposta.visto.aberto);
+        QCOMPARE(resposta.visto.titulo, QString::fromUtf8("Localização de Arquivo(s) de VELT compactados"));
+        QCOMPARE(resposta.visto.filtros, QStringList{"Arquivos VELT (*201203.ZIP)"});
+        QCOMPARE(resposta.visto.arquivos, QStringList({"2000016201203.ZIP", "2000024201203.zip"}));
+        QCOMPARE(filho<QListWidget*>(t, "ListBox2")->count(), 1);
+        QCOMPARE(filho<QListWidget*>(t, "ListBox2")->item(0)->text(), qpasta + "/2000024201203.zip");
+        t->close();
+    }
+
     void execucaoCompletaComProtocoloEResumo() {
         test::CaixasCapturadas caixas;
         const fs::path zip = zipCorreto(test::DataLocal(2012, 4, 2, 8, 30, 0));
@@ -198,6 +226,8 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<ui::TOKBottomDlg*>(w); d && d->isVisible()) resumo = d;
         QVERIFY(resumo && resumo->isVisible());
+        QVERIFY(resumo->windowHandle() && t->windowHandle());
+        QCOMPARE(resumo->windowHandle()->transientParent(), t->windowHandle());
         QCOMPARE(resumo->windowTitle(), QString("VELT02"));
         QCOMPARE(filho<QLabel*>(resumo, "Label1")->text(), QString::fromUtf8("Importação concluída..."));
         QCOMPARE(filho<QLabel*>(resumo, "Label2")->text(), QString("   1 arquivo(s) selecionado(s)"));
@@ -335,6 +365,42 @@ private slots:
         QVERIFY(!t->executando());
         t->close();
         ui::TDlgRemessa::defineResposta(false);
+    }
+
+    // The bar appears with the run itself, never for a run its checks refuse.
+    void barraDeProgressoSoDepoisDasChecagens() {
+        QStringList vistos;
+        TForm2* t = nullptr;
+        ui::defineInterceptador([&](const ui::Caixa& c) {
+            vistos << c.texto + (filho<QProgressBar*>(t, "Gauge1")->isVisible() ? " [barra]" : "");
+            return false;
+        });
+        const fs::path zip = zipCorreto(test::DataLocal(2012, 4, 3, 8, 30, 0), "_barra");
+        ui::defineSeletorArquivos([&](QWidget*, const QString&, const QString&) {
+            return QStringList{QString::fromStdString(zip.string())};
+        });
+        Atendente atendente;
+        atendente.responde = [](QWidget* m) {
+            if (auto* p = qobject_cast<QPrintPreviewDialog*>(m)) p->reject();
+            if (auto* d = qobject_cast<ui::TDlgRemessa*>(m)) d->reject();
+        };
+        t = abre();
+        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);  // no competência
+        digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
+        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);  // no archive
+        QTest::mouseClick(filho<QPushButton*>(t, "SpeedButton1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);  // a run
+        ui::defineInterceptador({});
+        QVERIFY(vistos.size() >= 3);
+        QCOMPARE(vistos[0], QString::fromUtf8("Competência Inválida.\nInforme uma competência válida."));
+        QCOMPARE(vistos[1], QString("Nenhum arquivo foi selecionado"));
+        for (int i = 2; i < vistos.size(); ++i)
+            QVERIFY2(vistos[i].endsWith(" [barra]"), qPrintable(vistos[i]));
+        QVERIFY(!filho<QProgressBar*>(t, "Gauge1")->isVisible());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<ui::TOKBottomDlg*>(w); d && d->isVisible()) d->close();
+        QTRY_VERIFY(t->isEnabled());
+        t->close();
     }
 };
 

@@ -1,7 +1,10 @@
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
@@ -13,6 +16,7 @@
 #include "support/TestDatabase.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DialogoReal.h"
 #include "ui/Contexto.h"
 
 using namespace velt;
@@ -119,6 +123,132 @@ private slots:
         auto c = st.open();
         QVERIFY(c.next());
         QCOMPARE(c.integer("n"), std::int64_t{2});
+        t->close();
+    }
+
+    // The "..." buttons open the real dialogs where their fields point: the database file to
+    // back up, the folder for the backup, and for the restore a database that need not exist.
+    void botoesDeProcurarAbremOsDialogosCertos() {
+        test::CaixasCapturadas caixas;
+        test::TempDir pasta;
+        test::escreveArquivo(pasta.path() / "VELT02.FDB", "x");
+        test::escreveArquivo(pasta.path() / "Backup.gbk", "x");
+        fs::create_directory(pasta.path() / "copias");
+        const QString qpasta = QString::fromStdString(pasta.path().string());
+
+        menu_.acoes["mnuManBackup"]();
+        auto* b = menu_.principal.findChild<ui::TForm18*>();
+        QVERIFY(b);
+        filho<QLineEdit*>(b, "FeBanco")->setText(qpasta + "/VELT02.FDB");
+        {
+            test::RespondeDialogo r(2, qpasta + "/VELT02.FDB");
+            QTest::mouseClick(filho<QPushButton*>(b, "FeBancoBotao"), Qt::LeftButton);
+            QCOMPARE(r.visto.pastaInicial, qpasta);
+            QCOMPARE(r.visto.aceite, QFileDialog::AcceptOpen);
+            QCOMPARE(r.visto.arquivos, QStringList({"Backup.gbk", "VELT02.FDB"}));
+        }
+        filho<QLineEdit*>(b, "DeCaminho")->setText(qpasta);
+        {
+            test::RespondeDialogo r(0, qpasta + "/copias");
+            QTest::mouseClick(filho<QPushButton*>(b, "DeCaminhoBotao"), Qt::LeftButton);
+            QCOMPARE(r.visto.pastaInicial, qpasta);
+            QCOMPARE(r.visto.modo, QFileDialog::Directory);
+        }
+        QCOMPARE(filho<QLineEdit*>(b, "DeCaminho")->text(), qpasta + "/copias");
+        b->close();
+
+        menu_.acoes["mnuManRestore"]();
+        auto* t = menu_.principal.findChild<ui::TFrm_Restore*>();
+        QVERIFY(t);
+        {
+            test::RespondeDialogo r(2, qpasta + "/NOVO.FDB", qpasta);
+            QTest::mouseClick(filho<QPushButton*>(t, "FeBancoBotao"), Qt::LeftButton);
+            QCOMPARE(r.visto.aceite, QFileDialog::AcceptSave);
+        }
+        QCOMPARE(filho<QLineEdit*>(t, "FeBanco")->text(), qpasta + "/NOVO.FDB");
+        QVERIFY(!fs::exists(pasta.path() / "NOVO.FDB"));
+        {
+            test::RespondeDialogo r(1, qpasta + "/Backup.gbk", qpasta);
+            QTest::mouseClick(filho<QPushButton*>(t, "FeBackupBotao"), Qt::LeftButton);
+            QCOMPARE(r.visto.aceite, QFileDialog::AcceptOpen);
+        }
+        QCOMPARE(filho<QLineEdit*>(t, "FeBackup")->text(), qpasta + "/Backup.gbk");
+        t->close();
+        QVERIFY(caixas.textos().isEmpty());
+    }
+
+    // Each restore's log is its own; the window answers all along, to the service's very end.
+    void restoreNovoComLogProprioEJanelaQueResponde() {
+        test::CaixasCapturadas caixas;
+        test::TempDir pasta;
+        menu_.acoes["mnuManRestore"]();
+        auto* t = menu_.principal.findChild<ui::TFrm_Restore*>();
+        QVERIFY(t);
+        auto* memo = filho<QPlainTextEdit*>(t, "Memo1");
+        memo->setPlainText("linha de uma vez anterior");
+        filho<QLineEdit*>(t, "FeBackup")
+            ->setText(QString::fromStdString((destino_->path() / "Backup.gbk").string()));
+        filho<QLineEdit*>(t, "FeBanco")
+            ->setText(QString::fromStdString((pasta.path() / "NOVO.FDB").string()));
+        QElapsedTimer relogio;
+        qint64 ultimo = 0, maiorPausa = 0;
+        int batidas = 0;
+        QTimer batida;
+        connect(&batida, &QTimer::timeout, this, [&] {
+            maiorPausa = std::max(maiorPausa, relogio.elapsed() - ultimo);
+            ultimo = relogio.elapsed();
+            ++batidas;
+        });
+        relogio.start();
+        batida.start(10);
+        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        maiorPausa = std::max(maiorPausa, relogio.elapsed() - ultimo);  // up to the click's very end
+        batida.stop();
+        QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Restauração Efetuada com Sucesso")});
+        QVERIFY(fs::exists(pasta.path() / "NOVO.FDB"));
+        QVERIFY(!memo->toPlainText().contains("linha de uma vez anterior"));
+        QVERIFY(memo->toPlainText().contains("gbak:"));
+        QVERIFY(batidas > 0);
+        QVERIFY2(maiorPausa < 400, qPrintable(QString("pausa de %1 ms").arg(maiorPausa)));
+        QVERIFY(filho<QPushButton*>(t, "BitBtn2")->isEnabled());
+        t->close();
+    }
+
+    // The window keeps answering through the whole backup, its service's winding down included.
+    void backupComJanelaQueResponde() {
+        test::CaixasCapturadas caixas;
+        test::TempDir pasta;
+        menu_.acoes["mnuManBackup"]();
+        auto* t = menu_.principal.findChild<ui::TForm18*>();
+        QVERIFY(t);
+        filho<QLineEdit*>(t, "DeCaminho")->setText(QString::fromStdString(pasta.path().string()));
+        QElapsedTimer relogio;
+        qint64 ultimo = 0, maiorPausa = 0;
+        int batidas = 0;
+        QTimer batida;
+        bool principalLivre = false, telaPresa = false;
+        connect(&batida, &QTimer::timeout, this, [&] {
+            maiorPausa = std::max(maiorPausa, relogio.elapsed() - ultimo);
+            ultimo = relogio.elapsed();
+            ++batidas;
+            // No other command while the service holds the database; this screen stays open.
+            principalLivre = principalLivre || menu_.principal.isEnabled();
+            telaPresa = telaPresa || !t->isEnabled();
+        });
+        relogio.start();
+        batida.start(10);
+        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        const qint64 total = relogio.elapsed();
+        maiorPausa = std::max(maiorPausa, total - ultimo);  // up to the click's very end
+        batida.stop();
+        QCOMPARE(caixas.textos(), QStringList{"Backup Efetuado com Sucesso"});
+        QVERIFY(fs::exists(pasta.path() / "Backup.gbk"));
+        QVERIFY(batidas > 0);
+        QVERIFY(!principalLivre);
+        QVERIFY(!telaPresa);
+        QVERIFY(menu_.principal.isEnabled());
+        QVERIFY2(maiorPausa < 400,
+                 qPrintable(QString("pausa de %1 ms em %2 ms de backup").arg(maiorPausa).arg(total)));
         t->close();
     }
 };

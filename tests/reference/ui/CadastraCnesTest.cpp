@@ -1,8 +1,10 @@
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include "TelaReferenciaApoio.h"
@@ -64,6 +66,8 @@ private slots:
     void cnesInvalidoENaoPreenchido();
     void alteraComCnpjInvalidoNaoEfetua();
     void excluiDasDuasTabelas();
+    void cnesNovoLevaOFocoAoCnpjDepoisDaCaixa();
+    void gradeAparecesemMudarOTamanho();
 };
 
 void CadastraCnesTest::abreSoComCnesLeitosConsultarESair() {
@@ -221,3 +225,39 @@ void CadastraCnesTest::excluiDasDuasTabelas() {
 
 QTEST_MAIN(CadastraCnesTest)
 #include "CadastraCnesTest.moc"
+
+// With the real message box, closed as a person closes it: the focus stays where the step put it.
+void CadastraCnesTest::cnesNovoLevaOFocoAoCnpjDepoisDaCaixa() {
+    Tela t;
+    ui::defineInterceptador({});  // the real box this time
+    t.tela->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(t.tela));
+    QString vista;
+    QTimer::singleShot(200, t.tela, [&] {
+        if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            vista = caixa->text();
+            caixa->buttons().first()->click();
+        }
+    });
+    t.consulta("2000016");
+    QCOMPARE(vista, QString::fromUtf8("Este CNES não está cadastrado"));
+    t.tela->activateWindow();  // the window system gives the screen back its activation
+    QTRY_VERIFY(t.tela->isActiveWindow());
+    QTest::qWait(100);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t.edit("Edit2")));
+}
+
+void CadastraCnesTest::gradeAparecesemMudarOTamanho() {
+    Tela t;
+    t.amb.banco.db().execute(
+        "insert into tb_estabelecimento (co_cnes, no_razao_social) values ('2000016', 'UM')");
+    t.tela->show();
+    QApplication::processEvents();
+    const QSize antes = t.tela->size();
+    clica(t.tela, "SpeedButton2");
+    QVERIFY(visivel(t.tela, "DBNEnv"));
+    QApplication::processEvents();
+    QCOMPARE(t.tela->size(), antes);
+    QVERIFY(filho<QGroupBox*>(t.tela, "RadioGroup1")->height() >=
+            filho<QGroupBox*>(t.tela, "RadioGroup1")->minimumSizeHint().height());
+}

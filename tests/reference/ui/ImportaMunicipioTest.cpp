@@ -1,9 +1,13 @@
+#include <QFileDialog>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include "TelaReferenciaApoio.h"
 #include "fixtures/GeradorReferencia.h"
 #include "reference/ui/DialogosReferencia.h"
 #include "support/ui/CaixasCapturadas.h"
+#include "support/ui/DialogoReal.h"
 
 using namespace velt;
 
@@ -14,6 +18,7 @@ private slots:
     void entradaSemGuardaImportaOArquivoEscolhido();
     void cancelarNaoFazNada();
     void linhaRecusadaMostraSuaMensagem();
+    void arquivoEscolhidoNoDialogoDeVerdade();
 };
 
 void ImportaMunicipioTest::entradaSemGuardaImportaOArquivoEscolhido() {
@@ -70,3 +75,31 @@ void ImportaMunicipioTest::linhaRecusadaMostraSuaMensagem() {
 
 QTEST_MAIN(ImportaMunicipioTest)
 #include "ImportaMunicipioTest.moc"
+
+// The system's file-open dialog itself, over the main window, as a person picks the file.
+void ImportaMunicipioTest::arquivoEscolhidoNoDialogoDeVerdade() {
+    test::Ambiente amb;
+    test::TempDir pasta;
+    std::filesystem::copy_file(test::dadoReferencia("municipios.csv"), pasta / "MUNICIPIOS.CSV");
+    test::escreveArquivo(pasta / "leia.txt", "x");
+    const QString qpasta = QString::fromStdString(pasta.path().string());
+    amb.janela->show();
+    QVERIFY(QTest::qWaitForWindowExposed(amb.janela.get()));
+    test::CaixasCapturadas caixas;
+    QWindow* dona = nullptr;
+    test::RespondeDialogo resposta(2, qpasta + "/MUNICIPIOS.CSV", qpasta);
+    QTimer espia;
+    connect(&espia, &QTimer::timeout, this, [&] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); d && d->windowHandle())
+            dona = d->windowHandle()->transientParent();
+    });
+    espia.start(5);
+    amb.janela->acao("mnuImpMunicipios")->trigger();
+    QVERIFY(resposta.visto.aberto);
+    QCOMPARE(resposta.visto.arquivos, QStringList({"MUNICIPIOS.CSV", "leia.txt"}));
+    QCOMPARE(resposta.visto.modo, QFileDialog::ExistingFile);
+    QVERIFY(dona);
+    QCOMPARE(dona, amb.janela->windowHandle());
+    QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Fim importação Municípios")});
+    QCOMPARE(amb.banco.conta("TB_MUNICIPIO"), 5602LL);
+}

@@ -10,6 +10,7 @@
 #include "reference/ui/DialogosReferencia.h"
 #include "reference/ui/ImportaProcedimentoScreen.h"
 #include "support/ui/CaixasCapturadas.h"
+#include "support/ui/DialogoReal.h"
 
 using namespace velt;
 using test::clica;
@@ -44,6 +45,7 @@ private slots:
     void abrePeloMenuComSeusControles();
     void importaMostraOMemoEDeixaSoSair();
     void pastaLembradaAoReabrir();
+    void pastaEscolhidaNoDialogoDeVerdade();
     void arquivosFaltandoAvisam();
     void falhaNaLimpezaDeixaOsDoisBotoesDesligados();
 };
@@ -171,3 +173,24 @@ void ImportaProcedimentoTest::falhaNaLimpezaDeixaOsDoisBotoesDesligados() {
 
 QTEST_MAIN(ImportaProcedimentoTest)
 #include "ImportaProcedimentoTest.moc"
+
+// The real folder browser, opening at the folder the screen shows, as a person uses it.
+void ImportaProcedimentoTest::pastaEscolhidaNoDialogoDeVerdade() {
+    test::Ambiente amb;
+    test::TempDir pasta;
+    std::filesystem::create_directory(pasta.path() / "meridal");
+    escrevePasta(pasta.path() / "meridal");
+    const QString qpasta = QString::fromStdString(pasta.path().string());
+    test::CaixasCapturadas caixas;
+    auto* tela = amb.abre<ui::TFoImportaProcedimento>("mnuImpProcedimentos");
+    filho<QLineEdit*>(tela, "ed_Arquivo")->setText(qpasta);
+    test::RespondeDialogo resposta(0, qpasta + "/meridal");
+    clica(tela, "SpeedButton3");
+    QVERIFY(resposta.visto.aberto);
+    QCOMPARE(resposta.visto.titulo, QString("Pasta para ler os Arquivos"));
+    QCOMPARE(resposta.visto.pastaInicial, qpasta);
+    QCOMPARE(resposta.visto.modo, QFileDialog::Directory);
+    QCOMPARE(filho<QLineEdit*>(tela, "ed_Arquivo")->text(), qpasta + "/meridal");
+    clica(tela, "BtnImportar");
+    QCOMPARE(filho<QPlainTextEdit*>(tela, "Msg_memo")->toPlainText(), kMemoOk);
+}
