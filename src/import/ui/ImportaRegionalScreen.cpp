@@ -1,7 +1,6 @@
 #include "import/ui/ImportaRegionalScreen.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +15,7 @@
 #include "import/ui/DlgRegional.h"
 #include "import/ui/VisualizaProtocolo.h"
 #include "ui/Contexto.h"
+#include "ui/DialogoArquivo.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -30,11 +30,8 @@ SeletorRegionais& seletor() {
 
 QStringList escolheArquivos(QWidget* pai, const QString& filtro) {
     if (seletor()) return seletor()(pai, filtro);
-    QFileDialog dlg(pai, QString(), QString(), filtro);
-    dlg.setObjectName("Dialogo");
-    dlg.setFileMode(QFileDialog::ExistingFiles);
-    if (dlg.exec() != QDialog::Accepted) return {};
-    return dlg.selectedFiles();
+    return pedeArquivos(pai,
+                        PedidoArquivo{PedidoArquivo::Modo::AbrirVarios, {}, {}, filtro, "zip", "Dialogo"});
 }
 
 }  // namespace

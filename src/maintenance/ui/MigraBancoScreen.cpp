@@ -1,6 +1,5 @@
 #include "maintenance/ui/MigraBancoScreen.h"
 
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include "data/VeltIni.h"
 #include "maintenance/MigraBanco.h"
 #include "ui/Contexto.h"
+#include "ui/DialogoArquivo.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -83,7 +83,10 @@ Tfrm_MigraBanco::Tfrm_MigraBanco(QWidget* pai) : QDialog(pai) {
 }
 
 void Tfrm_MigraBanco::SpeedButton1Click() {
-    QString pasta = QFileDialog::getExistingDirectory(this, "Informe o Caminho do Banco de Dados");
+    const QString pasta = pedeArquivo(
+        this,
+        PedidoArquivo{
+            PedidoArquivo::Modo::Pasta, "Informe o Caminho do Banco de Dados", {}, {}, {}, "DialogoPasta"});
     if (!pasta.isEmpty()) Edit1->setText(deUtf8(CaminhoBancoAntigo(paraUtf8(pasta))));
 }
 
