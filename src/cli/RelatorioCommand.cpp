@@ -43,7 +43,7 @@ int arquivo(Contexto& ctx, const Opcoes& op, bool erros) {
     garanteAplicacaoGrafica();
     const auto r = erros ? relatorios::RelatorioErros(arq, identificacao)
                          : relatorios::RelatorioAgravo(arq, identificacao);
-    if (r.paginas() == 0) {
+    if (r.semPaginas()) {
         std::cerr << "o arquivo não tem linhas: nenhum relatório gerado" << std::endl;
         return 0;
     }

@@ -33,6 +33,39 @@ std::string numero(double v) {
 
 }  // namespace
 
+namespace sql_paciente_dia {
+
+std::string dias(bool umCnes) {
+    return std::string(
+               "SELECT DC.TDIAS AS DIAS, E.CO_CNES AS CNES, E.NO_RAZAO_SOCIAL AS RAZAO, "
+               "DC.MODALIDADE AS MODALIDADE FROM VW_TOTAL_DIASCNES DC\n"
+               "INNER JOIN TB_ESTABELECIMENTO E ON E.CO_CNES = DC.CNES\n"
+               "WHERE DC.COMPT = :cmpt\n") +
+           (umCnes ? " AND DC.CNES = :cnes\n" : "") + "ORDER BY DC.CNES, DC.MODALIDADE ";
+}
+
+// The patients are the rows of the grouped view; counting them in the server gives the same number.
+const char* const kPacientes =
+    "SELECT COUNT(*) AS N FROM VW_TOTAL_MODALIDADE WHERE MODALIDADE = :modalidade AND CO_CNES = :cnes "
+    "AND COMPT = :cmpt";
+const char* const kTotais =
+    "Select SUM(cast( QUANT as integer)) as TOTAL , MODALIDADE from VW_TOTAL_MODALIDADE where compt = "
+    ":cmpt\n AND CO_CNES = :cnes\nGROUP BY MODALIDADE";
+const char* const kConsolidado =
+    "Select QUANT from VW_TOTAL_CONSOLIDADO where CNES = :cnes AND COMPT = :cmpt";
+
+std::string soConsolidado(bool umCnes) {
+    return std::string(
+               "select c.QUANT AS QUANT, c.CNES as CNES, e.NO_RAZAO_SOCIAL AS RAZAO from "
+               "VW_TOTAL_CONSOLIDADO c "
+               "\nINNER JOIN TB_ESTABELECIMENTO E ON E.CO_CNES = c.CNES where not exists \n"
+               "(select i.co_cnes from tb_internacao i where i.co_cnes = c.cnes) \n"
+               "and C.COMPT = :cmpt") +
+           (umCnes ? " AND C.CNES = :cnes" : "") + " order by c.CNES";
+}
+
+}  // namespace sql_paciente_dia
+
 std::string CompetenciaPacienteDia(std::string_view texto) {
     std::string ano = apara(parte(texto, 0, 4)), mes = apara(parte(texto, 5, 2));
     if (ano.size() != 4 || mes.size() != 2) return {};
@@ -72,20 +105,10 @@ RelatorioPacienteDia GeraPacienteDia(Database& db, Driver& driver, std::string_v
 
     // Every statement is prepared once for the whole report and bound per establishment.
     Transaction tx(db, Transaction::Modo::SomenteLeitura);
-    auto dias =
-        db.prepare(std::string("SELECT DC.TDIAS AS DIAS, E.CO_CNES AS CNES, E.NO_RAZAO_SOCIAL AS RAZAO, "
-                               "DC.MODALIDADE AS MODALIDADE FROM VW_TOTAL_DIASCNES DC\n"
-                               "INNER JOIN TB_ESTABELECIMENTO E ON E.CO_CNES = DC.CNES\n"
-                               "WHERE DC.COMPT = :cmpt\n") +
-                   (umCnes ? " AND DC.CNES = :cnes\n" : "") + "ORDER BY DC.CNES, DC.MODALIDADE ");
-    auto pacientes = db.prepare(
-        "SELECT COUNT(*) AS N FROM VW_TOTAL_MODALIDADE WHERE MODALIDADE = :modalidade AND CO_CNES = :cnes "
-        "AND COMPT = :cmpt");
-    auto totais = db.prepare(
-        "Select SUM(cast( QUANT as integer)) as TOTAL , MODALIDADE from VW_TOTAL_MODALIDADE where compt = "
-        ":cmpt\n AND CO_CNES = :cnes\nGROUP BY MODALIDADE");
-    auto consolidado =
-        db.prepare("Select QUANT from VW_TOTAL_CONSOLIDADO where CNES = :cnes AND COMPT = :cmpt");
+    auto dias = db.prepare(sql_paciente_dia::dias(umCnes));
+    auto pacientes = db.prepare(sql_paciente_dia::kPacientes);
+    auto totais = db.prepare(sql_paciente_dia::kTotais);
+    auto consolidado = db.prepare(sql_paciente_dia::kConsolidado);
 
     auto contaPacientes = [&](const std::string& c, const char* modalidade) {
         pacientes.bind("modalidade", modalidade).bind("cnes", c).bind("cmpt", p);
@@ -134,13 +157,7 @@ RelatorioPacienteDia GeraPacienteDia(Database& db, Driver& driver, std::string_v
     }
     for (auto& l : r.linhas) fecha(l);
 
-    auto soConsolidado = db.prepare(
-        std::string(
-            "select c.QUANT AS QUANT, c.CNES as CNES, e.NO_RAZAO_SOCIAL AS RAZAO from VW_TOTAL_CONSOLIDADO c "
-            "\nINNER JOIN TB_ESTABELECIMENTO E ON E.CO_CNES = c.CNES where not exists \n"
-            "(select i.co_cnes from tb_internacao i where i.co_cnes = c.cnes) \n"
-            "and C.COMPT = :cmpt") +
-        (umCnes ? " AND C.CNES = :cnes" : "") + " order by c.CNES");
+    auto soConsolidado = db.prepare(sql_paciente_dia::soConsolidado(umCnes));
     soConsolidado.bind("cmpt", p);
     if (umCnes) soConsolidado.bind("cnes", cnes);
     {

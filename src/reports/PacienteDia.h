@@ -47,6 +47,24 @@ struct RelatorioPacienteDia {
 RelatorioPacienteDia GeraPacienteDia(Database& db, Driver& driver, std::string_view competenciaAnoMes,
                                      std::string_view cnes);
 
+// The report's statements (parameters :cmpt, :cnes, :modalidade), for whoever measures them alone.
+namespace sql_paciente_dia {
+std::string dias(bool umCnes);           // days per CNES and modality of the competência
+extern const char* const kPacientes;     // patients of a CNES, modality and competência (a count)
+extern const char* const kTotais;        // sums of quantities per modality of a CNES
+extern const char* const kConsolidado;   // consolidated attendances of a CNES
+std::string soConsolidado(bool umCnes);  // establishments with consolidated attendances only
+}  // namespace sql_paciente_dia
+
+// The report's statements (parameters :cmpt, :cnes, :modalidade), for whoever measures them alone.
+namespace sql_paciente_dia {
+std::string dias(bool umCnes);           // days per CNES and modality of the competência
+extern const char* const kPacientes;     // patients of a CNES, modality and competência (a count)
+extern const char* const kTotais;        // sums of quantities per modality of a CNES
+extern const char* const kConsolidado;   // consolidated attendances of a CNES
+std::string soConsolidado(bool umCnes);  // establishments with consolidated attendances only
+}  // namespace sql_paciente_dia
+
 // The YYYYMM of a competência typed YYYY/MM (the year in characters 1-4, the month in 6-7, each
 // complete after trimming), or "" when it is not.
 std::string CompetenciaPacienteDia(std::string_view texto);

@@ -11,6 +11,8 @@
 namespace velt::ui {
 
 bool imprime(const render::RelatorioBandas& relatorio, QPrinter& impressora) {
+    // A report without pages prints nothing: not even a blank sheet.
+    if (relatorio.semPaginas()) return true;
     impressora.setDocName(relatorio.titulo);
     impressora.setPageLayout(relatorio.layout());
     int primeira = 0, ultima = 0;

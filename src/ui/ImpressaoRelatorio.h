@@ -10,7 +10,8 @@ class RelatorioBandas;
 namespace velt::ui {
 
 // Prints the report on the printer, in the report's page layout (only the printer's page range
-// when one was chosen). False when the printer could not be started.
+// when one was chosen); a report without pages prints nothing. False when the printer could not
+// be started.
 bool imprime(const render::RelatorioBandas& relatorio, QPrinter& impressora);
 
 // The preview window, modal: zoom, page through, print from it to the chosen printer; maximised

@@ -220,6 +220,9 @@ TEST_F(PacienteDia, LinhaDeComando) {
     escreveArquivo(dirtrab() / "VELT02" / kCmpt / "Agr2000016201203.txt",
                    "2000016201203.VLT 2000016 PR0001       MARIA DA SILVA" + std::string(46, ' ') +
                        " 01032012 A90-DENGUE\r\n");
+    escreveArquivo(trab_ / "E2000016201203.txt",
+                   "         2 MARIA DA SILVA\r\n         2 O procedimento nao confere\r\n");
+    escreveArquivo(trab_ / "E2000024201203.txt", "");
     banco_.escreveVeltIni(trab_.path());
     db().detach();
     const std::string hosp = std::string(kCnesGerador) + "\t" + kRazaoGerador + "\t2\t2\t7\t1\t1\t15\n";
@@ -251,6 +254,12 @@ TEST_F(PacienteDia, LinhaDeComando) {
          0,
          "",
          ""},
+        {{"relatorio", "erros", "--arquivo", "E2000016201203.txt", "--pdf", "erros.pdf"}, 0, "", ""},
+        {{"relatorio", "erros", "--arquivo", "E2000024201203.txt", "--pdf", "vazio.pdf"}, 0, "", ""},
+        {{"relatorio", "erros", "--arquivo", "E0000000201203.txt", "--pdf", "x.pdf"},
+         1,
+         "",
+         "E0000000201203.txt"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -265,6 +274,10 @@ TEST_F(PacienteDia, LinhaDeComando) {
     EXPECT_NE(agr.find("Competência : 03/2012"), std::string::npos);
     EXPECT_NE(agr.find("SECRETARIA MUNICIPAL DE SAUDE DE SAO PAULO"), std::string::npos);
     EXPECT_NE(agr.find("2000016 A90-D MARIA DA SILVA 01032012 PR0001"), std::string::npos) << agr;
+    const std::string erros = compacta(paginasPdf(trab_ / "erros.pdf").at(0));
+    EXPECT_NE(erros.find("Arquivo : E2000016201203.txt"), std::string::npos) << erros;
+    EXPECT_NE(erros.find("O procedimento nao confere"), std::string::npos) << erros;
+    EXPECT_FALSE(fs::exists(trab_ / "vazio.pdf"));
 }
 
 }  // namespace

@@ -139,10 +139,13 @@ TEST(RelatorioBandas, SemCorpoNaoTemPaginaQuandoPedido) {
     RelatorioBandas r = comBandasFixas(QPageSize(QPageSize::A4));
     r.defineFonte(std::make_shared<FonteNumerada>(0));
     EXPECT_EQ(r.paginas(), 1);  // a report with fixed content still has its page
+    EXPECT_FALSE(r.semPaginas());
     r.imprimeSemCorpo = false;
     EXPECT_EQ(r.paginas(), 0);
+    EXPECT_TRUE(r.semPaginas());
     r.defineFonte(std::make_shared<FonteNumerada>(1));
     EXPECT_EQ(r.paginas(), 1);
+    EXPECT_FALSE(r.semPaginas());
 }
 
 TEST(RelatorioBandas, DesenhaSoAsPaginasPedidas) {

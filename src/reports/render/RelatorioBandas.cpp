@@ -125,6 +125,14 @@ int RelatorioBandas::paginas() const {
     return percorre([](int) {}, [](const Banda&, double) {});
 }
 
+bool RelatorioBandas::semPaginas() const {
+    if (imprimeSemCorpo) return false;
+    if (!fonte_) return corpo_.empty();
+    fonte_->inicia();
+    Banda b;
+    return !fonte_->proxima(b);
+}
+
 void RelatorioBandas::desenha(QPainter& p, QPagedPaintDevice& dispositivo, int primeira, int ultima) const {
     // The device's own resolution: a millimetre is resolution / 25.4 units; the page layout's
     // margins already offset the painter.

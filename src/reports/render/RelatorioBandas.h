@@ -94,6 +94,8 @@ public:
 
     // The number of pages (lays the body out without drawing it).
     int paginas() const;
+    // True when the report has no page: no body band and imprimeSemCorpo false. Reads one band only.
+    bool semPaginas() const;
     // Draws every page on a paged device whose painter is already active and whose page layout is
     // layout(). `primeira`..`ultima` (1-based, inclusive; 0 for no limit) restrict the pages
     // drawn; the others are laid out without being drawn.

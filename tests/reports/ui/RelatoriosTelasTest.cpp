@@ -219,6 +219,8 @@ private slots:
     void imprimirTodosEFalhaDaImpressora() {
         const fs::path a = arquivoErros("1111111201203", 3), b = arquivoErros("2222222201203", 3);
         const fs::path sumido = dirtrab() / "E3333333201203.txt";
+        const fs::path vazio = dirtrab() / "E6666666201203.txt";
+        test::escreveArquivo(vazio, "");
         int n = 0;
         ui::defineImpressoraRelatorio([&](const render::RelatorioBandas& r, QWidget*) {
             QPrinter pr(QPrinter::HighResolution);
@@ -228,10 +230,12 @@ private slots:
         });
         test::CaixasCapturadas caixas;
         auto* t = abre("mnuRelErros");
-        escolhe(t, {q(a), q(sumido), q(b)});
+        escolhe(t, {q(a), q(sumido), q(b), q(vazio)});
         filho<QRadioButton*>(t, "opImprimir")->setChecked(true);
         test::clica(t, "BitBtn1");
-        QCOMPARE(n, 2);
+        QCOMPARE(n, 3);
+        // A file without lines prints nothing, not even a blank sheet.
+        QVERIFY(!fs::exists(trab_->path() / "impresso3.pdf"));
         QVERIFY(caixas.textos().isEmpty());
         for (int i = 1; i <= 2; ++i) {
             const auto paginas = test::paginasPdf(trab_->path() / ("impresso" + std::to_string(i) + ".pdf"));
@@ -246,7 +250,7 @@ private slots:
         test::clica(t, "BitBtn1");
         const QString falha =
             QString::fromUtf8("Ocorreu uma falha na tentativa de impressão ! Verifique sua impressora !");
-        QCOMPARE(caixas.textos(), (QStringList{falha, falha}));
+        QCOMPARE(caixas.textos(), (QStringList{falha, falha, falha}));
         ui::defineImpressoraRelatorio({});
         fecha(t);
     }
