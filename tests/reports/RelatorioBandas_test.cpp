@@ -2,6 +2,7 @@
 // drawing a range of pages; every PDF read back by pdftotext.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <regex>
@@ -34,12 +35,14 @@ public:
     bool proxima(Banda& b) override {
         if (i_ >= n_) return false;
         b = linha(QString("DETALHE %1").arg(++i_, 4, 10, QChar('0')));
+        ++lidas;
         return true;
     }
     std::vector<Banda> aoQuebrarPagina(const Banda&) override {
         return {linha(QString("TOPO %1").arg(i_, 4, 10, QChar('0')))};
     }
     int inicios = 0;
+    int lidas = 0;
 
 private:
     int n_, i_ = 0;
@@ -165,6 +168,36 @@ TEST(RelatorioBandas, DesenhaSoAsPaginasPedidas) {
     ASSERT_EQ(paginas.size(), 2u);
     EXPECT_NE(compacta(paginas[0]).find("página 2 de " + std::to_string(r.paginas())), std::string::npos);
     EXPECT_NE(compacta(paginas[1]).find("página 3 de " + std::to_string(r.paginas())), std::string::npos);
+}
+
+// A page on screen: drawn alone on an image, the body read no further than that page.
+TEST(RelatorioBandas, UmaPaginaNaTelaLeSoAteEla) {
+    garanteQt();
+    RelatorioBandas r;
+    r.tamanho = QPageSize(QPageSize::A4);
+    r.cabecalhoPagina = linha("TOPO", 12);
+    auto fonte = std::make_shared<FonteNumerada>(5000);
+    r.defineFonte(fonte);
+    const double porMm = 96 / 25.4;
+    QImage imagem(int(190 * porMm), int(277 * porMm), QImage::Format_RGB32);
+    imagem.fill(Qt::white);
+    const int porPagina = int((277.0 - 12) / 6);
+    for (int pagina : {1, 3}) {
+        fonte->lidas = 0;
+        QPainter p(&imagem);
+        int novas = 0;
+        r.desenha(p, porMm, pagina, pagina, [&] { ++novas; });
+        EXPECT_EQ(novas, 0);
+        EXPECT_LE(fonte->lidas, (pagina + 1) * porPagina + 1);
+        EXPECT_GE(fonte->lidas,
+                  pagina * (porPagina - 1));  // the pages after the first begin with the hook's band
+    }
+    // Something was drawn: the image is no longer blank.
+    bool escrito = false;
+    for (int y = 0; y < imagem.height() && !escrito; ++y)
+        for (int x = 0; x < imagem.width() && !escrito; ++x)
+            escrito = imagem.pixel(x, y) != QColor(Qt::white).rgb();
+    EXPECT_TRUE(escrito);
 }
 
 TEST(RelatorioBandas, ArquivoInteiroOuNada) {

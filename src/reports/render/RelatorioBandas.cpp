@@ -93,7 +93,7 @@ bool RelatorioBandas::usaTotal() const {
     return temTotal(cabecalhoPagina) || temTotal(cabecalhoColunas) || temTotal(rodapePagina);
 }
 
-int RelatorioBandas::percorre(const std::function<void(int)>& novaPagina,
+int RelatorioBandas::percorre(const std::function<bool(int)>& novaPagina,
                               const std::function<void(const Banda&, double)>& banda) const {
     FonteVetor vetor(corpo_);
     FonteBandas& fonte = fonte_ ? *fonte_ : static_cast<FonteBandas&>(vetor);
@@ -101,14 +101,14 @@ int RelatorioBandas::percorre(const std::function<void(int)>& novaPagina,
     const double topoCorpo = cabecalhoPagina.altura + cabecalhoColunas.altura;
     const double limite = alturaUtil() - rodapePagina.altura;
     int pagina = 0;
-    if (imprimeSemCorpo) novaPagina(++pagina);
+    if (imprimeSemCorpo && !novaPagina(++pagina)) return pagina;
     double y = topoCorpo;
     Banda b;
     while (fonte.proxima(b)) {
-        if (pagina == 0) novaPagina(++pagina);
+        if (pagina == 0 && !novaPagina(++pagina)) return pagina;
         // A band taller than a whole page still goes on a page of its own rather than looping.
         if (y + b.altura > limite && y > topoCorpo) {
-            novaPagina(++pagina);
+            if (!novaPagina(++pagina)) return pagina;
             y = topoCorpo;
             for (const Banda& extra : fonte.aoQuebrarPagina(b)) {
                 banda(extra, y);
@@ -122,7 +122,7 @@ int RelatorioBandas::percorre(const std::function<void(int)>& novaPagina,
 }
 
 int RelatorioBandas::paginas() const {
-    return percorre([](int) {}, [](const Banda&, double) {});
+    return percorre([](int) { return true; }, [](const Banda&, double) {});
 }
 
 bool RelatorioBandas::semPaginas() const {
@@ -136,7 +136,12 @@ bool RelatorioBandas::semPaginas() const {
 void RelatorioBandas::desenha(QPainter& p, QPagedPaintDevice& dispositivo, int primeira, int ultima) const {
     // The device's own resolution: a millimetre is resolution / 25.4 units; the page layout's
     // margins already offset the painter.
-    const Escala e{dispositivo.logicalDpiY() / 25.4};
+    desenha(p, dispositivo.logicalDpiY() / 25.4, primeira, ultima, [&] { dispositivo.newPage(); });
+}
+
+void RelatorioBandas::desenha(QPainter& p, double unidadesPorMm, int primeira, int ultima,
+                              const std::function<void()>& novaPagina) const {
+    const Escala e{unidadesPorMm};
     const int total = usaTotal() ? paginas() : 0;
     const double rodapeY = alturaUtil() - rodapePagina.altura;
     auto desenhada = [&](int n) { return (primeira <= 0 || n >= primeira) && (ultima <= 0 || n <= ultima); };
@@ -149,16 +154,19 @@ void RelatorioBandas::desenha(QPainter& p, QPagedPaintDevice& dispositivo, int p
         [&](int n) {
             fechaPagina();
             atual = n;
-            if (!desenhada(n)) return;
-            if (algumaDesenhada) dispositivo.newPage();
+            // Past the last page asked for, the rest of the body is not even read.
+            if (ultima > 0 && n > ultima) return false;
+            if (!desenhada(n)) return true;
+            if (algumaDesenhada) novaPagina();
             algumaDesenhada = true;
             desenhaBanda(p, e, cabecalhoPagina, 0, n, total);
             desenhaBanda(p, e, cabecalhoColunas, cabecalhoPagina.altura, n, total);
+            return true;
         },
         [&](const Banda& b, double y) {
             if (desenhada(atual)) desenhaBanda(p, e, b, y, atual, total);
         });
-    fechaPagina();
+    if (!(ultima > 0 && atual > ultima)) fechaPagina();
 }
 
 QPageLayout RelatorioBandas::layout() const {

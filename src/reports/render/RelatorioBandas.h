@@ -91,6 +91,7 @@ public:
     void rodapeGrupo(Banda b) { corpo_.push_back(std::move(b)); }
     // The body read from a source while the pages are laid out.
     void defineFonte(std::shared_ptr<FonteBandas> fonte) { fonte_ = std::move(fonte); }
+    bool temFonte() const { return fonte_ != nullptr; }
 
     // The number of pages (lays the body out without drawing it).
     int paginas() const;
@@ -100,6 +101,12 @@ public:
     // layout(). `primeira`..`ultima` (1-based, inclusive; 0 for no limit) restrict the pages
     // drawn; the others are laid out without being drawn.
     void desenha(QPainter& p, QPagedPaintDevice& dispositivo, int primeira = 0, int ultima = 0) const;
+    // The same on any device: `unidadesPorMm` device units make a millimetre, the painter's
+    // origin is the top-left corner inside the margins, and `novaPagina` runs between two pages
+    // drawn. The body is read no further than the last page asked for (a preview's page 1 does
+    // not read the whole of a large file).
+    void desenha(QPainter& p, double unidadesPorMm, int primeira, int ultima,
+                 const std::function<void()>& novaPagina) const;
 
     // The page layout every device gets: the size, the orientation and the margins.
     QPageLayout layout() const;
@@ -117,7 +124,8 @@ private:
 
     // Lays the body out page by page: `novaPagina` at the start of every page with its number,
     // `banda` for each body band with its top in millimetres inside the margins. Returns the pages.
-    int percorre(const std::function<void(int)>& novaPagina,
+    // Stops when `novaPagina` answers false.
+    int percorre(const std::function<bool(int)>& novaPagina,
                  const std::function<void(const Banda&, double)>& banda) const;
     bool usaTotal() const;
 };

@@ -1,6 +1,7 @@
 // The reports' screens on the offscreen platform, found by their component names.
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrintPreviewDialog>
@@ -203,10 +204,42 @@ private slots:
         QTest::qWait(200);
         QVERIFY(atendente.vistos.isEmpty());
         lista->setCurrentRow(0);
+        // The preview pages through and zooms; only the page on screen is drawn.
+        const int total = relatorios_paginas(a);
+        QVERIFY(total >= 3);
+        QStringList posicoes;
+        QSize antes, depois;
+        atendente.responde = [&](QWidget* m) {
+            auto* v = qobject_cast<ui::JanelaVisualizacao*>(m);
+            if (!v) return;
+            auto* rotulo = filho<QLabel*>(v, "lblPagina");
+            auto* folha = filho<QLabel*>(v, "folha");
+            posicoes << rotulo->text();
+            test::clica(v, "btnProxima");
+            posicoes << rotulo->text();
+            test::clica(v, "btnUltima");
+            posicoes << rotulo->text();
+            test::clica(v, "btnProxima");  // no page after the last
+            posicoes << rotulo->text();
+            test::clica(v, "btnPrimeira");
+            test::clica(v, "btnAnterior");  // none before the first
+            posicoes << rotulo->text();
+            antes = folha->pixmap().size();
+            test::clica(v, "btnAmpliar");
+            depois = folha->pixmap().size();
+            test::clica(v, "btnFechar");
+        };
         test::clica(t, "BitBtn1");
-        QTRY_COMPARE(atendente.vistos, QStringList{"QPrintPreviewDialog"});
+        QTRY_COMPARE(atendente.vistos, QStringList{"velt::ui::JanelaVisualizacao"});
         QCOMPARE(atendente.titulos, QStringList{QString::fromUtf8("Relatório de Erros")});
-        QCOMPARE(atendente.paginas.value(0), relatorios_paginas(a));
+        const QString de = QString(" de %1").arg(total);
+        QCOMPARE(posicoes,
+                 (QStringList{QString::fromUtf8("página 1") + de, QString::fromUtf8("página 2") + de,
+                              QString::fromUtf8("página %1").arg(total) + de,
+                              QString::fromUtf8("página %1").arg(total) + de,
+                              QString::fromUtf8("página 1") + de}));
+        QVERIFY(!antes.isEmpty());
+        QVERIFY(depois.width() > antes.width() && depois.height() > antes.height());
         // The selected file removed outside the program: skipped without a word.
         fs::remove(a);
         test::clica(t, "BitBtn1");
