@@ -29,7 +29,23 @@ class QPagedPaintDevice;
 // printer, the preview) reads the source again from its start.
 //
 // Output: salvaPdf here (QtGui alone, so the command line writes PDFs); the preview window and the
-// printer are in ui/ImpressaoRelatorio.h.
+// printer are in ui/ImpressaoRelatorio.h (visualiza, imprime, imprimeSemVisualizar).
+//
+// A report in a few lines:
+//     RelatorioBandas r;
+//     r.titulo = "Total de registros";  r.tamanho = QPageSize(QPageSize::Letter);
+//     r.cabecalhoPagina.altura = 20;
+//     r.cabecalhoPagina.texto(0, 0, r.larguraUtil(), 8, r.titulo, 13, true, Qt::AlignHCenter);
+//     r.rodapePagina.altura = 8;
+//     r.rodapePagina.texto(0, 2, r.larguraUtil(), 5, "página {pagina} de {paginas}");
+//     for (const auto& l : linhas) {
+//         Banda b;
+//         b.altura = 5;
+//         r.detalhe(b.texto(0, 0, 60, 5, l.nome));
+//     }
+//     r.rodapeGrupo(total);
+//     r.salvaPdf(arquivo);  // or ui::visualiza(r, janela), ui::imprimeSemVisualizar(r, janela)
+// A source is read by one drawing at a time (copies of a report share it).
 namespace velt::render {
 
 // A text placed in a band; positions and sizes in millimetres from the band's top-left corner.
@@ -63,7 +79,8 @@ public:
     virtual void inicia() = 0;
     // The next band of the body (a detail or a group footer); false when there is none left.
     virtual bool proxima(Banda& banda) = 0;
-    // Called when `pendente` does not fit and begins a new page, after that page's headers:
+    // Called when `pendente` (the band the last proxima handed over) does not fit and begins a
+    // new page, after that page's headers:
     // bands to print first at the top of the new body (a record's identification repeated above
     // its continuation lines, say). None by default.
     virtual std::vector<Banda> aoQuebrarPagina(const Banda& pendente) {
