@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -133,6 +134,7 @@ QStringList TelaArquivosRelatorio::arquivos() const {
 
 void TelaArquivosRelatorio::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    if (e->spontaneous()) return;  // restored by the window system, not shown by the program
     identificacaoCp1252_.clear();
     try {
         if (auto g = LeGestor(banco())) identificacaoCp1252_ = g->identificacao;
