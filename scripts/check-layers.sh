@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 # pickers, never another subsystem's screens nor app/; app uses everything; the command line
 # uses the engines and the QtGui drawing, never a screen.
 cores="common data gestor import export reference reports maintenance"
-desenho="reports/render import/pdf"
+desenho="reports/render import/pdf reports/pdf"
 telas="gestor/ui import/ui export/ui reference/ui reports/ui maintenance/ui"
 declare -A pode=(
     [common]=""
@@ -30,12 +30,13 @@ declare -A pode=(
     [maintenance]="common data gestor"
     [reports/render]=""
     [import/pdf]="$cores reports/render"
+    [reports/pdf]="$cores reports/render"
     [ui]="common data reports/render"
     [gestor/ui]="$cores reports/render ui"
     [import/ui]="$cores $desenho ui gestor/ui"
     [export/ui]="$cores reports/render ui gestor/ui"
     [reference/ui]="$cores reports/render ui gestor/ui"
-    [reports/ui]="$cores reports/render ui gestor/ui"
+    [reports/ui]="$cores $desenho ui gestor/ui"
     [maintenance/ui]="$cores reports/render ui gestor/ui"
     [app]="$cores $desenho ui $telas"
     [app/main]="$cores $desenho ui $telas app"

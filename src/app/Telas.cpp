@@ -5,6 +5,7 @@
 #include "import/ui/Telas.h"
 #include "maintenance/ui/Telas.h"
 #include "reference/ui/Telas.h"
+#include "reports/ui/Telas.h"
 #include "ui/Contexto.h"
 
 namespace velt::ui {
@@ -18,6 +19,7 @@ void registraTelas(MenuPrincipal& menu) {
     registraTelasManutencao(menu);
     registraTelasReferencia(menu);
     registraTelasCadastro(menu);
+    registraTelasRelatorios(menu);
 }
 
 }  // namespace velt::ui

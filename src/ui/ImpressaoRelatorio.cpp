@@ -1,23 +1,46 @@
 #include "ui/ImpressaoRelatorio.h"
 
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
 #include <QPainter>
+#include <QPixmap>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
 
 #include "reports/render/RelatorioBandas.h"
 
 namespace velt::ui {
 
-void imprime(const render::RelatorioBandas& relatorio, QPrinter& impressora) {
+bool imprime(const render::RelatorioBandas& relatorio, QPrinter& impressora) {
+    // A report without pages prints nothing: not even a blank sheet.
+    if (relatorio.semPaginas()) return true;
     impressora.setDocName(relatorio.titulo);
     impressora.setPageLayout(relatorio.layout());
+    int primeira = 0, ultima = 0;
+    if (impressora.printRange() == QPrinter::PageRange) {
+        primeira = impressora.fromPage();
+        ultima = impressora.toPage();
+    }
     QPainter p;
-    if (!p.begin(&impressora)) return;
-    relatorio.desenha(p, impressora);
-    p.end();
+    if (!p.begin(&impressora)) return false;
+    relatorio.desenha(p, impressora, primeira, ultima);
+    return p.end();
 }
 
-void visualiza(const render::RelatorioBandas& relatorio, QWidget* pai) {
+void visualiza(const render::RelatorioBandas& relatorio, QWidget* pai, bool maximizada) {
+    if (relatorio.temFonte()) {
+        JanelaVisualizacao janela(relatorio, pai);
+        if (maximizada) janela.setWindowState(janela.windowState() | Qt::WindowMaximized);
+        janela.exec();
+        return;
+    }
     QPrinter impressora(QPrinter::HighResolution);
     impressora.setPageLayout(relatorio.layout());
     QPrintPreviewDialog dlg(&impressora, pai);
@@ -25,7 +48,123 @@ void visualiza(const render::RelatorioBandas& relatorio, QWidget* pai) {
     dlg.setWindowTitle(relatorio.titulo);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
                      [&relatorio](QPrinter* pr) { imprime(relatorio, *pr); });
+    if (maximizada) dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
     dlg.exec();
+}
+
+bool imprimeSemVisualizar(const render::RelatorioBandas& relatorio, QWidget* pai, bool comDialogo) {
+    QPrinter impressora(QPrinter::HighResolution);
+    if (comDialogo) {
+        impressora.setPageLayout(relatorio.layout());
+        QPrintDialog dlg(&impressora, pai);
+        dlg.setObjectName(QStringLiteral("DialogoImpressora"));
+        if (dlg.exec() != QDialog::Accepted) return true;
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        // Without a printer the job would silently go nowhere.
+        return false;
+    }
+    return imprime(relatorio, impressora);
+}
+
+namespace {
+
+QPushButton* botao(QWidget* pai, const char* nome, const char* texto) {
+    auto* b = new QPushButton(QString::fromUtf8(texto), pai);
+    b->setObjectName(QString::fromUtf8(nome));
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+JanelaVisualizacao::JanelaVisualizacao(const render::RelatorioBandas& relatorio, QWidget* pai)
+    : QDialog(pai), relatorio_(relatorio) {
+    setObjectName(QStringLiteral("VisualizacaoRelatorio"));
+    setWindowTitle(relatorio.titulo);
+    auto* barra = new QHBoxLayout;
+    auto* primeira = botao(this, "btnPrimeira", "|<");
+    auto* anterior = botao(this, "btnAnterior", "<");
+    posicao_ = new QLabel(this);
+    posicao_->setObjectName(QStringLiteral("lblPagina"));
+    auto* proxima = botao(this, "btnProxima", ">");
+    auto* ultima = botao(this, "btnUltima", ">|");
+    auto* reduz = botao(this, "btnReduzir", "-");
+    auto* amplia = botao(this, "btnAmpliar", "+");
+    auto* imprimir = botao(this, "btnImprimir", "Imprimir");
+    auto* fechar = botao(this, "btnFechar", "Fechar");
+    primeira->setToolTip(QString::fromUtf8("Primeira página"));
+    anterior->setToolTip(QString::fromUtf8("Página anterior"));
+    proxima->setToolTip(QString::fromUtf8("Próxima página"));
+    ultima->setToolTip(QString::fromUtf8("Última página"));
+    reduz->setToolTip(QString::fromUtf8("Reduzir"));
+    amplia->setToolTip(QString::fromUtf8("Ampliar"));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{primeira, anterior, posicao_, proxima, ultima, reduz, amplia})
+        barra->addWidget(w);
+    barra->addStretch();
+    barra->addWidget(imprimir);
+    barra->addWidget(fechar);
+
+    folha_ = new QLabel;
+    folha_->setObjectName(QStringLiteral("folha"));
+    rolagem_ = new QScrollArea(this);
+    rolagem_->setWidget(folha_);
+    rolagem_->setAlignment(Qt::AlignHCenter);
+    rolagem_->setBackgroundRole(QPalette::Dark);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(barra);
+    l->addWidget(rolagem_, 1);
+    resize(900, 760);
+
+    connect(primeira, &QPushButton::clicked, this, [this] { mostraPagina(1); });
+    connect(anterior, &QPushButton::clicked, this, [this] { mostraPagina(pagina_ - 1); });
+    connect(proxima, &QPushButton::clicked, this, [this] { mostraPagina(pagina_ + 1); });
+    connect(ultima, &QPushButton::clicked, this, [this] { mostraPagina(paginas_); });
+    connect(reduz, &QPushButton::clicked, this, [this] { defineZoom(zoom_ / 1.25); });
+    connect(amplia, &QPushButton::clicked, this, [this] { defineZoom(zoom_ * 1.25); });
+    connect(imprimir, &QPushButton::clicked, this, [this] { imprimeDaVisualizacao(); });
+    connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
+
+    paginas_ = relatorio_.paginas();
+    mostraPagina(1);
+}
+
+void JanelaVisualizacao::mostraPagina(int n) {
+    pagina_ = std::clamp(n, 1, std::max(1, paginas_));
+    posicao_->setText(QString::fromUtf8("página %1 de %2").arg(paginas_ ? pagina_ : 0).arg(paginas_));
+    desenhaPagina();
+}
+
+void JanelaVisualizacao::defineZoom(double zoom) {
+    zoom_ = std::clamp(zoom, 0.25, 6.0);
+    desenhaPagina();
+}
+
+void JanelaVisualizacao::desenhaPagina() {
+    // The sheet at screen resolution times the zoom, its margins left white.
+    const double porMm = logicalDpiY() / 25.4 * zoom_;
+    const QSizeF folhaMm = relatorio_.layout().fullRectPoints().size() * (25.4 / 72.0);
+    QImage imagem(QSize(int(folhaMm.width() * porMm), int(folhaMm.height() * porMm)), QImage::Format_RGB32);
+    imagem.fill(Qt::white);
+    if (paginas_ > 0) {
+        QPainter p(&imagem);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.translate(relatorio_.margem * porMm, relatorio_.margem * porMm);
+        relatorio_.desenha(p, porMm, pagina_, pagina_, [] {});
+    }
+    folha_->setPixmap(QPixmap::fromImage(imagem));
+    folha_->resize(imagem.size());
+}
+
+void JanelaVisualizacao::imprimeDaVisualizacao() {
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setPageLayout(relatorio_.layout());
+    impressora.setFromTo(1, paginas_);
+    QPrintDialog dlg(&impressora, this);
+    dlg.setObjectName(QStringLiteral("DialogoImpressora"));
+    dlg.setMinMax(1, std::max(1, paginas_));
+    if (dlg.exec() == QDialog::Accepted) imprime(relatorio_, impressora);
 }
 
 }  // namespace velt::ui

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <stdexcept>
 
 namespace velt::render {
@@ -10,6 +11,12 @@ namespace velt::render {
 Banda& Banda::texto(double x, double y, double largura, double alt, const QString& t, double pontos,
                     bool negrito, Qt::Alignment al) {
     textos.push_back(Texto{QRectF(x, y, largura, alt), t, pontos, negrito, al});
+    return *this;
+}
+
+Banda& Banda::textoFixo(double x, double y, double largura, double alt, const QString& t, double pontos) {
+    textos.push_back(
+        Texto{QRectF(x, y, largura, alt), t, pontos, false, Qt::AlignLeft | Qt::AlignVCenter, true});
     return *this;
 }
 
@@ -24,73 +31,142 @@ double RelatorioBandas::alturaUtil() const {
     return altura - 2 * margem;
 }
 
-std::vector<std::vector<const Banda*>> RelatorioBandas::paginacao() const {
-    double livre = alturaUtil() - cabecalhoPagina.altura - cabecalhoColunas.altura - rodapePagina.altura;
-    std::vector<std::vector<const Banda*>> paginas(1);
-    double usado = 0;
-    for (const auto& c : corpo_) {
-        if (usado + c.banda.altura > livre && !paginas.back().empty()) {
-            paginas.emplace_back();
-            usado = 0;
-        }
-        paginas.back().push_back(&c.banda);
-        usado += c.banda.altura;
-    }
-    return paginas;
-}
-
-int RelatorioBandas::paginas() const {
-    return int(paginacao().size());
+double RelatorioBandas::larguraUtil() const {
+    QSizeF folha = tamanho.size(QPageSize::Millimeter);
+    double largura = orientacao == QPageLayout::Portrait ? folha.width() : folha.height();
+    return largura - 2 * margem;
 }
 
 namespace {
 
+// The bands added up front, handed over as a source.
+class FonteVetor : public FonteBandas {
+public:
+    explicit FonteVetor(const std::vector<Banda>& bandas) : bandas_(bandas) {}
+    void inicia() override { i_ = 0; }
+    bool proxima(Banda& b) override {
+        if (i_ >= bandas_.size()) return false;
+        b = bandas_[i_++];
+        return true;
+    }
+
+private:
+    const std::vector<Banda>& bandas_;
+    std::size_t i_ = 0;
+};
+
+bool temTotal(const Banda& b) {
+    for (const auto& t : b.textos)
+        if (t.texto.contains(QStringLiteral("{paginas}"))) return true;
+    return false;
+}
+
 // Millimetres to device units of the painter's device.
 struct Escala {
     double porMm;
-    QRectF r(const QRectF& mm, double x0, double y0) const {
-        return QRectF((x0 + mm.x()) * porMm, (y0 + mm.y()) * porMm, mm.width() * porMm, mm.height() * porMm);
+    QRectF r(const QRectF& mm, double y0) const {
+        return QRectF(mm.x() * porMm, (y0 + mm.y()) * porMm, mm.width() * porMm, mm.height() * porMm);
     }
 };
 
-void desenhaBanda(QPainter& p, const Escala& e, const Banda& b, double x0, double y0, int pagina, int total) {
+void desenhaBanda(QPainter& p, const Escala& e, const Banda& b, double y0, int pagina, int total) {
     for (const auto& l : b.linhas)
-        p.drawLine(QLineF((x0 + l.x1()) * e.porMm, (y0 + l.y1()) * e.porMm, (x0 + l.x2()) * e.porMm,
-                          (y0 + l.y2()) * e.porMm));
+        p.drawLine(
+            QLineF(l.x1() * e.porMm, (y0 + l.y1()) * e.porMm, l.x2() * e.porMm, (y0 + l.y2()) * e.porMm));
     for (const auto& t : b.textos) {
-        QFont f(QStringLiteral("DejaVu Sans"));
+        QFont f(t.fixa ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"));
         f.setPointSizeF(t.pontos);
         f.setBold(t.negrito);
+        // Without shaping there are no ligatures: "fi" stays two letters a reader of the PDF finds.
+        f.setStyleStrategy(QFont::PreferNoShaping);
         p.setFont(f);
         QString s = t.texto;
         s.replace(QStringLiteral("{pagina}"), QString::number(pagina));
         s.replace(QStringLiteral("{paginas}"), QString::number(total));
-        p.drawText(e.r(t.area, x0, y0), int(t.alinhamento) | Qt::TextSingleLine, s);
+        p.drawText(e.r(t.area, y0), int(t.alinhamento) | Qt::TextSingleLine, s);
     }
 }
 
 }  // namespace
 
-void RelatorioBandas::desenha(QPainter& p, QPagedPaintDevice& dispositivo) const {
-    // The device's own resolution: a millimetre is resolution / 25.4 units.
-    Escala e{dispositivo.logicalDpiY() / 25.4};
-    auto pags = paginacao();
-    const double x0 = 0, topo = 0;  // the page layout's margins already offset the painter
-    const double rodapeY = alturaUtil() - rodapePagina.altura;
-    for (std::size_t i = 0; i < pags.size(); ++i) {
-        if (i > 0) dispositivo.newPage();
-        int n = int(i) + 1, total = int(pags.size());
-        double y = topo;
-        desenhaBanda(p, e, cabecalhoPagina, x0, y, n, total);
-        y += cabecalhoPagina.altura;
-        desenhaBanda(p, e, cabecalhoColunas, x0, y, n, total);
-        y += cabecalhoColunas.altura;
-        for (const Banda* b : pags[i]) {
-            desenhaBanda(p, e, *b, x0, y, n, total);
-            y += b->altura;
+bool RelatorioBandas::usaTotal() const {
+    return temTotal(cabecalhoPagina) || temTotal(cabecalhoColunas) || temTotal(rodapePagina);
+}
+
+int RelatorioBandas::percorre(const std::function<bool(int)>& novaPagina,
+                              const std::function<void(const Banda&, double)>& banda) const {
+    FonteVetor vetor(corpo_);
+    FonteBandas& fonte = fonte_ ? *fonte_ : static_cast<FonteBandas&>(vetor);
+    fonte.inicia();
+    const double topoCorpo = cabecalhoPagina.altura + cabecalhoColunas.altura;
+    const double limite = alturaUtil() - rodapePagina.altura;
+    int pagina = 0;
+    if (imprimeSemCorpo && !novaPagina(++pagina)) return pagina;
+    double y = topoCorpo;
+    Banda b;
+    while (fonte.proxima(b)) {
+        if (pagina == 0 && !novaPagina(++pagina)) return pagina;
+        // A band taller than a whole page still goes on a page of its own rather than looping.
+        if (y + b.altura > limite && y > topoCorpo) {
+            if (!novaPagina(++pagina)) return pagina;
+            y = topoCorpo;
+            for (const Banda& extra : fonte.aoQuebrarPagina(b)) {
+                banda(extra, y);
+                y += extra.altura;
+            }
         }
-        desenhaBanda(p, e, rodapePagina, x0, rodapeY, n, total);
+        banda(b, y);
+        y += b.altura;
     }
+    return pagina;
+}
+
+int RelatorioBandas::paginas() const {
+    return percorre([](int) { return true; }, [](const Banda&, double) {});
+}
+
+bool RelatorioBandas::semPaginas() const {
+    if (imprimeSemCorpo) return false;
+    if (!fonte_) return corpo_.empty();
+    fonte_->inicia();
+    Banda b;
+    return !fonte_->proxima(b);
+}
+
+void RelatorioBandas::desenha(QPainter& p, QPagedPaintDevice& dispositivo, int primeira, int ultima) const {
+    // The device's own resolution: a millimetre is resolution / 25.4 units; the page layout's
+    // margins already offset the painter.
+    desenha(p, dispositivo.logicalDpiY() / 25.4, primeira, ultima, [&] { dispositivo.newPage(); });
+}
+
+void RelatorioBandas::desenha(QPainter& p, double unidadesPorMm, int primeira, int ultima,
+                              const std::function<void()>& novaPagina) const {
+    const Escala e{unidadesPorMm};
+    const int total = usaTotal() ? paginas() : 0;
+    const double rodapeY = alturaUtil() - rodapePagina.altura;
+    auto desenhada = [&](int n) { return (primeira <= 0 || n >= primeira) && (ultima <= 0 || n <= ultima); };
+    int atual = 0;
+    bool algumaDesenhada = false;
+    auto fechaPagina = [&] {
+        if (atual > 0 && desenhada(atual)) desenhaBanda(p, e, rodapePagina, rodapeY, atual, total);
+    };
+    percorre(
+        [&](int n) {
+            fechaPagina();
+            atual = n;
+            // Past the last page asked for, the rest of the body is not even read.
+            if (ultima > 0 && n > ultima) return false;
+            if (!desenhada(n)) return true;
+            if (algumaDesenhada) novaPagina();
+            algumaDesenhada = true;
+            desenhaBanda(p, e, cabecalhoPagina, 0, n, total);
+            desenhaBanda(p, e, cabecalhoColunas, cabecalhoPagina.altura, n, total);
+            return true;
+        },
+        [&](const Banda& b, double y) {
+            if (desenhada(atual)) desenhaBanda(p, e, b, y, atual, total);
+        });
+    if (!(ultima > 0 && atual > ultima)) fechaPagina();
 }
 
 QPageLayout RelatorioBandas::layout() const {
@@ -99,22 +175,26 @@ QPageLayout RelatorioBandas::layout() const {
 }
 
 void RelatorioBandas::salvaPdf(const QString& arquivo) const {
+    // Written beside the target and put in its place only when complete.
+    QSaveFile saida(arquivo);
+    if (!saida.open(QIODevice::WriteOnly))
+        throw std::runtime_error("Não foi possível criar o arquivo " + arquivo.toStdString() + ": " +
+                                 saida.errorString().toStdString());
     {
-        QFile teste(arquivo);
-        if (!teste.open(QIODevice::WriteOnly))
-            throw std::runtime_error("Não foi possível criar o arquivo " + arquivo.toStdString() + ": " +
-                                     teste.errorString().toStdString());
+        QPdfWriter pdf(&saida);
+        pdf.setTitle(titulo);
+        pdf.setCreator(QStringLiteral("VELT02"));
+        pdf.setResolution(300);
+        pdf.setPageLayout(layout());
+        QPainter p;
+        if (!p.begin(&pdf))
+            throw std::runtime_error("Não foi possível gravar o arquivo " + arquivo.toStdString());
+        desenha(p, pdf);
+        p.end();
     }
-    QPdfWriter pdf(arquivo);
-    pdf.setTitle(titulo);
-    pdf.setCreator(QStringLiteral("VELT02"));
-    pdf.setResolution(300);
-    pdf.setPageLayout(layout());
-    QPainter p;
-    if (!p.begin(&pdf))
-        throw std::runtime_error("Não foi possível gravar o arquivo " + arquivo.toStdString());
-    desenha(p, pdf);
-    p.end();
+    if (!saida.commit())
+        throw std::runtime_error("Não foi possível gravar o arquivo " + arquivo.toStdString() + ": " +
+                                 saida.errorString().toStdString());
 }
 
 }  // namespace velt::render

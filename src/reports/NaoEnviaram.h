@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velt {
+
+class Database;
+class Driver;
+
+struct EstabelecimentoSemRemessa {
+    std::string cnes;   // CO_CNES
+    std::string razao;  // NO_RAZAO_SOCIAL (Windows-1252)
+};
+
+struct ResultadoNaoEnviaram {
+    bool competenciaValida = false;                 // false: "Competência Inválida" was shown
+    std::vector<EstabelecimentoSemRemessa> linhas;  // by CNES
+};
+
+// "Executar" of the non-senders screen: the establishments of TB_ESTABELECIMENTO without a batch
+// of the competência (typed MM/YYYY) in TB_ESTAGIO_REMESSA_HOSP. The competência may not be later
+// than the current month. Messages through the driver: "Competência Inválida", "Não existem
+// estabelecimentos cadastrados", "Todos os estabelecimentos estão em dia para esta competência".
+ResultadoNaoEnviaram ConsultaNaoEnviaram(Database& db, Driver& driver, std::string_view competenciaMesAno);
+
+}  // namespace velt

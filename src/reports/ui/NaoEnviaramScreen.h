@@ -1,0 +1,29 @@
+#pragma once
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace velt::ui {
+
+// "Estabelecimentos que não enviaram a VELT": the establishments without a batch of a
+// competência, in a grid shown only when the search finds some.
+class TForm22 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm22(QWidget* janelaPrincipal);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void SpeedButton1Click();
+
+    QLineEdit* MaskEdit1;
+    QPushButton* SpeedButton1;
+    QPushButton* BitBtn2;
+    QTableWidget* DBNEnv;
+};
+
+}  // namespace velt::ui

@@ -1,0 +1,204 @@
+#include "reports/ui/RelatoriosArquivoScreen.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "gestor/Gestor.h"
+#include "gestor/ui/JanelaDependente.h"
+#include "reports/ArquivosRelatorio.h"
+#include "reports/pdf/RelatoriosArquivo.h"
+#include "reports/render/RelatorioBandas.h"
+#include "ui/Contexto.h"
+#include "ui/ImpressaoRelatorio.h"
+#include "ui/QtDriver.h"
+#include "ui/Texto.h"
+
+namespace velt::ui {
+
+namespace {
+
+SeletorArquivosRelatorio& seletor() {
+    static SeletorArquivosRelatorio f;
+    return f;
+}
+ImpressoraRelatorio& impressora() {
+    static ImpressoraRelatorio f;
+    return f;
+}
+
+// The texts that differ between the two screens.
+struct Textos {
+    const char* caption;
+    const char* grupo;
+    const char* dica;
+    const char* operacoes;
+    const char* tituloDialogo;
+    const char* filtro;
+    const char* listaVazia;
+};
+constexpr Textos kErros{"Relatórios de Erros",
+                        "Arquivo(s) com erros de VELT (*.err)",
+                        "Localizar arquivo(s) ",
+                        "[ Operações ]",
+                        "Localização de Arquivos de Erros de VELT",
+                        "Arquivos de Erros de VELT (E*.txt)",
+                        "Nenhum arquivo de erros foi selecionado."};
+constexpr Textos kAgravo{"Agravo de CID",
+                         "Arquivo(s) de agravo de VELT ",
+                         "Localizar arquivo(s) *.err",
+                         "Operações",
+                         "Localização dos Arquivos de Agravo da VEL",
+                         "Arquivos de Agravo de VEL (Agr*.txt)",
+                         "Nenhum arquivo de Agravo foi selecionado"};
+
+void mensagem(QWidget* pai, const QString& texto) {
+    mostraCaixa(pai, Caixa{QString(), texto, Driver::Icone::Nenhum, false});
+}
+
+}  // namespace
+
+void defineSeletorArquivosRelatorio(SeletorArquivosRelatorio f) {
+    seletor() = std::move(f);
+}
+void defineImpressoraRelatorio(ImpressoraRelatorio f) {
+    impressora() = std::move(f);
+}
+
+TelaArquivosRelatorio::TelaArquivosRelatorio(Tipo tipo, QWidget* janelaPrincipal)
+    : QWidget(janelaPrincipal, Qt::Window), tipo_(tipo) {
+    const Textos& t = tipo == Tipo::Erros ? kErros : kAgravo;
+    setObjectName(tipo == Tipo::Erros ? "TForm4" : "TForm16");
+    setWindowTitle(QString::fromUtf8(t.caption));
+
+    GroupBox1 = new QGroupBox(QString::fromUtf8(t.grupo), this);
+    GroupBox1->setObjectName("GroupBox1");
+    SpeedButton1 = new QPushButton(QString::fromUtf8("..."), GroupBox1);
+    SpeedButton1->setObjectName("SpeedButton1");
+    SpeedButton1->setToolTip(QString::fromUtf8(t.dica));
+    ListBox1 = new QListWidget(GroupBox1);
+    ListBox1->setObjectName("ListBox1");
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto* lg = new QHBoxLayout(GroupBox1);
+    lg->addWidget(ListBox1, 1);
+    lg->addWidget(SpeedButton1, 0, Qt::AlignTop);
+
+    RadioGroup1 = new QGroupBox(QString::fromUtf8(t.operacoes), this);
+    RadioGroup1->setObjectName("RadioGroup1");
+    opVisualizar = new QRadioButton(QString::fromUtf8("Visualizar (selecionado)"), RadioGroup1);
+    opVisualizar->setObjectName("opVisualizar");
+    opImprimir = new QRadioButton(QString::fromUtf8("Imprimir (todos)"), RadioGroup1);
+    opImprimir->setObjectName("opImprimir");
+    opRemover = new QRadioButton(QString::fromUtf8("Remover (todos)"), RadioGroup1);
+    opRemover->setObjectName("opRemover");
+    // The error screen shows its operations in three columns, the other one below each other.
+    QBoxLayout* lr = tipo == Tipo::Erros ? static_cast<QBoxLayout*>(new QHBoxLayout(RadioGroup1))
+                                         : static_cast<QBoxLayout*>(new QVBoxLayout(RadioGroup1));
+    lr->addWidget(opVisualizar);
+    lr->addWidget(opImprimir);
+    lr->addWidget(opRemover);
+
+    BitBtn1 = new QPushButton(QString::fromUtf8("Executar"), this);
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn2 = new QPushButton(QString::fromUtf8("Sair"), this);
+    BitBtn2->setObjectName("BitBtn2");
+    auto* lb = new QHBoxLayout;
+    lb->addStretch();
+    lb->addWidget(BitBtn1);
+    lb->addWidget(BitBtn2);
+
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(GroupBox1, 1);
+    l->addWidget(RadioGroup1);
+    l->addLayout(lb);
+    resize(560, 360);
+
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
+}
+
+QStringList TelaArquivosRelatorio::arquivos() const {
+    QStringList l;
+    for (int i = 0; i < ListBox1->count(); ++i) l << ListBox1->item(i)->text();
+    return l;
+}
+
+void TelaArquivosRelatorio::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (e->spontaneous()) return;  // restored by the window system, not shown by the program
+    identificacaoCp1252_.clear();
+    try {
+        if (auto g = LeGestor(banco())) identificacaoCp1252_ = g->identificacao;
+    } catch (const std::exception&) {
+        // Without a database the reports still print, with an empty identification.
+    }
+    ListBox1->clear();
+    opVisualizar->setChecked(true);
+}
+
+void TelaArquivosRelatorio::SpeedButton1Click() {
+    const Textos& t = tipo_ == Tipo::Erros ? kErros : kAgravo;
+    QString pasta;
+    executaProtegido(this, [&] {
+        if (auto g = LeGestor(banco())) pasta = deCp1252(g->dirtrab);
+    });
+    const QString titulo = QString::fromUtf8(t.tituloDialogo), filtro = QString::fromUtf8(t.filtro);
+    QStringList escolhidos = seletor() ? seletor()(this, titulo, filtro, pasta)
+                                       : QFileDialog::getOpenFileNames(this, titulo, pasta, filtro);
+    if (escolhidos.isEmpty()) return;
+    ListBox1->clear();
+    ListBox1->addItems(escolhidos);
+}
+
+render::RelatorioBandas TelaArquivosRelatorio::relatorio(const QString& arquivo) const {
+    const std::filesystem::path caminho(arquivo.toStdString());
+    return tipo_ == Tipo::Erros ? relatorios::RelatorioErros(caminho, identificacaoCp1252_)
+                                : relatorios::RelatorioAgravo(caminho, identificacaoCp1252_);
+}
+
+void TelaArquivosRelatorio::BitBtn1Click() {
+    const Textos& t = tipo_ == Tipo::Erros ? kErros : kAgravo;
+    if (ListBox1->count() == 0) {
+        mensagem(this, QString::fromUtf8(t.listaVazia));
+        return;
+    }
+    executaProtegido(this, [&] {
+        if (opVisualizar->isChecked()) {
+            QListWidgetItem* item = ListBox1->currentItem();
+            if (!item || !item->isSelected() || !QFileInfo::exists(item->text())) return;
+            visualiza(relatorio(item->text()), this);
+        } else if (opImprimir->isChecked()) {
+            for (const QString& a : arquivos()) {
+                if (!QFileInfo::exists(a)) continue;
+                const auto r = relatorio(a);
+                const bool ok = impressora() ? impressora()(r, this) : imprimeSemVisualizar(r, this);
+                if (!ok)
+                    mensagem(this,
+                             QString::fromUtf8(
+                                 "Ocorreu uma falha na tentativa de impressão ! Verifique sua impressora !"));
+            }
+        } else {
+            std::vector<std::filesystem::path> lista;
+            for (const QString& a : arquivos()) lista.emplace_back(a.toStdString());
+            const ResultadoRemocao r = RemoveArquivos(lista);
+            for (const auto& f : r.falhas) {
+                const QString nome = QString::fromStdString(f.string());
+                mensagem(this, tipo_ == Tipo::Erros ? QString::fromUtf8("Erro na remoção do arquivo ") + nome
+                                                    : QString::fromUtf8("Erro na remoção do arquivo '") +
+                                                          QFileInfo(nome).fileName() + "'");
+            }
+            if (r.removidos > 0) ListBox1->clear();
+        }
+    });
+}
+
+}  // namespace velt::ui

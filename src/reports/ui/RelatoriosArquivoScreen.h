@@ -1,0 +1,74 @@
+#pragma once
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+class QGroupBox;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+namespace velt::render {
+class RelatorioBandas;
+}
+
+namespace velt::ui {
+
+// The file dialog of the two screens (title, filter, starting folder), replaceable so tests
+// choose files without it.
+using SeletorArquivosRelatorio = std::function<QStringList(QWidget* pai, const QString& titulo,
+                                                           const QString& filtro, const QString& pasta)>;
+void defineSeletorArquivosRelatorio(SeletorArquivosRelatorio f);  // empty restores the real dialog
+
+// Printing without preview ("Imprimir (todos)"): the default printer unless replaced (tests send
+// it to a PDF printer). Answers whether the printing succeeded.
+using ImpressoraRelatorio = std::function<bool(const render::RelatorioBandas&, QWidget* pai)>;
+void defineImpressoraRelatorio(ImpressoraRelatorio f);  // empty restores the default printer
+
+// The screen the error files and the notification files share: choose files, then preview the
+// selected one, print them all or delete them all. The main window is disabled while it is open.
+class TelaArquivosRelatorio : public QWidget {
+    Q_OBJECT
+public:
+    enum class Tipo { Erros, Agravo };
+    TelaArquivosRelatorio(Tipo tipo, QWidget* janelaPrincipal);
+    QStringList arquivos() const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void SpeedButton1Click();
+    void BitBtn1Click();
+    render::RelatorioBandas relatorio(const QString& arquivo) const;
+
+    Tipo tipo_;
+    std::string identificacaoCp1252_;  // the manager's, read when the screen is shown
+    QGroupBox* GroupBox1;
+    QPushButton* SpeedButton1;
+    QListWidget* ListBox1;
+    QGroupBox* RadioGroup1;
+    QRadioButton* opVisualizar;
+    QRadioButton* opImprimir;
+    QRadioButton* opRemover;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+};
+
+// "Relatórios de Erros".
+class TForm4 : public TelaArquivosRelatorio {
+    Q_OBJECT
+public:
+    explicit TForm4(QWidget* janelaPrincipal) : TelaArquivosRelatorio(Tipo::Erros, janelaPrincipal) {}
+};
+
+// "Agravo de CID".
+class TForm16 : public TelaArquivosRelatorio {
+    Q_OBJECT
+public:
+    explicit TForm16(QWidget* janelaPrincipal) : TelaArquivosRelatorio(Tipo::Agravo, janelaPrincipal) {}
+};
+
+}  // namespace velt::ui
