@@ -74,23 +74,23 @@ void MainWindowTest::entriesWithoutScreenAreDisabled() {
     QVERIFY(w.acao("mnuSobre")->isEnabled());
     QVERIFY(w.acao("mnuSair")->isEnabled());
     QVERIFY(w.acao("mnuManBarra")->isEnabled());
-    QVERIFY(!w.acao("mnuRelAgravo")->isEnabled());  // no screen for it yet
+    QVERIFY(!w.acao("mnuRelTotalRegistros")->isEnabled());  // no screen for it yet
 
     int chamadas = 0;
-    w.defineAcao("mnuRelAgravo", [&] { ++chamadas; });
-    QVERIFY(w.acao("mnuRelAgravo")->isEnabled());
+    w.defineAcao("mnuRelTotalRegistros", [&] { ++chamadas; });
+    QVERIFY(w.acao("mnuRelTotalRegistros")->isEnabled());
     QVERIFY(w.findChild<QAction*>("btnRelatorioAgravo")->isEnabled());
     w.findChild<QAction*>("btnRelatorioAgravo")->trigger();  // the button runs the menu entry's handler
-    w.acao("mnuRelAgravo")->trigger();
+    w.acao("mnuRelTotalRegistros")->trigger();
     QCOMPARE(chamadas, 2);
 
     // A guarded entry runs only when the manager check lets it through.
     bool libera = false;
     ui::defineGuarda([&](QWidget*) { return libera; });
-    w.acao("mnuRelAgravo")->trigger();
+    w.acao("mnuRelTotalRegistros")->trigger();
     QCOMPARE(chamadas, 2);
     libera = true;
-    w.acao("mnuRelAgravo")->trigger();
+    w.acao("mnuRelTotalRegistros")->trigger();
     QCOMPARE(chamadas, 3);
     ui::defineGuarda({});
 }

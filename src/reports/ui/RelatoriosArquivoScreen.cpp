@@ -1,6 +1,5 @@
 #include "reports/ui/RelatoriosArquivoScreen.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,6 +17,7 @@
 #include "reports/pdf/RelatoriosArquivo.h"
 #include "reports/render/RelatorioBandas.h"
 #include "ui/Contexto.h"
+#include "ui/DialogoArquivo.h"
 #include "ui/ImpressaoRelatorio.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
@@ -50,14 +50,14 @@ constexpr Textos kErros{"Relatórios de Erros",
                         "Localizar arquivo(s) ",
                         "[ Operações ]",
                         "Localização de Arquivos de Erros de VELT",
-                        "Arquivos de Erros de VELT (E*.txt)",
+                        "Arquivos de Erros de VELT |E*.txt",
                         "Nenhum arquivo de erros foi selecionado."};
 constexpr Textos kAgravo{"Agravo de CID",
                          "Arquivo(s) de agravo de VELT ",
                          "Localizar arquivo(s) *.err",
                          "Operações",
                          "Localização dos Arquivos de Agravo da VEL",
-                         "Arquivos de Agravo de VEL (Agr*.txt)",
+                         "Arquivos de Agravo de VEL |Agr*.txt",
                          "Nenhum arquivo de Agravo foi selecionado"};
 
 void mensagem(QWidget* pai, const QString& texto) {
@@ -152,8 +152,10 @@ void TelaArquivosRelatorio::SpeedButton1Click() {
         if (auto g = LeGestor(banco())) pasta = deCp1252(g->dirtrab);
     });
     const QString titulo = QString::fromUtf8(t.tituloDialogo), filtro = QString::fromUtf8(t.filtro);
-    QStringList escolhidos = seletor() ? seletor()(this, titulo, filtro, pasta)
-                                       : QFileDialog::getOpenFileNames(this, titulo, pasta, filtro);
+    QStringList escolhidos = seletor()
+                                 ? seletor()(this, titulo, filtro, pasta)
+                                 : pedeArquivos(this, PedidoArquivo{PedidoArquivo::Modo::AbrirVarios, titulo,
+                                                                    pasta, filtro, "txt", "OpenDialog1"});
     if (escolhidos.isEmpty()) return;
     ListBox1->clear();
     ListBox1->addItems(escolhidos);

@@ -165,9 +165,9 @@ private slots:
         const Caso casos[] = {
             {"mnuRelErros", "Relatórios de Erros", "Arquivo(s) com erros de VELT (*.err)",
              "Localizar arquivo(s) ", "[ Operações ]", "Localização de Arquivos de Erros de VELT",
-             "Arquivos de Erros de VELT (E*.txt)", "Nenhum arquivo de erros foi selecionado."},
+             "Arquivos de Erros de VELT |E*.txt", "Nenhum arquivo de erros foi selecionado."},
             {"mnuRelAgravo", "Agravo de CID", "Arquivo(s) de agravo de VELT ", "Localizar arquivo(s) *.err",
-             "Operações", "Localização dos Arquivos de Agravo da VEL", "Arquivos de Agravo de VEL (Agr*.txt)",
+             "Operações", "Localização dos Arquivos de Agravo da VEL", "Arquivos de Agravo de VEL |Agr*.txt",
              "Nenhum arquivo de Agravo foi selecionado"},
         };
         for (const Caso& c : casos) {
