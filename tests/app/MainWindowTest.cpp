@@ -74,23 +74,26 @@ void MainWindowTest::entriesWithoutScreenAreDisabled() {
     QVERIFY(w.acao("mnuSobre")->isEnabled());
     QVERIFY(w.acao("mnuSair")->isEnabled());
     QVERIFY(w.acao("mnuManBarra")->isEnabled());
-    QVERIFY(!w.acao("mnuRelTotalRegistros")->isEnabled());  // no screen for it yet
+    QVERIFY(!w.acao("mnuRelTotalAtendimentos")->isEnabled());  // no screen for it yet
 
     int chamadas = 0;
-    w.defineAcao("mnuRelTotalRegistros", [&] { ++chamadas; });
-    QVERIFY(w.acao("mnuRelTotalRegistros")->isEnabled());
+    w.defineAcao("mnuRelTotalAtendimentos", [&] { ++chamadas; });
+    QVERIFY(w.acao("mnuRelTotalAtendimentos")->isEnabled());
+    w.acao("mnuRelTotalAtendimentos")->trigger();
+    QCOMPARE(chamadas, 1);
+    // A tool-bar button runs its menu entry's handler, whichever is hooked now.
+    w.defineAcao("mnuRelAgravo", [&] { ++chamadas; });
     QVERIFY(w.findChild<QAction*>("btnRelatorioAgravo")->isEnabled());
-    w.findChild<QAction*>("btnRelatorioAgravo")->trigger();  // the button runs the menu entry's handler
-    w.acao("mnuRelTotalRegistros")->trigger();
+    w.findChild<QAction*>("btnRelatorioAgravo")->trigger();
     QCOMPARE(chamadas, 2);
 
     // A guarded entry runs only when the manager check lets it through.
     bool libera = false;
     ui::defineGuarda([&](QWidget*) { return libera; });
-    w.acao("mnuRelTotalRegistros")->trigger();
+    w.acao("mnuRelTotalAtendimentos")->trigger();
     QCOMPARE(chamadas, 2);
     libera = true;
-    w.acao("mnuRelTotalRegistros")->trigger();
+    w.acao("mnuRelTotalAtendimentos")->trigger();
     QCOMPARE(chamadas, 3);
     ui::defineGuarda({});
 }

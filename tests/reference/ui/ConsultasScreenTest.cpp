@@ -76,7 +76,8 @@ private:
 void ConsultasScreenTest::initTestCase() {
     amb_ = std::make_unique<test::Ambiente>();
     test::carregaReferenciasDasConsultas(amb_->banco.db());
-    amb_->janela->setGeometry(40, 30, 1000, 700);
+    // Inside the offscreen platform's 800 x 600 screen, where screens are kept in view.
+    amb_->janela->setGeometry(40, 30, 700, 500);
 }
 
 void ConsultasScreenTest::cleanupTestCase() {
