@@ -99,15 +99,18 @@ bool isNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
 }
 
-// Replaces ":name" by "?" outside quoted literals, quoted identifiers and comments, and lists
-// the names in order of occurrence (upper case).
-std::string parseNamedParameters(std::string_view sql, std::vector<std::string>& names) {
+// Copies a statement's text, handing each position outside quoted literals, quoted identifiers
+// and comments to `trata`, which appends what stands there and returns how many characters it
+// took (0: the character is copied as it is).
+template <class F>
+std::string percorreSql(std::string_view sql, F&& trata) {
     std::string out;
     out.reserve(sql.size());
     for (std::size_t i = 0; i < sql.size();) {
         char c = sql[i];
+        std::size_t j = i;
         if (c == '\'' || c == '"') {
-            std::size_t j = i + 1;
+            j = i + 1;
             while (j < sql.size()) {
                 if (sql[j] == c) {
                     if (j + 1 < sql.size() && sql[j + 1] == c) {
@@ -119,30 +122,35 @@ std::string parseNamedParameters(std::string_view sql, std::vector<std::string>&
                 ++j;
             }
             j = std::min(j + 1, sql.size());
-            out.append(sql.substr(i, j - i));
-            i = j;
         } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-            std::size_t j = sql.find('\n', i);
+            j = sql.find('\n', i);
             j = j == std::string_view::npos ? sql.size() : j;
-            out.append(sql.substr(i, j - i));
-            i = j;
         } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-            std::size_t j = sql.find("*/", i + 2);
+            j = sql.find("*/", i + 2);
             j = j == std::string_view::npos ? sql.size() : j + 2;
-            out.append(sql.substr(i, j - i));
-            i = j;
-        } else if (c == ':' && i + 1 < sql.size() && isNameStart(sql[i + 1])) {
-            std::size_t j = i + 1;
-            while (j < sql.size() && isNameChar(sql[j])) ++j;
-            names.push_back(upper(sql.substr(i + 1, j - i - 1)));
-            out += '?';
-            i = j;
+        } else if (const std::size_t n = trata(sql, i, out)) {
+            i += n;
+            continue;
         } else {
-            out += c;
-            ++i;
+            j = i + 1;
         }
+        out.append(sql.substr(i, j - i));
+        i = j;
     }
     return out;
+}
+
+// Replaces ":name" by "?" outside quoted literals, quoted identifiers and comments, and lists
+// the names in order of occurrence (upper case).
+std::string parseNamedParameters(std::string_view sql, std::vector<std::string>& names) {
+    return percorreSql(sql, [&](std::string_view t, std::size_t i, std::string& out) -> std::size_t {
+        if (t[i] != ':' || i + 1 >= t.size() || !isNameStart(t[i + 1])) return 0;
+        std::size_t j = i + 1;
+        while (j < t.size() && isNameChar(t[j])) ++j;
+        names.push_back(upper(t.substr(i + 1, j - i - 1)));
+        out += '?';
+        return j - i;
+    });
 }
 
 std::atomic<unsigned char> esperaPorTrava{10};
@@ -975,44 +983,12 @@ constexpr std::size_t kMaiorTexto = 48 * 1024;
 // The statement's text with each "?" outside literals and comments named :Pr_i, so that the
 // block's row r reads its own parameters.
 std::string nomeiaMarcadores(std::string_view sql, std::size_t r) {
-    std::string out;
-    std::size_t i = 0, k = 0;
-    while (i < sql.size()) {
-        const char c = sql[i];
-        if (c == '\'' || c == '"') {
-            std::size_t j = i + 1;
-            while (j < sql.size()) {
-                if (sql[j] == c) {
-                    if (j + 1 < sql.size() && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            j = std::min(j + 1, sql.size());
-            out.append(sql.substr(i, j - i));
-            i = j;
-        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-            std::size_t j = sql.find('\n', i);
-            j = j == std::string_view::npos ? sql.size() : j;
-            out.append(sql.substr(i, j - i));
-            i = j;
-        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-            std::size_t j = sql.find("*/", i + 2);
-            j = j == std::string_view::npos ? sql.size() : j + 2;
-            out.append(sql.substr(i, j - i));
-            i = j;
-        } else if (c == '?') {
-            out += ":P" + std::to_string(r) + "_" + std::to_string(k++);
-            ++i;
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return out;
+    std::size_t k = 0;
+    return percorreSql(sql, [&](std::string_view t, std::size_t i, std::string& out) -> std::size_t {
+        if (t[i] != '?') return 0;
+        out += ":P" + std::to_string(r) + "_" + std::to_string(k++);
+        return 1;
+    });
 }
 
 std::size_t tamanhoDoValor(const Field& f) {
