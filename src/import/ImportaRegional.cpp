@@ -655,40 +655,14 @@ bool VersaoRegionalAceita(std::string_view versao) {
 }
 
 ResultadoRegional ImportaRegionais(Database& db, Driver& driver, const OpcoesRegional& op) {
-    ResultadoRegional vazio;
-    vazio.substituicao = op.substituicao;
-    if (!ValidaCompetencia(op.textoCompetencia)) {
-        driver.erro("Competência Inválida.\nInforme uma competência válida.");
-        vazio.recusa = ResultadoRegional::Recusa::Competencia;
+    InicioExecucao ini = IniciaExecucao(db, driver, op.textoCompetencia, {}, !op.arquivos.empty());
+    if (ini.recusa != RecusaExecucao::Nenhuma) {
+        ResultadoRegional vazio;
+        vazio.substituicao = op.substituicao;
+        vazio.recusa = ini.recusa;
         return vazio;
     }
-    if (op.arquivos.empty()) {
-        driver.erro("Nenhum arquivo foi selecionado");
-        vazio.recusa = ResultadoRegional::Recusa::SemArquivos;
-        return vazio;
-    }
-    auto gestor = LeGestor(db);
-    if (!gestor || gestor->dirtrab.empty()) {
-        driver.erro("Cadastrar ou corrigir dados do gestor (opção \"Gestor\" no Menu Principal).");
-        vazio.recusa = ResultadoRegional::Recusa::Gestor;
-        return vazio;
-    }
-    const std::string competencia = Competencia::deMMBarraAAAA(op.textoCompetencia).aaaamm();
-    fs::path dirtrab = fs::path(cp1252::toUtf8(gestor->dirtrab));
-    std::error_code ec;
-    fs::path velt02 = dirtrab / "VELT02";
-    if (!fs::is_directory(velt02) && (!fs::create_directories(velt02, ec) || ec)) {
-        driver.erro("Erro ao criar o diretorio de trabalho " + velt02.string());
-        vazio.recusa = ResultadoRegional::Recusa::Diretorio;
-        return vazio;
-    }
-    fs::path dir = velt02 / competencia;
-    if (!fs::is_directory(dir) && (!fs::create_directory(dir, ec) || ec)) {
-        driver.erro("Erro ao criar o subdiretorio de trabalho " + dir.string());
-        vazio.recusa = ResultadoRegional::Recusa::Diretorio;
-        return vazio;
-    }
-    ExecucaoRegional e(db, driver, op, *gestor, dirtrab, competencia);
+    ExecucaoRegional e(db, driver, op, *ini.gestor, ini.dirtrab, ini.competencia);
     return e.executa();
 }
 

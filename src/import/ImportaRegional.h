@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "import/ImportaRemessa.h"
+
 namespace velt {
 
 class Database;
@@ -37,7 +39,7 @@ struct OpcoesRegional {
 
 struct ResultadoRegional {
     // Why the run did not start: the screen puts the focus back where the user must act.
-    enum class Recusa { Nenhuma, Competencia, SemArquivos, Gestor, Diretorio };
+    using Recusa = RecusaExecucao;
     Recusa recusa = Recusa::Nenhuma;
     bool executada = false;     // got past the competência, list and directory checks
     bool concluida = false;     // reached the summary

@@ -603,41 +603,42 @@ std::string CompetenciaLocalizar(const std::string& t) {
     return yyyy + mm;
 }
 
-ResultadoImportacao ImportaRemessas(Database& db, Driver& driver, const OpcoesImportacao& op) {
-    ResultadoImportacao vazio;
-    if (!ValidaCompetencia(op.textoCompetencia)) {
-        driver.erro("Competência Inválida.\nInforme uma competência válida.");
-        vazio.recusa = ResultadoImportacao::Recusa::Competencia;
-        return vazio;
-    }
-    if (op.arquivos.empty()) {
-        driver.erro("Nenhum arquivo foi selecionado");
-        vazio.recusa = ResultadoImportacao::Recusa::SemArquivos;
-        return vazio;
-    }
-    auto gestor = LeGestor(db);
-    if (!gestor || gestor->dirtrab.empty()) {
-        driver.erro("Cadastrar ou corrigir dados do gestor (opção \"Gestor\" no Menu Principal).");
-        vazio.recusa = ResultadoImportacao::Recusa::Gestor;
-        return vazio;
-    }
-    std::string competencia =
-        op.competencia.empty() ? Competencia::deMMBarraAAAA(op.textoCompetencia).aaaamm() : op.competencia;
-    fs::path dirtrab = fs::path(cp1252::toUtf8(gestor->dirtrab));
+InicioExecucao IniciaExecucao(Database& db, Driver& driver, const std::string& textoCompetencia,
+                              const std::string& competencia, bool haArquivos) {
+    InicioExecucao r;
+    auto recusa = [&](RecusaExecucao porque, const std::string& texto) {
+        driver.erro(texto);
+        r.recusa = porque;
+        return r;
+    };
+    if (!ValidaCompetencia(textoCompetencia))
+        return recusa(RecusaExecucao::Competencia, "Competência Inválida.\nInforme uma competência válida.");
+    if (!haArquivos) return recusa(RecusaExecucao::SemArquivos, "Nenhum arquivo foi selecionado");
+    r.gestor = LeGestor(db);
+    if (!r.gestor || r.gestor->dirtrab.empty())
+        return recusa(RecusaExecucao::Gestor,
+                      "Cadastrar ou corrigir dados do gestor (opção \"Gestor\" no Menu Principal).");
+    r.competencia = competencia.empty() ? Competencia::deMMBarraAAAA(textoCompetencia).aaaamm() : competencia;
+    r.dirtrab = fs::path(cp1252::toUtf8(r.gestor->dirtrab));
     std::error_code ec;
-    fs::path velt02 = dirtrab / "VELT02";
-    if (!fs::is_directory(velt02) && (!fs::create_directories(velt02, ec) || ec)) {
-        driver.erro("Erro ao criar o diretorio de trabalho " + velt02.string());
-        vazio.recusa = ResultadoImportacao::Recusa::Diretorio;
+    const fs::path velt02 = r.dirtrab / "VELT02";
+    if (!fs::is_directory(velt02) && (!fs::create_directories(velt02, ec) || ec))
+        return recusa(RecusaExecucao::Diretorio, "Erro ao criar o diretorio de trabalho " + velt02.string());
+    const fs::path dir = velt02 / r.competencia;
+    if (!fs::is_directory(dir) && (!fs::create_directory(dir, ec) || ec))
+        return recusa(RecusaExecucao::Diretorio, "Erro ao criar o subdiretorio de trabalho " + dir.string());
+    return r;
+}
+
+ResultadoImportacao ImportaRemessas(Database& db, Driver& driver, const OpcoesImportacao& op) {
+    InicioExecucao ini =
+        IniciaExecucao(db, driver, op.textoCompetencia, op.competencia, !op.arquivos.empty());
+    if (ini.recusa != RecusaExecucao::Nenhuma) {
+        ResultadoImportacao vazio;
+        vazio.recusa = ini.recusa;
         return vazio;
     }
-    fs::path dir = velt02 / competencia;
-    if (!fs::is_directory(dir) && (!fs::create_directory(dir, ec) || ec)) {
-        driver.erro("Erro ao criar o subdiretorio de trabalho " + dir.string());
-        vazio.recusa = ResultadoImportacao::Recusa::Diretorio;
-        return vazio;
-    }
-    Execucao e(db, driver, op, *gestor, dirtrab, competencia);
+    Execucao e(db, driver, op, *ini.gestor, ini.dirtrab, ini.competencia);
     return e.executa();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "gestor/Gestor.h"
 
 namespace velt {
 
@@ -48,9 +51,24 @@ struct OpcoesImportacao {
     EmissorProtocolo* protocolo = nullptr;  // where protocols are drawn; none when null
 };
 
+// Why an import run did not start: the screen puts the focus back where the user must act.
+enum class RecusaExecucao { Nenhuma, Competencia, SemArquivos, Gestor, Diretorio };
+
+// What every import run checks before its first file, in this order, saying why it stops: the
+// competência edit text, a list of files, the manager's work directory, and the run's folder
+// DIRTRAB/VELT02/<YYYYMM>, made when missing.
+struct InicioExecucao {
+    RecusaExecucao recusa = RecusaExecucao::Nenhuma;
+    std::optional<Gestor> gestor;
+    std::filesystem::path dirtrab;
+    std::string competencia;  // YYYYMM
+};
+// `competencia` (YYYYMM) when already fixed; empty: taken from the edit text.
+InicioExecucao IniciaExecucao(Database& db, Driver& driver, const std::string& textoCompetencia,
+                              const std::string& competencia, bool haArquivos);
+
 struct ResultadoImportacao {
-    // Why the run did not start: the screen puts the focus back where the user must act.
-    enum class Recusa { Nenhuma, Competencia, SemArquivos, Gestor, Diretorio };
+    using Recusa = RecusaExecucao;
     Recusa recusa = Recusa::Nenhuma;
     bool executada = false;  // got past the competência, list and directory checks
     bool concluida = false;  // reached the summary (a failing statistics row ends the run before it)

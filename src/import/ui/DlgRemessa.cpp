@@ -16,22 +16,10 @@ bool respostaSubstituicao = false;
 
 }  // namespace
 
-bool TDlgRemessa::resposta() {
-    return respostaSubstituicao;
-}
-
-void TDlgRemessa::defineResposta(bool sim) {
-    respostaSubstituicao = sim;
-}
-
-bool TDlgRemessa::pergunta(QWidget* pai, const QString& arquivoVlt) {
-    TDlgRemessa dlg(pai, arquivoVlt);
-    dlg.exec();
-    return respostaSubstituicao;
-}
-
-TDlgRemessa::TDlgRemessa(QWidget* pai, const QString& arquivoVlt) : QDialog(pai) {
-    setObjectName("DlgRemessa");
+PerguntaSubstituicao::PerguntaSubstituicao(QWidget* pai, const QString& arquivoVlt, const QString& nome,
+                                           const QString& sim, const QString& nao, bool& resposta)
+    : QDialog(pai) {
+    setObjectName(nome);
     setWindowTitle("VELT02");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -45,17 +33,17 @@ TDlgRemessa::TDlgRemessa(QWidget* pai, const QString& arquivoVlt) : QDialog(pai)
         l->setAlignment(Qt::AlignCenter);
         q->addWidget(l);
     }
-    edit1_ = new QLineEdit(quadro);
-    edit1_->setObjectName("Edit1");
-    edit1_->setText(QString(7, ' ') + arquivoVlt + QString(4, ' '));
-    q->addWidget(edit1_);
+    auto* edit1 = new QLineEdit(quadro);
+    edit1->setObjectName("Edit1");
+    edit1->setText(QString(7, ' ') + arquivoVlt + QString(4, ' '));
+    q->addWidget(edit1);
 
     auto* nota = new QLabel(QString::fromUtf8("A Substituição só será efetuada se não houverem erros"), this);
-    sim_ = new QPushButton("SIM", this);
+    sim_ = new QPushButton(sim, this);
     sim_->setObjectName("OKBtn");
     sim_->setDefault(true);
     sim_->setAutoDefault(true);
-    nao_ = new QPushButton(QString::fromUtf8("NÃO"), this);
+    nao_ = new QPushButton(nao, this);
     nao_->setObjectName("CancelBtn");
     nao_->setAutoDefault(false);
 
@@ -69,27 +57,45 @@ TDlgRemessa::TDlgRemessa(QWidget* pai, const QString& arquivoVlt) : QDialog(pai)
     v->addLayout(botoes);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(sim_, &QPushButton::clicked, this, [this] {
-        defineResposta(true);
+    connect(sim_, &QPushButton::clicked, this, [this, &resposta] {
+        resposta = true;
         done(QDialog::Accepted);
     });
-    connect(nao_, &QPushButton::clicked, this, [this] {
-        defineResposta(false);
+    connect(nao_, &QPushButton::clicked, this, [this, &resposta] {
+        resposta = false;
         done(QDialog::Rejected);
     });
     sim_->setFocus();
 }
 
-void TDlgRemessa::reject() {
+void PerguntaSubstituicao::reject() {
     done(QDialog::Rejected);
 }
 
-void TDlgRemessa::keyPressEvent(QKeyEvent* e) {
+void PerguntaSubstituicao::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         nao_->click();
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+TDlgRemessa::TDlgRemessa(QWidget* pai, const QString& arquivoVlt)
+    : PerguntaSubstituicao(pai, arquivoVlt, "DlgRemessa", "SIM", QString::fromUtf8("NÃO"),
+                           respostaSubstituicao) {}
+
+bool TDlgRemessa::resposta() {
+    return respostaSubstituicao;
+}
+
+void TDlgRemessa::defineResposta(bool sim) {
+    respostaSubstituicao = sim;
+}
+
+bool TDlgRemessa::pergunta(QWidget* pai, const QString& arquivoVlt) {
+    TDlgRemessa dlg(pai, arquivoVlt);
+    dlg.exec();
+    return respostaSubstituicao;
 }
 
 }  // namespace velt::ui
