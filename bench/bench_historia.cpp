@@ -8,8 +8,14 @@
 // outgrow its page cache) is told apart from ours.
 // Goals: the last month's ratio at least 0.9 of the first month's (what the import adds to the
 // engine does not grow with history) and at least 0.85 itself.
+// On a machine shared with other work the rates swing from one minute to the next: the engine is
+// timed on two copies of the month's database, one just before the import and one just after,
+// and their mean is the month's engine rate. Records per second of processor time (the whole
+// process: the engine runs inside it) are printed beside, a figure the other work does not move.
 //
 //   bench_historia [months=12] [establishments=40] [records per batch=2500]
+#include <sys/resource.h>
+
 #include <cstdlib>
 
 #include <chrono>
@@ -39,6 +45,19 @@ namespace {
 double segundos(Relogio::time_point t0) {
     return std::chrono::duration<double>(Relogio::now() - t0).count();
 }
+
+// Processor time of the whole process (every thread, user and system).
+double segundosCpu() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// Records per second of wall-clock time and of processor time.
+struct Taxa {
+    double relogio = 0, cpu = 0;
+};
 
 // Counts what the run reports instead of showing it; the first few are printed.
 class Silencioso : public Driver {
@@ -106,7 +125,7 @@ std::vector<std::string> linhas(const GeradorRemessa& g) {
 
 // The engine alone storing a month's rows into the database at `arquivo`, one transaction per
 // batch; records per second of the time spent inside the transactions.
-double motorSozinho(const fs::path& arquivo, const std::vector<std::string>& cnes, int m, std::size_t n) {
+Taxa motorSozinho(const fs::path& arquivo, const std::vector<std::string>& cnes, int m, std::size_t n) {
     auto db = Database::attach(embedded(arquivo));
     auto insPaciente = db->prepare(
         "insert into tb_paciente values (:cnes,:pront,:CNS,:nomep,:DtNasc,:sexo,:Logrp,:nump,:complp,"
@@ -121,12 +140,13 @@ double motorSozinho(const fs::path& arquivo, const std::vector<std::string>& cne
     const std::string cmpt = competencia(m);
     // Numbers above any the import gave: the copy's rows keep theirs.
     std::int64_t seq = 100000000;
-    double tempo = 0;
+    double tempo = 0, cpu = 0;
     long total = 0;
     for (const auto& c : cnes) {
         const GeradorRemessa g = remessaDoMes(c, m, n);
         const std::vector<std::string> lidas = linhas(g);
         const std::string remessa = g.remessa();
+        const double cpu0 = segundosCpu();
         auto t0 = Relogio::now();
         Transaction tx(*db, Transaction::Modo::Carga);
         RegistroRemessa r;
@@ -195,10 +215,20 @@ double motorSozinho(const fs::path& arquivo, const std::vector<std::string>& cne
         }
         tx.commit();
         tempo += segundos(t0);
+        cpu += segundosCpu() - cpu0;
         total += long(lidas.size());
     }
     db->detach();
-    return double(total) / tempo;
+    return {double(total) / tempo, double(total) / cpu};
+}
+
+// The engine alone on a copy of the database file `modelo`, removed afterwards.
+Taxa motorNaCopia(const fs::path& modelo, const fs::path& copia, const std::vector<std::string>& cnes, int m,
+                  std::size_t n) {
+    fs::copy_file(modelo, copia, fs::copy_options::overwrite_existing);
+    const Taxa t = motorSozinho(copia, cnes, m, n);
+    fs::remove(copia);
+    return t;
 }
 
 }  // namespace
@@ -219,10 +249,12 @@ int main(int argc, char** argv) {
 
     std::printf("%d meses de %d estabelecimentos x %zu registros (%ld registros por mês) num só banco\n",
                 meses, estabelecimentos, registros, porMes);
-    std::printf("%-4s %-7s %14s %14s %8s %12s\n", "mês", "cmpt", "importação/s", "motor/s", "razão",
-                "banco (MB)");
+    std::printf("%-4s %-7s %12s %10s %6s   %12s %10s %6s %9s\n", "", "", "registros/s", "", "", "registros/s",
+                "de CPU", "", "");
+    std::printf("%-4s %-7s %12s %10s %6s   %12s %10s %6s %9s\n", "mês", "cmpt", "importação", "motor",
+                "razão", "importação", "motor", "razão", "banco MB");
     std::fflush(stdout);
-    std::vector<double> razoes;
+    std::vector<double> razoes, razoesCpu;
     for (int m = 0; m < meses; ++m) {
         const std::string cmpt = competencia(m);
         // The month's archives.
@@ -236,12 +268,12 @@ int main(int argc, char** argv) {
             fs::remove(vlt);
         }
 
-        // The engine alone, on a copy of the database as it stands before the month.
+        // The database as it stands before the month, for the engine alone just before and just
+        // after the import.
         banco.db().detach();
-        const fs::path copia = trab / "COPIA.FDB";
-        fs::copy_file(banco.arquivo(), copia, fs::copy_options::overwrite_existing);
-        const double motor = motorSozinho(copia, cnes, m, registros);
-        fs::remove(copia);
+        const fs::path antes = trab / "ANTES.FDB", copia = trab / "COPIA.FDB";
+        fs::copy_file(banco.arquivo(), antes, fs::copy_options::overwrite_existing);
+        const Taxa motor1 = motorNaCopia(antes, copia, cnes, m, registros);
         banco.db().ensureAttached();
 
         Silencioso driver;
@@ -249,18 +281,25 @@ int main(int argc, char** argv) {
         op.textoCompetencia = cmpt.substr(4, 2) + "/" + cmpt.substr(0, 4);
         op.competencia = cmpt;
         op.arquivos = zips;
+        const double cpu0 = segundosCpu();
         auto t0 = Relogio::now();
         const ResultadoImportacao r = ImportaRemessas(banco.db(), driver, op);
-        const double importacao = double(porMes) / segundos(t0);
+        const Taxa importacao{double(porMes) / segundos(t0), double(porMes) / (segundosCpu() - cpu0)};
         fs::remove_all(gerados);
         if (!r.concluida || r.contadores.importados != estabelecimentos) {
             std::fprintf(stderr, "a importação do mês %s não terminou: %d importadas, %d com erros\n",
                          cmpt.c_str(), r.contadores.importados, r.contadores.comErros);
             return 1;
         }
-        razoes.push_back(importacao / motor);
-        std::printf("%-4d %-7s %14.0f %14.0f %8.2f %12.0f\n", m + 1, cmpt.c_str(), importacao, motor,
-                    razoes.back(), double(fs::file_size(banco.arquivo())) / (1024.0 * 1024.0));
+
+        const Taxa motor2 = motorNaCopia(antes, copia, cnes, m, registros);
+        fs::remove(antes);
+        const Taxa motor{(motor1.relogio + motor2.relogio) / 2, (motor1.cpu + motor2.cpu) / 2};
+        razoes.push_back(importacao.relogio / motor.relogio);
+        razoesCpu.push_back(importacao.cpu / motor.cpu);
+        std::printf("%-4d %-7s %12.0f %10.0f %6.2f   %12.0f %10.0f %6.2f %9.0f\n", m + 1, cmpt.c_str(),
+                    importacao.relogio, motor.relogio, razoes.back(), importacao.cpu, motor.cpu,
+                    razoesCpu.back(), double(fs::file_size(banco.arquivo())) / (1024.0 * 1024.0));
         std::fflush(stdout);
     }
     defineRelogio({});
@@ -269,8 +308,9 @@ int main(int argc, char** argv) {
                 banco.valor("select count(*) from tb_a_consolidado").c_str(),
                 banco.valor("select count(*) from tb_paciente").c_str());
     if (razoes.empty()) return 0;
-    const double primeira = razoes.front(), ultima = razoes.back();
     std::printf("razão do último mês: %.2f (meta >= 0.85); em relação à do primeiro: %.2f (meta >= 0.90)\n",
-                ultima, ultima / primeira);
+                razoes.back(), razoes.back() / razoes.front());
+    std::printf("o mesmo em tempo de CPU: %.2f; em relação à do primeiro: %.2f\n", razoesCpu.back(),
+                razoesCpu.back() / razoesCpu.front());
     return 0;
 }

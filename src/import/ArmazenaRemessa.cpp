@@ -47,8 +47,10 @@ bool foraDosDados(const std::exception& e) {
 
 enum class ClasseCns { Vazio, Valido, Outro };
 
-// Medical record numbers asked at a time.
-constexpr std::size_t kLoteProntuarios = 250;
+// Medical record numbers asked at a time. The engine joins the answers of the look-ups of one
+// statement at a cost that grows faster than their number: measured here, lots of about sixteen
+// cost half as much as lots of a few hundred, and a statement per number twice as much again.
+constexpr std::size_t kLoteProntuarios = 16;
 
 std::string nomeProntuario(std::size_t i) {
     return "p" + std::to_string(i);

@@ -80,6 +80,14 @@ protected:
             "NU_SEQ_ID_INTERNACAO, NU_SEQ_ID_PACIENTE, NU_CMPT) values ('2000016201202', '2012-03-10 "
             "10:00:00', "
             "'2000016', 'PR0001', '27022012', '02032012', '0303140151', '2', '1', '02', 900, 900, '201202')");
+        // The same patient's consultation on 1 March, stored under another batch number.
+        db().execute(
+            "insert into tb_internacao (NU_REMESSA, DT_GERACAO_REMESSA, CO_CNES, NU_PRONTUARIO, "
+            "DT_INTERNACAO, "
+            "DT_SAIDA, CO_PROCED_REALIZADO, CO_FONTE_REMUNERA, NU_QUANTIDADE, CO_MODALIDADE, "
+            "NU_SEQ_ID_INTERNACAO, NU_SEQ_ID_PACIENTE, NU_CMPT) values ('OUTRAREMESSA1', '2012-03-10 "
+            "10:00:00', "
+            "'2000016', 'PR0001', '01032012', '01032012', '0301010072', '2', '1', '01', 901, 900, '201203')");
         db().execute("update tb_controle set valor = 10000");
     }
 };
@@ -97,7 +105,11 @@ TEST_F(ArmazenaHistorico, LoteLeSoOQueSeusRegistrosEncontram) {
                       .com(CampoRemessa::CNS, "")
                       .com(CampoRemessa::DataInternacao, "10032012")
                       .com(CampoRemessa::DataSaida, "12032012"))
-        .registro(AmbulatorialValido(kCmpt))
+        // The stored consultation again, on the batch's earliest date: the same attendance.
+        .registro(AmbulatorialValido(kCmpt)
+                      .com(CampoRemessa::DataInternacao, "01032012")
+                      .com(CampoRemessa::DataSaida, "01032012"))
+        .registro(AmbulatorialValido(kCmpt).com(CampoRemessa::FonteRemuneracao, "3"))  // another source
         .registro(ConsolidadoValido(kCmpt))
         .registro(ConsolidadoValido(kCmpt).com(CampoRemessa::FonteRemuneracao, "3"));
 
@@ -117,7 +129,8 @@ TEST_F(ArmazenaHistorico, LoteLeSoOQueSeusRegistrosEncontram) {
     }
 
     // The stored patient is found again (its address brought up to date, no new row), the first
-    // stay overlaps the stored one and is left out, the rest are stored.
+    // stay overlaps the stored one and the first consultation equals the stored one: both are left
+    // out, the rest are stored.
     EXPECT_EQ(conta("tb_paciente", "nu_prontuario = 'PR0001'"), 1);
     EXPECT_EQ(valor("select trim(ds_logradouro) from tb_paciente where nu_seq_id_paciente = 900"),
               "RUA DAS FLORES");
@@ -127,10 +140,12 @@ TEST_F(ArmazenaHistorico, LoteLeSoOQueSeusRegistrosEncontram) {
             "as varchar(200)) from (select * from tb_internacao where nu_remessa = '" +
             g.remessa() + "' order by nu_seq_id_internacao)"),
         "PR0001:10032012:900,PR0002:10032012:10001,PR0001:05032012:900");
+    EXPECT_EQ(valor("select trim(co_fonte_remunera) from tb_internacao where nu_seq_id_internacao = 10003"),
+              "3");
     EXPECT_EQ(conta("tb_a_consolidado", "nu_remessa = '" + g.remessa() + "'"), 2);
     ASSERT_EQ(protocolos_.dados.size(), 1u);
     EXPECT_EQ(protocolos_.dados[0].internacoes, 2);
-    EXPECT_EQ(protocolos_.dados[0].ambulatoriais, 1);
+    EXPECT_EQ(protocolos_.dados[0].ambulatoriais, 2);  // with the stored consultation of the month
     EXPECT_EQ(protocolos_.dados[0].consolidados, 20);
     EXPECT_EQ(protocolos_.dados[0].totalImportado, 5);
 }
