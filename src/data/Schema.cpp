@@ -223,9 +223,27 @@ const std::vector<std::string>& statementsForNewDatabase() {
     return statements;
 }
 
+const std::vector<IndiceConsulta>& indicesDeConsulta() {
+    static const std::vector<IndiceConsulta> indices = {
+        // The equal-consolidated check and the batch statistics.
+        {"IDX_TB_A_CONSOLIDADO_CNES_CMPT", "TB_A_CONSOLIDADO", "CO_CNES, DT_COMPETENCIA"},
+        {"IDX_TB_INTERNACAO_CNES_CMPT", "TB_INTERNACAO", "CO_CNES, NU_CMPT"},
+        // The batch-control rows of a batch number, an establishment's month, a batch's figures.
+        {"IDX_TB_ESTAGIO_REMESSA_REMESSA", "TB_ESTAGIO_REMESSA", "NU_REMESSA"},
+        {"IDX_TB_ESTAGIO_HOSP_CNES_CMPT", "TB_ESTAGIO_REMESSA_HOSP", "CO_CNES, DT_COMPETENCIA"},
+        {"IDX_TB_ESTATISTICA_REMESSA", "TB_REMESSA_ESTATISTICA", "NU_REMESSA"},
+    };
+    return indices;
+}
+
+std::string criaIndice(const IndiceConsulta& i) {
+    return std::string("CREATE INDEX ") + i.nome + " ON " + i.tabela + " (" + i.colunas + ")";
+}
+
 void createObjects(Database& db) {
     // Tables must be committed before views and rows can use them.
     for (const auto& sql : statementsForNewDatabase()) db.execute(sql);
+    for (const auto& i : indicesDeConsulta()) db.execute(criaIndice(i));
 }
 
 }  // namespace velt::schema

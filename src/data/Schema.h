@@ -8,9 +8,22 @@ class Database;
 
 namespace schema {
 
-// Statements that build a new database in its final shape: tables, indexes, views, counters
-// and the rows delivered with it, in the order they must run.
+// Statements that build the tables, their first indexes, views, counters and the rows delivered
+// with a database, in the order they must run: the shape databases of every version share.
 const std::vector<std::string>& statementsForNewDatabase();
+
+// The indexes the import's questions about stored rows need beyond those first ones (the batch's
+// establishment and competência, a batch number), so that they read only the rows they are about
+// however many months the database holds. A new database gets them from createObjects(), an older
+// one from the upgrade. Named IDX_ + table + columns within the engine's 31 characters: CNES for
+// CO_CNES, CMPT for a competência column, REMESSA for NU_REMESSA.
+struct IndiceConsulta {
+    const char* nome;
+    const char* tabela;
+    const char* colunas;  // in parentheses' order, comma-separated
+};
+const std::vector<IndiceConsulta>& indicesDeConsulta();
+std::string criaIndice(const IndiceConsulta& indice);
 
 // View definitions, shared by a new database and the upgrade of an older one.
 extern const char* const kViewRegistros1;
@@ -20,7 +33,7 @@ extern const char* const kViewTotalDiasCnes;
 extern const char* const kViewTotalConsolidado;
 extern const char* const kViewTotalModalidade;
 
-// Creates the tables, views and delivered rows in an empty, attached database.
+// Creates the tables, views, delivered rows and every index in an empty, attached database.
 void createObjects(Database& db);
 
 }  // namespace schema

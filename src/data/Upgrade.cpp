@@ -1,8 +1,10 @@
 #include "data/Upgrade.h"
 
 #include <functional>
+#include <set>
 #include <string>
 
+#include "common/Texto.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 
@@ -26,6 +28,7 @@ public:
                                   " and RDB$RELATION_NAME= :tab")) {}
 
     void grupoA(Driver& driver);
+    void indicesDeConsulta();
     void grupoB();
 
 private:
@@ -128,6 +131,32 @@ void Upgrade::grupoA(Driver& driver) {
     if (!hasRelation("TOTALREG")) run(schema::kViewTotalReg);
 }
 
+// The import's look-up indexes, each created when missing. A table whose first indexes the
+// probes above create when it has no index at all gets its look-up index only once it has another
+// one: alone, it would pass for those indexes and they would never be created. A creation that
+// fails (the table in use by another workstation) is tried again at the next start; until then
+// only the import's speed suffers.
+void Upgrade::indicesDeConsulta() {
+    std::set<std::string, std::less<>> presentes;
+    {
+        auto c =
+            db_.prepare("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$INDEX_NAME STARTING WITH 'IDX_'")
+                .open(probes_);
+        while (c.next()) presentes.emplace(aparaDireita(c.text(0)));
+    }
+    for (const auto& indice : schema::indicesDeConsulta()) {
+        if (presentes.count(indice.nome)) continue;
+        const std::string tabela = indice.tabela;
+        const bool primeirosIndices = tabela == "TB_PACIENTE" || tabela == "TB_INTERNACAO" ||
+                                      tabela == "TB_A_CONSOLIDADO" || tabela == "TB_MOVIMENTO";
+        if (primeirosIndices && !hasIndex(indice.tabela)) continue;
+        try {
+            run(schema::criaIndice(indice));
+        } catch (const DatabaseError&) {
+        }
+    }
+}
+
 void Upgrade::grupoB() {
     // Each guarded step ends silently on a failure; the next step runs.
     auto guarded = [](const std::function<void()>& step) {
@@ -188,7 +217,10 @@ void Upgrade::grupoB() {
 bool AtualizaEsquema(Database& db, Driver& driver) {
     try {
         Upgrade upgrade(db);
-        if (db.attached()) upgrade.grupoA(driver);
+        if (db.attached()) {
+            upgrade.grupoA(driver);
+            upgrade.indicesDeConsulta();
+        }
         upgrade.grupoB();
         return true;
     } catch (const UpgradeStopped&) {

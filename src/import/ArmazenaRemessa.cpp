@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 #include "common/Cp1252.h"
 #include "common/Driver.h"
@@ -51,6 +52,27 @@ bool foraDosDados(const std::exception& e) {
 }
 
 enum class ClasseCns { Vazio, Valido, Outro };
+
+// Medical record numbers asked at a time. The engine joins the answers of the look-ups of one
+// statement at a cost that grows faster than their number: measured here, lots of about sixteen
+// cost half as much as lots of a few hundred, and a statement per number twice as much again.
+constexpr std::size_t kLoteProntuarios = 16;
+
+std::string nomeProntuario(std::size_t i) {
+    return "p" + std::to_string(i);
+}
+
+// The rows of one lot of medical record numbers of the establishment. Each pair is its own
+// condition so that each is one look-up on both leading columns of the index that starts with
+// (CO_CNES, NU_PRONTUARIO): written as an IN list, the engine would walk the whole establishment
+// in one of its indexes instead.
+std::string loteProntuarios() {
+    std::string lista;
+    for (std::size_t i = 0; i < kLoteProntuarios; ++i)
+        lista += (i ? " or " : "") + std::string("(co_cnes = :cnes and nu_prontuario = :") +
+                 nomeProntuario(i) + ")";
+    return "(" + lista + ")";
+}
 
 ClasseCns classe(std::string_view cns, bool nulo) {
     if (nulo || cns.empty()) return ClasseCns::Vazio;
@@ -170,16 +192,23 @@ ArmazenaRemessa::ArmazenaRemessa(Database& db, Driver& driver)
       selControle_(db.prepare("select valor from tb_controle where campo = :campo")),
       travaControle_(db.prepare("select valor from tb_controle where campo = :campo with lock")),
       updControle_(db.prepare("update tb_controle set valor = :seq where campo = :campo")),
-      delInternacao_(db.prepare("delete from tb_internacao where co_cnes = :cnes and nu_remessa = :rem")),
+      // The batch number alone finds the rows; the CNES is only checked on them (through an index
+      // it would walk the establishment's whole history).
+      delInternacao_(
+          db.prepare("delete from tb_internacao where co_cnes || '' = :cnes and nu_remessa = :rem")),
       delConsolidado_(
-          db.prepare("delete from tb_a_consolidado where co_cnes = :cnes and nu_remessa = :rem ")),
-      selPacientes_(
-          db.prepare("select NU_SEQ_ID_PACIENTE, NU_CNS, NU_PRONTUARIO, DT_NASC_PACIENTE, NO_PACIENTE, "
-                     "CO_SEXO from tb_paciente where co_cnes = :cnes")),
-      selInternacoes_(
-          db.prepare("select NU_SEQ_ID_PACIENTE, NU_PRONTUARIO, CO_MODALIDADE, CO_PROCED_REALIZADO, "
-                     "CO_FONTE_REMUNERA, DT_INTERNACAO, DT_SAIDA from tb_internacao "
-                     "where co_cnes = :cnes")),
+          db.prepare("delete from tb_a_consolidado where co_cnes || '' = :cnes and nu_remessa = :rem ")),
+      selPacientes_(db.prepare("select NU_SEQ_ID_PACIENTE, NU_CNS, NU_PRONTUARIO, DT_NASC_PACIENTE, "
+                               "NO_PACIENTE, CO_SEXO from tb_paciente where " +
+                               loteProntuarios())),
+      // A stored attendance can overlap a record only when its discharge is not before the
+      // record's admission or discharge: those ending before the batch's earliest date are left.
+      selInternacoes_(db.prepare("select NU_SEQ_ID_PACIENTE, NU_PRONTUARIO, CO_MODALIDADE, "
+                                 "CO_PROCED_REALIZADO, CO_FONTE_REMUNERA, DT_INTERNACAO, DT_SAIDA from "
+                                 "tb_internacao where " +
+                                 loteProntuarios() +
+                                 " and (substring(dt_saida from 5 for 4)||substring(dt_saida from 3 for "
+                                 "2)||substring(dt_saida from 1 for 2)) >= :desde")),
       totInternacoes_(db.prepare("select count(*) as TOTREG from tb_internacao where nu_remessa = :remessa")),
       // Each of the two tables is read once for its figures: the month's individual rows of the
       // establishment for the ambulatory sum and the hospitalisation count, its consolidated rows
@@ -260,8 +289,18 @@ void ArmazenaRemessa::novaInternacao(std::int64_t seq, std::string_view pront, s
     primeiro = static_cast<std::uint32_t>(internacoes_.size() - 1);
 }
 
-void ArmazenaRemessa::carregaIndices(Transaction& tx, const std::string& cnes) {
+void ArmazenaRemessa::carregaIndices(Transaction& tx, const std::string& cnes, const Alcance& alcance) {
     liberaIndices();
+    // One lot of the batch's medical record numbers bound to `st`; the places left over repeat the
+    // first number, which changes nothing in the answer.
+    auto lote = [&](Statement& st, std::size_t inicio) {
+        st.bind("cnes", cnes);
+        for (std::size_t i = 0; i < kLoteProntuarios; ++i) {
+            const std::size_t k = inicio + i < alcance.prontuarios.size() ? inicio + i : inicio;
+            st.bind(nomeProntuario(i), alcance.prontuarios[k]);
+        }
+        return st.open(tx);
+    };
     {
         // Each key's patients newest first, those of one number in the order the server gives them.
         struct Lido {
@@ -270,15 +309,19 @@ void ArmazenaRemessa::carregaIndices(Transaction& tx, const std::string& cnes) {
             std::optional<std::string> cns;
         };
         std::vector<Lido> lidos;
-        Cursor c = selPacientes_.bind("cnes", cnes).open(tx);
-        while (c.next()) {
-            if (c.isNull("NU_SEQ_ID_PACIENTE") || c.isNull("CO_SEXO")) continue;  // never equal on the server
-            lidos.push_back(Lido{indice_.chave(chave({c.text("NU_PRONTUARIO"), c.text("DT_NASC_PACIENTE"),
-                                                      c.text("NO_PACIENTE"), c.text("CO_SEXO")})),
-                                 c.integer("NU_SEQ_ID_PACIENTE"), opcional(c, "NU_CNS")});
+        for (std::size_t inicio = 0; inicio < alcance.prontuarios.size(); inicio += kLoteProntuarios) {
+            Cursor c = lote(selPacientes_, inicio);
+            while (c.next()) {
+                if (c.isNull("NU_SEQ_ID_PACIENTE") || c.isNull("CO_SEXO"))
+                    continue;  // never equal on the server
+                lidos.push_back(Lido{indice_.chave(chave({c.text("NU_PRONTUARIO"), c.text("DT_NASC_PACIENTE"),
+                                                          c.text("NO_PACIENTE"), c.text("CO_SEXO")})),
+                                     c.integer("NU_SEQ_ID_PACIENTE"), opcional(c, "NU_CNS")});
+            }
         }
         // Chained from the oldest, each new one first: the newest ends up first, and of two rows
-        // with one number the one the server gave first stays ahead.
+        // with one number the one the server gave first stays ahead. The rows of one key all come
+        // from one lot, since they share its medical record number.
         std::vector<std::size_t> ordem(lidos.size());
         for (std::size_t i = 0; i < ordem.size(); ++i) ordem[i] = ordem.size() - 1 - i;
         std::stable_sort(ordem.begin(), ordem.end(),
@@ -289,8 +332,9 @@ void ArmazenaRemessa::carregaIndices(Transaction& tx, const std::string& cnes) {
             novoPaciente(indice_.numero(l.chave), l.seq, vista(l.cns));
         }
     }
-    {
-        Cursor c = selInternacoes_.bind("cnes", cnes).open(tx);
+    for (std::size_t inicio = 0; inicio < alcance.prontuarios.size(); inicio += kLoteProntuarios) {
+        selInternacoes_.bind("desde", alcance.desde);
+        Cursor c = lote(selInternacoes_, inicio);
         while (c.next()) {
             if (c.isNull("NU_SEQ_ID_PACIENTE")) continue;
             if (c.isNull("CO_MODALIDADE")) continue;  // no query of the overlap check can match it
@@ -354,6 +398,26 @@ void ArmazenaRemessa::armazena(Transaction& tx, CopiaEstagio& estagiados, const 
         }
         return r;
     }();
+    // A first reading gathers what of the stored rows the records can meet.
+    Alcance alcance;
+    {
+        std::set<std::string, std::less<>> prontuarios;
+        bool primeira = true;
+        const auto data = [&](CampoRemessa c) {
+            std::string d = dataInvertida(estagiados[c]);
+            if (primeira || comparaTexto(d, alcance.desde) < 0) alcance.desde = std::move(d);
+            primeira = false;
+        };
+        estagiados.releitura();
+        while (estagiados.proxima()) {
+            const std::string_view tipo = estagiados[CampoRemessa::TipoRegistro];
+            if (tipo != "2" && tipo != "4") continue;
+            data(CampoRemessa::DataInternacao);
+            data(CampoRemessa::DataSaida);
+            prontuarios.emplace(aparaDireita(estagiados[CampoRemessa::Prontuario]));
+        }
+        alcance.prontuarios.assign(prontuarios.begin(), prontuarios.end());
+    }
     estagiados.releitura();
     armazenaLinhas(
         tx,
@@ -364,15 +428,15 @@ void ArmazenaRemessa::armazena(Transaction& tx, CopiaEstagio& estagiados, const 
                                                       : estagiados[static_cast<CampoRemessa>(campo[k])];
             return true;
         },
-        cnes, remessa, geracao, numeracao);
+        alcance, cnes, remessa, geracao, numeracao);
 }
 
 template <class Proxima>
-void ArmazenaRemessa::armazenaLinhas(Transaction& tx, Proxima&& proxima, const std::string& cnes,
-                                     const std::string& remessa, const DataHora& geracao,
-                                     Numeracao& numeracao) {
+void ArmazenaRemessa::armazenaLinhas(Transaction& tx, Proxima&& proxima, const Alcance& alcance,
+                                     const std::string& cnes, const std::string& remessa,
+                                     const DataHora& geracao, Numeracao& numeracao) {
     pacientesInseridos_ = internacoesInseridas_ = consolidadosInseridos_ = 0;
-    carregaIndices(tx, cnes);
+    carregaIndices(tx, cnes, alcance);
     pacLido_ = leControle(tx, "SEQ_PAC");
     intLido_ = leControle(tx, "SEQ_INT");
     seqPac_ = pacBase_ = std::max(pacLido_, numeracao.paciente);

@@ -29,8 +29,12 @@ struct EstatisticaRemessa {
 // Stores the staged rows of an accepted batch: patients, hospitalisations and ambulatory
 // attendances, consolidated counts. Everything runs inside the caller's transaction. Patient
 // matching, overlap checks and the equal-consolidated check answer from in-memory indexes of
-// the establishment's stored rows, loaded once per batch and kept up to date as rows are
-// stored, so rows stored earlier in the same file take part exactly as on the server.
+// the stored rows the batch's records can meet (the establishment's patients of the batch's
+// medical record numbers, their attendances that end on or after the batch's earliest date, the
+// consolidated counts of the batch's establishment and competência), read through the tables'
+// indexes in a few queries per batch and kept up to date as rows are stored, so rows stored
+// earlier in the same file take part exactly as on the server, and a batch costs the same
+// however many months the database holds.
 // The TB_CONTROLE numbers are read once per batch and written back once with their final value.
 // Another import (another workstation on the same server) took TB_CONTROLE numbers while this
 // batch was being stored: the batch's numbers are not its own and it must be stored again.
@@ -97,12 +101,18 @@ private:
         std::optional<std::string> procedimento, fonte, operadora;  // without trailing blanks
     };
     struct Registro;
+    // What of the stored rows a batch's records can meet: their medical record numbers (distinct,
+    // without trailing blanks) and the earliest of their admission and discharge dates (YYYYMMDD).
+    struct Alcance {
+        std::vector<std::string> prontuarios;
+        std::string desde;
+    };
 
     // Stores the rows that `proxima` gives one at a time (the staged columns in a fixed order).
     template <class Proxima>
-    void armazenaLinhas(Transaction& tx, Proxima&& proxima, const std::string& cnes,
+    void armazenaLinhas(Transaction& tx, Proxima&& proxima, const Alcance& alcance, const std::string& cnes,
                         const std::string& remessa, const DataHora& geracao, Numeracao& numeracao);
-    void carregaIndices(Transaction& tx, const std::string& cnes);
+    void carregaIndices(Transaction& tx, const std::string& cnes, const Alcance& alcance);
     void passoPaciente(Transaction& tx, const Registro& r);
     void passoInternacao(Transaction& tx, const Registro& r, const std::string& remessa,
                          const DataHora& geracao);

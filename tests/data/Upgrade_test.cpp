@@ -127,6 +127,31 @@ TEST(UpgradeTest, PrimaryKeysOnAttendanceTablesGiveWayToIndexesOnTheSecondStart)
     EXPECT_EQ(test::formaDoBanco(*db), formaNova());
 }
 
+TEST(UpgradeTest, LookupIndexesReachAnOlderDatabaseWithRowsOnItsFirstStart) {
+    TempDir dir;
+    auto arquivo = dir / "antigo.fdb";
+    bancoAntigo(arquivo, [](const std::string& sql) { return sql; },
+                {"insert into tb_internacao (NU_REMESSA, DT_GERACAO_REMESSA, CO_CNES, NU_PRONTUARIO, "
+                 "DT_INTERNACAO, NU_CMPT) values ('2000016201203', '2012-04-02 08:30:00', '2000016', 'PR1', "
+                 "'01032012', '201203')",
+                 "insert into tb_a_consolidado values ('2000016201203', '2012-04-02 08:30:00', '2000016', "
+                 "'201203', '0301010072', '10', '2', '')",
+                 "insert into tb_estagio_remessa values ('2000016201203', '2012-04-02 08:30:00', "
+                 "'2012-04-03 08:30:00', '201203', '1')"})
+        ->detach();
+    {
+        auto db = Database::attach(test::embedded(arquivo));
+        EXPECT_FALSE(contem(test::formaDoBanco(*db), "IDX_"));
+    }
+    ScriptedDriver driver;
+    ASSERT_TRUE(inicia(arquivo, driver));
+    EXPECT_TRUE(driver.mensagens.empty());
+    auto db = Database::attach(test::embedded(arquivo));
+    const std::string forma = test::formaDoBanco(*db);
+    EXPECT_EQ(forma, formaNova());
+    for (const auto& indice : schema::indicesDeConsulta()) EXPECT_TRUE(contem(forma, indice.nome)) << forma;
+}
+
 TEST(UpgradeTest, OldRegistrosViewsAreReplaced) {
     TempDir dir;
     auto arquivo = dir / "antigo.fdb";
