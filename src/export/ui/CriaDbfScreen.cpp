@@ -61,6 +61,8 @@ QTableView* novaGrade(QWidget* pai, const char* nome, QAbstractItemModel* modelo
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->verticalHeader()->setDefaultSectionSize(20);
+    // Wide enough for every column's title: the rows arrive later and are not measured.
+    g->resizeColumnsToContents();
     return g;
 }
 

@@ -37,6 +37,8 @@ TFrm_Rel_PacienteDia::TFrm_Rel_PacienteDia(QWidget* pai) : QDialog(pai) {
     l->addLayout(f);
     l->addWidget(BtnImprimir, 0, Qt::AlignRight);
     connect(BtnImprimir, &QPushButton::clicked, this, [this] { BtnImprimirClick(); });
+    // Room for the whole title in the window's frame, beside its buttons.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
 }
 
 void TFrm_Rel_PacienteDia::BtnImprimirClick() {
