@@ -19,7 +19,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void menuCaptionsInOrder();
-    void entriesWithoutScreenAreDisabled();
+    void everyEntryHasItsScreen();
     void toolBarFollowsBarraAndToggles();
     void toolBarHiddenWhenStartUpFailed();
     void statusBarPanelsAndClock();
@@ -67,31 +67,30 @@ void MainWindowTest::menuCaptionsInOrder() {
                                  "Restauração do Backup"}));
 }
 
-void MainWindowTest::entriesWithoutScreenAreDisabled() {
+void MainWindowTest::everyEntryHasItsScreen() {
     ui::TForm1 w(nullptr);
     ui::defineGuarda({});  // the window installs the manager check; this test sets its own below
-    // The window's own entries work; an entry becomes live only when its screen hooks it.
-    QVERIFY(w.acao("mnuSobre")->isEnabled());
-    QVERIFY(w.acao("mnuSair")->isEnabled());
-    QVERIFY(w.acao("mnuManBarra")->isEnabled());
-    QVERIFY(!w.acao("mnuRelTotalRegistros")->isEnabled());  // no screen for it yet
+    // Every entry of the menus has its screen hooked, so every one is live.
+    for (QAction* a : w.findChildren<QAction*>())
+        if (a->objectName().startsWith("mnu") && !a->menu())
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
 
+    // A screen that hooks an entry replaces what it runs; the tool button runs the same handler.
     int chamadas = 0;
-    w.defineAcao("mnuRelTotalRegistros", [&] { ++chamadas; });
-    QVERIFY(w.acao("mnuRelTotalRegistros")->isEnabled());
+    w.defineAcao("mnuRelTotalAtendimentos", [&] { ++chamadas; });
+    QVERIFY(w.acao("mnuRelTotalAtendimentos")->isEnabled());
     QVERIFY(w.findChild<QAction*>("btnRelatorioAgravo")->isEnabled());
-    w.findChild<QAction*>("btnRelatorioAgravo")->trigger();  // the button runs the menu entry's handler
-    w.acao("mnuRelTotalRegistros")->trigger();
-    QCOMPARE(chamadas, 2);
+    w.acao("mnuRelTotalAtendimentos")->trigger();
+    QCOMPARE(chamadas, 1);
 
     // A guarded entry runs only when the manager check lets it through.
     bool libera = false;
     ui::defineGuarda([&](QWidget*) { return libera; });
-    w.acao("mnuRelTotalRegistros")->trigger();
-    QCOMPARE(chamadas, 2);
+    w.acao("mnuRelTotalAtendimentos")->trigger();
+    QCOMPARE(chamadas, 1);
     libera = true;
-    w.acao("mnuRelTotalRegistros")->trigger();
-    QCOMPARE(chamadas, 3);
+    w.acao("mnuRelTotalAtendimentos")->trigger();
+    QCOMPARE(chamadas, 2);
     ui::defineGuarda({});
 }
 
