@@ -65,11 +65,13 @@ std::string altaConsolidado(bool comCnes, bool comCompetencia) {
            filtro(comCnes, comCompetencia, "dt_competencia") + " group by co_fonte_remunera";
 }
 
+// The CNES has passed its check digit, so it is seven digits and matching it is an equality, which
+// the index on the establishment serves; the competência is a pattern (year, then month or any).
 const char* const kQuantidadeInternacao =
     "Select TBI.CO_CNES, TBI.NU_CMPT, SUM(CAST (TBI.NU_QUANTIDADE AS INTEGER)) AS QUANTIDADE,  "
     "TBF.DS_FONTE_REMUNERA, TBI.CO_FONTE_REMUNERA FROM TB_INTERNACAO TBI  LEFT JOIN TB_FONTE_REMUNERACAO TBF "
     "ON "
-    "TBI.CO_FONTE_REMUNERA = TBF.CO_FONTE_REMUNERA  WHERE TBI.CO_CNES like :cnes AND TBI.NU_CMPT LIKE :cmpt "
+    "TBI.CO_FONTE_REMUNERA = TBF.CO_FONTE_REMUNERA  WHERE TBI.CO_CNES = :cnes AND TBI.NU_CMPT LIKE :cmpt "
     "GROUP BY TBI.CO_CNES, TBI.NU_CMPT, TBF.DS_FONTE_REMUNERA, TBI.CO_FONTE_REMUNERA  ORDER BY TBI.NU_CMPT, "
     "TBI.CO_FONTE_REMUNERA ";
 
@@ -78,7 +80,7 @@ const char* const kQuantidadeConsolidado =
     "QUANTIDADE,  "
     "TBC.CO_FONTE_REMUNERA, TBF.DS_FONTE_REMUNERA FROM TB_A_CONSOLIDADO TBC  LEFT JOIN TB_FONTE_REMUNERACAO "
     "TBF "
-    "ON TBC.CO_FONTE_REMUNERA = TBF.CO_FONTE_REMUNERA  WHERE TBC.CO_CNES like :cnes AND TBC.DT_COMPETENCIA "
+    "ON TBC.CO_FONTE_REMUNERA = TBF.CO_FONTE_REMUNERA  WHERE TBC.CO_CNES = :cnes AND TBC.DT_COMPETENCIA "
     "LIKE "
     ":cmpt GROUP BY TBC.CO_CNES, TBC.DT_COMPETENCIA, TBC.CO_FONTE_REMUNERA, TBF.DS_FONTE_REMUNERA   ORDER BY "
     "TBC.DT_COMPETENCIA, TBC.CO_FONTE_REMUNERA ";

@@ -52,18 +52,30 @@ FiltroCnes EscolheFiltroCnes(std::string_view edtCnes, std::string_view mkeCmpt,
 
 namespace sql_totais_cnes {
 
-// The CNES's total is a window over the rows the filter keeps: over every competência of the CNES
-// when no competência is given, over the competência's rows otherwise.
+// The rows of the view REGISTROS1, written over its tables so the CNES and competência restrict
+// each table before it is grouped; the CNES's total is a window over the rows the filter keeps:
+// over every competência of the CNES when no competência is given, over the competência's rows
+// otherwise.
 std::string totais(bool comCnes, bool comCompetencia) {
-    std::string sql =
-        "select cnes, cmpt, modalidade, qtd, sum(qtd) over (partition by cnes) as total from registros1";
-    if (comCnes && comCompetencia)
-        sql += " where cnes = :cnes and cmpt = :cmpt";
-    else if (comCnes)
-        sql += " where cnes = :cnes";
-    else if (comCompetencia)
-        sql += " where cmpt = :cmpt";
-    return sql + " order by cnes, cmpt, modalidade";
+    auto onde = [&](const char* colunaCmpt, const char* modalidades) {
+        std::string w;
+        auto e = [&](const std::string& c) { w += (w.empty() ? " where " : " and ") + c; };
+        if (modalidades) e(modalidades);
+        if (comCnes) e("co_cnes = :cnes");
+        if (comCompetencia) e(std::string(colunaCmpt) + " = :cmpt");
+        return w;
+    };
+    // Individual records of both modalities in one pass, told apart as the view does (a numeric
+    // comparison of the modality).
+    return "select cnes, cmpt, modalidade, qtd, sum(qtd) over (partition by cnes) as total from (\n"
+           " select co_cnes as cnes, nu_cmpt as cmpt,\n"
+           "  case when co_modalidade = 01 then 'AMB.  IND.' else 'INTERNACAO' end as modalidade, count(*) "
+           "as qtd\n"
+           "  from tb_internacao" +
+           onde("nu_cmpt", "(co_modalidade = 01 or co_modalidade = 02)") +
+           " group by 1, 2, 3\n"
+           " union all select co_cnes, dt_competencia, 'AMB. CONS.', count(*) from tb_a_consolidado" +
+           onde("dt_competencia", nullptr) + " group by 1, 2)\norder by cnes, cmpt, modalidade";
 }
 
 // One pass over each table: the individual records summed by modality, the consolidated ones by

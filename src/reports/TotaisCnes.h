@@ -37,9 +37,10 @@ struct LinhaTotalCnes {
     std::int64_t total = 0;
 };
 
-// The totals search: the rows of REGISTROS1 restricted by the filter's CNES and competência, each
-// with the sum of its CNES's quantities over the competência searched (over every competência when
-// none is given). Ordered by CNES, competência and kind. The view TOTALREG is left untouched.
+// The totals search: the rows of the view REGISTROS1 (read from its tables) restricted by the filter's CNES
+// and competência, each with the sum of its CNES's quantities over the competência searched (over every
+// competência when none is given). Ordered by CNES, competência and kind. The view TOTALREG is left
+// untouched.
 std::vector<LinhaTotalCnes> TotaisPorCnes(Database& db, const FiltroCnes& filtro);
 
 // A row of the attendances per establishment.
