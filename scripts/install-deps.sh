@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-dejavu-core zip unzip xvfb xauth
   python3-dbfread  # an independent dBASE reader for the tests of the DBF export
+  python3-openpyxl  # an independent workbook reader for the tests of the reports' workbooks
   openbox  # a window manager for the screenshots of tests/telas/fotografa.sh
   clang-format
 )

@@ -19,7 +19,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void menuCaptionsInOrder();
-    void entriesWithoutScreenAreDisabled();
+    void everyEntryHasItsScreen();
     void toolBarFollowsBarraAndToggles();
     void toolBarHiddenWhenStartUpFailed();
     void statusBarPanelsAndClock();
@@ -67,15 +67,15 @@ void MainWindowTest::menuCaptionsInOrder() {
                                  "Restauração do Backup"}));
 }
 
-void MainWindowTest::entriesWithoutScreenAreDisabled() {
+void MainWindowTest::everyEntryHasItsScreen() {
     ui::TForm1 w(nullptr);
     ui::defineGuarda({});  // the window installs the manager check; this test sets its own below
-    // The window's own entries work; an entry becomes live only when its screen hooks it.
-    QVERIFY(w.acao("mnuSobre")->isEnabled());
-    QVERIFY(w.acao("mnuSair")->isEnabled());
-    QVERIFY(w.acao("mnuManBarra")->isEnabled());
-    QVERIFY(!w.acao("mnuRelTotalAtendimentos")->isEnabled());  // no screen for it yet
+    // Every entry of the menus has its screen hooked, so every one is live.
+    for (QAction* a : w.findChildren<QAction*>())
+        if (a->objectName().startsWith("mnu") && !a->menu())
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
 
+    // A screen that hooks an entry replaces what it runs.
     int chamadas = 0;
     w.defineAcao("mnuRelTotalAtendimentos", [&] { ++chamadas; });
     QVERIFY(w.acao("mnuRelTotalAtendimentos")->isEnabled());

@@ -1,0 +1,356 @@
+// The totals, attendance and source-of-payment screens on the offscreen platform, found by their
+// component names, over a database filled by the establishment import.
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include "common/SenhaZip.h"
+#include "data/DataModule.h"
+#include "fixtures/GeradorRemessa.h"
+#include "fixtures/ReferenciaMinima.h"
+#include "import/ImportaRemessa.h"
+#include "reports/PdfTexto.h"
+#include "reports/ui/FonteScreen.h"
+#include "reports/ui/Telas.h"
+#include "reports/ui/TotaisScreen.h"
+#include "support/ScriptedDriver.h"
+#include "support/TestDatabase.h"
+#include "support/ui/CaixasCapturadas.h"
+#include "support/ui/Componentes.h"
+
+using namespace velt;
+namespace fs = std::filesystem;
+using velt::test::filho;
+using namespace velt::test;
+
+namespace {
+
+// Closes the modal windows (the report preview) as they appear, noting their titles.
+class Atendente : public QObject {
+public:
+    QStringList titulos;
+    Atendente() {
+        timer_.setInterval(50);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m || m == dono) return;
+            if (auto* d = qobject_cast<QDialog*>(m)) {
+                titulos << d->windowTitle();
+                d->reject();
+            }
+        });
+        timer_.start();
+    }
+    QPointer<QWidget> dono;  // the screen under test, itself modal
+
+private:
+    QTimer timer_;
+};
+
+std::vector<fs::path> arquivosCom(const fs::path& pasta, const std::string& prefixo) {
+    std::vector<fs::path> r;
+    if (!fs::exists(pasta)) return r;
+    for (const auto& e : fs::directory_iterator(pasta))
+        if (e.path().filename().string().rfind(prefixo, 0) == 0) r.push_back(e.path());
+    return r;
+}
+
+}  // namespace
+
+class TotaisTelasTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestDatabase> banco_;
+    std::unique_ptr<test::TempDir> trab_;
+    std::unique_ptr<TDM> dm_;
+    test::MenuDeTeste menu_;
+
+    fs::path dirtrab() const { return trab_->path() / "trab"; }
+
+    // March 2012: the hospital with a hospitalisation, an ambulatory attendance and consolidated
+    // 10; the clinic with consolidated 7 only.
+    void importa() {
+        GeradorRemessa hosp(kCnesGerador, "201203");
+        hosp.registro(test::InternacaoValida("201203"))
+            .registro(test::AmbulatorialValido("201203"))
+            .registro(test::ConsolidadoValido("201203").com(CampoRemessa::Quantidade, "000010"));
+        GeradorRemessa clinica(kCnesSemUti, "201203");
+        clinica.registro(test::ConsolidadoValido("201203").com(CampoRemessa::Quantidade, "000007"));
+        fs::create_directories(trab_->path() / "origem");
+        OpcoesImportacao op;
+        op.textoCompetencia = "03/2012";
+        op.competencia = "201203";
+        for (auto* g : {&hosp, &clinica}) {
+            const fs::path zip = trab_->path() / "origem" / (g->remessa() + ".ZIP");
+            test::ZipaComLibzip(zip, {{g->nomeArquivo(), g->conteudo(), {}}}, kSenhaRemessa,
+                                test::DataLocal(2012, 4, 1, 8, 0, 0));
+            op.arquivos.push_back(zip);
+        }
+        test::ScriptedDriver driver;
+        const auto r = ImportaRemessas(banco_->db(), driver, op);
+        QCOMPARE(r.contadores.importados, 2);
+    }
+
+    template <typename T>
+    T* abreModal(const char* acao, Atendente& a, const std::function<void(T*)>& usa) {
+        T* achada = nullptr;
+        QTimer::singleShot(0, [&] {
+            achada = menu_.principal.findChild<T*>();
+            QPointer<T> aberta(achada);
+            a.dono = achada;
+            usa(achada);
+            if (aberta) aberta->reject();  // also when a check failed half-way
+        });
+        menu_.acoes.at(acao)();
+        return achada;
+    }
+
+private slots:
+    void initTestCase() {
+        defineRelogio([] { return DataHora{2012, 4, 15, 14, 30, 5, 0}; });
+        banco_ = std::make_unique<test::TestDatabase>();
+        trab_ = std::make_unique<test::TempDir>();
+        test::PreparaBancoImportacao(banco_->db(), dirtrab());
+        importa();
+        banco_->escreveVeltIni(trab_->path());
+        banco_->db().detach();
+        dm_ = std::make_unique<TDM>(trab_->path());
+        test::ScriptedDriver inicio;
+        QVERIFY(dm_->DataModuleCreate(inicio));
+        ui::defineDataModule(dm_.get());
+        ui::registraTelasRelatorios(menu_);
+        menu_.principal.show();
+    }
+    void cleanupTestCase() {
+        ui::defineDataModule(nullptr);
+        defineRelogio({});
+    }
+
+    void menuTemAsCincoTelas() {
+        for (const char* a : {"mnuRelTotalRegistros", "mnuRelTotalAtendimentos", "mnuRelFonteRemuAlta",
+                              "mnuRelAtendFonte", "mnuConsMovFonte"})
+            QVERIFY2(menu_.acoes.count(a), a);
+    }
+
+    void totaisPesquisaFaixasImpressaoEPlanilha() {
+        Atendente atendente;
+        abreModal<ui::Tfrm_Rel_Total>("mnuRelTotalRegistros", atendente, [&](ui::Tfrm_Rel_Total* t) {
+            QCOMPARE(t->windowTitle(), QString::fromUtf8("Total de registros por CNES"));
+            QCOMPARE(filho<QGroupBox*>(t, "RadioGroup1")->title(),
+                     QString::fromUtf8("Selecione o Tipo de Pesquisa"));
+            auto* cnes = filho<QLineEdit*>(t, "edtCnes");
+            auto* cmpt = filho<QLineEdit*>(t, "MkeCmpt");
+            auto* cmpt1 = filho<QLineEdit*>(t, "MkeCmpt1");
+            auto* cnes1 = filho<QLineEdit*>(t, "edtCnes1");
+            // At start only the CNES edit is enabled; each choice enables its fields and clears the others.
+            QVERIFY(cnes->isEnabled() && !cmpt->isEnabled() && !cmpt1->isEnabled() && !cnes1->isEnabled());
+            QTest::keyClicks(cnes, "20a0");
+            QCOMPARE(cnes->text(), QString("200"));  // digits only
+            filho<QRadioButton*>(t, "RadioItem1")->click();
+            QVERIFY(!cnes->isEnabled() && cmpt->isEnabled() && cnes->text().isEmpty());
+            filho<QRadioButton*>(t, "RadioItem2")->click();
+            QVERIFY(cmpt1->isEnabled() && cnes1->isEnabled() && !cmpt->isEnabled());
+            filho<QRadioButton*>(t, "RadioItem0")->click();
+
+            {
+                test::CaixasCapturadas caixas;
+                test::clica(t, "SpeedButton2");
+                test::clica(t, "SpeedButton3");
+                QCOMPARE(caixas.textos(),
+                         QStringList({QString::fromUtf8("Não existem resultados para impressão."),
+                                      QString::fromUtf8("Não há informações para gerar Excel.")}));
+            }
+            test::clica(t, "SpeedButton1");  // nothing typed: every row
+            auto* g = filho<QTableWidget*>(t, "DBGrid1");
+            QCOMPARE(g->rowCount(), 4);
+            QVERIFY(g->isColumnHidden(4));
+            QCOMPARE(g->horizontalHeaderItem(3)->text(), QString("Quantidade"));
+            QCOMPARE(filho<QLabel*>(t, "Label1")->text(), QString("Total de Registros:  4"));
+            QCOMPARE(g->item(0, 0)->text(), QString(kCnesGerador));
+            QCOMPARE(g->item(0, 4)->text(), QString("3"));  // the hospital's records of every kind
+            // Bands by establishment: the hospital's three rows, then the clinic's in the other colour.
+            QCOMPARE(g->item(2, 1)->background().color(), QColor(159, 193, 244));
+            QCOMPARE(g->item(3, 1)->background().color(), QColor(0, 128, 192));
+
+            filho<QRadioButton*>(t, "RadioItem2")->click();
+            QTest::keyClicks(cmpt1, "032012");
+            QTest::keyClicks(cnes1, kCnesSemUti);
+            test::clica(t, "SpeedButton1");
+            QCOMPARE(g->rowCount(), 1);
+            QCOMPARE(g->item(0, 2)->text(), QString("AMB. CONS."));
+
+            test::clica(t, "SpeedButton2");
+            {
+                test::CaixasCapturadas caixas;
+                test::clica(t, "SpeedButton3");
+                QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Excel Gerado com Sucesso!")});
+            }
+            QVERIFY(t->isEnabled());
+        });
+        QCOMPARE(atendente.titulos, QStringList{QString("Total de Registros")});
+        const auto planilhas = arquivosCom(dirtrab(), "TotalRegistros");
+        QCOMPARE(int(planilhas.size()), 1);
+        QCOMPARE(planilhas[0].filename().string(), std::string("TotalRegistros120415143005.xlsx"));
+    }
+
+    void atendimentosAvisosPlanilhaESair() {
+        Atendente atendente;
+        test::escreveArquivo(dirtrab() / "TbAuxMov.DB", "x");
+        test::escreveArquivo(dirtrab() / "TbAuxMov2.DB", "x");
+        QPointer<ui::TFrm_RelAtendimentos> tela;
+        abreModal<ui::TFrm_RelAtendimentos>(
+            "mnuRelTotalAtendimentos", atendente, [&](ui::TFrm_RelAtendimentos* t) {
+                tela = t;
+                QCOMPARE(t->windowTitle(), QString::fromUtf8("Relatório de Atendimentos por CNES"));
+                QVERIFY(!filho<QPushButton*>(t, "BtnImprimir")->isEnabled());
+                QVERIFY(!filho<QPushButton*>(t, "BtnExcel")->isEnabled());
+                {
+                    test::CaixasCapturadas caixas;
+                    QTest::keyClicks(filho<QLineEdit*>(t, "edtCnes"), kCnesSoLocal);
+                    test::clica(t, "BtnExecutar");
+                    QCOMPARE(caixas.caixas.size(), std::size_t(1));
+                    QCOMPARE(caixas.caixas[0].titulo, QString("AVISO"));
+                    QCOMPARE(caixas.caixas[0].texto, QString("NENHUM REGISTRO ENCONTRADO!"));
+                    QVERIFY(filho<QLineEdit*>(t, "edtCnes")->text().isEmpty());
+                }
+                filho<QRadioButton*>(t, "RadioItem1")->click();
+                QTest::keyClicks(filho<QLineEdit*>(t, "MkeCmpt"), "032012");
+                test::clica(t, "BtnExecutar");
+                auto* g = filho<QTableWidget*>(t, "DBGMovimento");
+                QCOMPARE(g->rowCount(), 2);
+                QStringList primeira;
+                for (int c = 0; c < 6; ++c) primeira << g->item(0, c)->text();
+                QCOMPARE(primeira, QStringList({kCnesGerador, "201203", "1", "1", "10", "12"}));
+                QCOMPARE(g->horizontalHeaderItem(2)->text(), QString::fromUtf8("Atendimento Ambulatórial"));
+                QVERIFY(filho<QPushButton*>(t, "BtnExcel")->isEnabled());
+                {
+                    test::CaixasCapturadas caixas;
+                    test::clica(t, "BtnExcel");
+                    QCOMPARE(caixas.caixas.size(), std::size_t(1));
+                    QCOMPARE(caixas.caixas[0].titulo, QString("SUCESSO"));
+                    QCOMPARE(caixas.caixas[0].texto, QString("EXCEL GERADO COM SUCESSO!"));
+                    // The workbook clears the screen.
+                    QCOMPARE(g->rowCount(), 0);
+                    QVERIFY(!filho<QPushButton*>(t, "BtnExcel")->isEnabled());
+                    QVERIFY(filho<QLineEdit*>(t, "MkeCmpt")->text().remove('/').trimmed().isEmpty());
+                }
+                // A search by CNES, then the preview, which clears the screen too.
+                filho<QRadioButton*>(t, "RadioItem0")->click();
+                QTest::keyClicks(filho<QLineEdit*>(t, "edtCnes"), kCnesGerador);
+                test::clica(t, "BtnExecutar");
+                QCOMPARE(g->rowCount(), 1);
+                test::clica(t, "BtnImprimir");
+                QVERIFY(!filho<QPushButton*>(t, "BtnImprimir")->isEnabled());
+                test::clica(t, "BtnSair");
+                QVERIFY(!t->isVisible());
+            });
+        QCOMPARE(atendente.titulos, QStringList{QString("Total de Atendimentos")});
+        QCOMPARE(int(arquivosCom(dirtrab(), "TotalAtendimentos").size()), 1);
+        QVERIFY(!fs::exists(dirtrab() / "TbAuxMov.DB"));
+        QVERIFY(!fs::exists(dirtrab() / "TbAuxMov2.DB"));
+    }
+
+    void movimentoPorFonte() {
+        menu_.acoes.at("mnuConsMovFonte")();
+        auto* t = menu_.principal.findChild<ui::TForm15*>();
+        QVERIFY(t);
+        QCOMPARE(t->windowTitle(), QString::fromUtf8("Movimento por Fonte de Remuneração"));
+        QStringList legenda;
+        for (auto* l : t->findChildren<QLabel*>())
+            if (l->text().size() > 2 && l->text()[0].isDigit()) legenda << l->text();
+        QCOMPARE(legenda.size(), 8);
+        QVERIFY(legenda.contains(QString::fromUtf8("4 - Financiado com recurso prórpio da SES")));
+        QVERIFY(legenda.contains(QString::fromUtf8("5 -  Financiado com recurso próprio da SMS")));
+        auto* g = filho<QTableWidget*>(t, "DBGMovimento");
+        QVERIFY(!g->isVisible());
+        QCOMPARE(g->columnCount(), 10);
+        QCOMPARE(g->horizontalHeaderItem(7)->text(), QString("8"));
+        auto* cmpt = filho<QLineEdit*>(t, "MaskEdit1");
+        {
+            test::CaixasCapturadas caixas;
+            QTest::keyClicks(cmpt, "052012");
+            test::clica(t, "SpeedButton1");
+            QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Competência Inválida")});
+            QVERIFY(!g->isVisible());
+        }
+        cmpt->clear();
+        QTest::keyClicks(cmpt, "032012");
+        test::clica(t, "SpeedButton1");
+        QVERIFY(g->isVisible());
+        QCOMPARE(g->rowCount(), 2);
+        QCOMPARE(g->item(0, 2)->text(), QString("12"));  // source 2: 1 + 1 + 10
+        QCOMPARE(g->item(1, 9)->text(), QString("7"));
+        QPointer<QWidget> p(t);
+        test::clica(t, "BitBtn2");
+        QTRY_VERIFY(!p);
+    }
+
+    void quantidadePorFonteEPdf() {
+        Atendente atendente;
+        abreModal<ui::TFrmConsultaQuantFonteRemuneracao>(
+            "mnuRelAtendFonte", atendente, [&](ui::TFrmConsultaQuantFonteRemuneracao* t) {
+                auto* mes = filho<QComboBox*>(t, "cbMes");
+                QCOMPARE(mes->currentText(), QString("Todos"));
+                QCOMPARE(mes->itemText(3), QString::fromUtf8("Março"));
+                {
+                    test::CaixasCapturadas caixas;
+                    QTest::keyClicks(filho<QLineEdit*>(t, "MkEdtCnes"), "2000017");
+                    test::clica(t, "btnExecutar");
+                    QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8(
+                                                  "CNES inválido, favor corrigir para realizar a consulta")});
+                }
+                filho<QLineEdit*>(t, "MkEdtCnes")->clear();
+                QTest::keyClicks(filho<QLineEdit*>(t, "MkEdtCnes"), kCnesGerador);
+                mes->setCurrentIndex(3);
+                filho<QComboBox*>(t, "CbAno")->setEditText("2012");
+                test::clica(t, "btnExecutar");
+                auto* g = filho<QTableWidget*>(t, "DBGRemessa");
+                QCOMPARE(g->rowCount(), 1);
+                QCOMPARE(g->item(0, 3)->text(), QString::fromUtf8("Particular - Pessoa Física"));
+                QCOMPARE(filho<QLabel*>(t, "lblTotal")->text(), QString("12"));
+                test::CaixasCapturadas caixas;
+                test::clica(t, "BtnImprimir");
+                const fs::path pdf = dirtrab() / "Protocolos" / "AtendimTpRemu120415143005.PDF";
+                QCOMPARE(
+                    caixas.textos(),
+                    QStringList{QString::fromStdString("O relatório foi salvo na pasta " + pdf.string())});
+                QVERIFY(fs::exists(pdf));
+                const std::string texto = test::compacta(test::paginasPdf(pdf).at(0));
+                QVERIFY2(texto.find("201203 Particular - Pessoa Física 12") != std::string::npos,
+                         texto.c_str());
+            });
+        QCOMPARE(atendente.titulos.size(), 1);
+    }
+
+    void fonteAltaPedeOGestorEVisualiza() {
+        Atendente atendente;
+        abreModal<ui::TFrmFonteRemuAlta>("mnuRelFonteRemuAlta", atendente, [&](ui::TFrmFonteRemuAlta* t) {
+            QCOMPARE(t->windowTitle(), QString("FrmFonteRemuAlta"));
+            QCOMPARE(filho<QGroupBox*>(t, "RadioGroup1")->title(),
+                     QString::fromUtf8(
+                         "Selecione o Tipo de Pesquisa, para todos clique em imprimir sem preencher"));
+            bool perguntou = false;
+            ui::defineGuarda([&](QWidget*) {
+                perguntou = true;
+                return false;
+            });
+            test::clica(t, "SpeedButton4");
+            QVERIFY(perguntou);
+            ui::defineGuarda({});
+            test::clica(t, "SpeedButton4");
+        });
+        QCOMPARE(atendente.titulos,
+                 QStringList{QString::fromUtf8("Total de Atendimentos Por Fonte de  Remuneração x Alta")});
+    }
+};
+
+QTEST_MAIN(TotaisTelasTest)
+#include "TotaisTelasTest.moc"
