@@ -92,6 +92,14 @@ constexpr std::pair<std::size_t, CampoRemessa> kCampos[] = {
 
 // The data line of an establishment's layout holding the fields of a transmission line; a
 // 415-character line (the TISS guide one character short) gives a 389-character one.
+}  // namespace
+
+std::span<const std::pair<std::size_t, CampoRemessa>> CamposTransmissaoRemessa() {
+    return kCampos;
+}
+
+namespace {
+
 void LinhaDoLayoutRemessa(const CamposLidos& f, std::size_t tamanho, std::string& linha) {
     linha.assign(tamanho == kTamanhoLinhaTransmissao ? kTamanhoRegistro : kTamanhoRegistro - 1, ' ');
     for (const auto& [n, c] : kCampos) {

@@ -1,10 +1,13 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import/ImportaRemessa.h"
+#include "import/LeitorRemessa.h"
 
 namespace velt {
 
@@ -66,5 +69,9 @@ bool ArquivoRegional(const std::string& nome, const std::string& uf, const std::
 // The regional version rule: characters 1, 3 and 5 of the version read as a whole number must be
 // 104 or more (every line of a transmission file has the same layout whatever that version).
 bool VersaoRegionalAceita(std::string_view versao);
+
+// Where each field of a transmission line (its field number) goes in the layout of an
+// establishment's data line: the two layouts give every record field the same width.
+std::span<const std::pair<std::size_t, CampoRemessa>> CamposTransmissaoRemessa();
 
 }  // namespace velt

@@ -34,47 +34,13 @@ public:
     static std::string linha(const RegistroGerado& r, const std::string& cnes, const std::string& competencia,
                              const std::string& versao = kVersao) {
         using C = CampoRemessa;
-        static const std::pair<std::size_t, C> campos[] = {
-            {campo::Nome, C::NomePaciente},
-            {campo::Logradouro, C::Logradouro},
-            {campo::NumeroLogradouro, C::NumeroLogradouro},
-            {campo::Complemento, C::Complemento},
-            {campo::Municipio, C::Municipio},
-            {campo::Uf, C::UF},
-            {campo::Cep, C::CEP},
-            {campo::DataNascimento, C::DataNascimento},
-            {campo::Sexo, C::Sexo},
-            {campo::Cns, C::CNS},
-            {campo::Procedimento, C::Procedimento},
-            {campo::DiagPrincipal, C::DiagPrincipal},
-            {campo::DiagSecundario, C::DiagSecundario},
-            {campo::DataInternacao, C::DataInternacao},
-            {campo::DataSaida, C::DataSaida},
-            {campo::TipoAlta, C::TipoAlta},
-            {campo::FonteRemuneracao, C::FonteRemuneracao},
-            {campo::DescProcedimento, C::DescricaoProcedimento},
-            {campo::Operadora, C::Operadora},
-            {campo::CnpjOperadora, C::CnpjOperadora},
-            {campo::Beneficiario, C::Beneficiario},
-            {campo::Obito, C::Obito},
-            {campo::QtNascidos, C::QtNascidos},
-            {campo::Nascido1, C::Nasc1},
-            {campo::Nascido2, C::Nasc2},
-            {campo::Nascido3, C::Nasc3},
-            {campo::Nascido4, C::Nasc4},
-            {campo::Nascido5, C::Nasc5},
-            {campo::Uti, C::DiasUti},
-            {campo::Prontuario, C::Prontuario},
-            {campo::Quantidade, C::Quantidade},
-            {campo::Modalidade, C::Modalidade},
-            {campo::GuiaTiss, C::Tiss},
-        };
         RegistroTransmissao t;
         LimpaRegistroTransmissao(t);
+        for (const auto& [n, c] : CamposTransmissaoRemessa())
+            t[n] = PreencheAS(r[c], kLayoutTransmissao[n - 1].largura);
         t[campo::Tipo] = r[C::TipoRegistro];
         t[campo::Versao] = PreencheAS(versao, 7);
         t[campo::Cnes] = PreencheAS(cnes, 7);
-        for (const auto& [n, c] : campos) t[n] = PreencheAS(r[c], kLayoutTransmissao[n - 1].largura);
         t[campo::Competencia] = PreencheAS(competencia, 6);
         return MontaLinhaTransmissao(t, std::string(kUf) + "0000" + competencia);
     }
