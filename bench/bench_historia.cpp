@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "Medicao.h"
 #include "common/DataHora.h"
 #include "common/Driver.h"
 #include "data/Database.h"
@@ -37,22 +38,10 @@
 using namespace velt;
 using namespace velt::test;
 namespace fs = std::filesystem;
-using Relogio = std::chrono::steady_clock;
+using namespace velt::bench;
 using C = CampoRemessa;
 
 namespace {
-
-double segundos(Relogio::time_point t0) {
-    return std::chrono::duration<double>(Relogio::now() - t0).count();
-}
-
-// Processor time of the whole process (every thread, user and system).
-double segundosCpu() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return s(u.ru_utime) + s(u.ru_stime);
-}
 
 // Records per second of wall-clock time and of processor time.
 struct Taxa {
@@ -127,13 +116,7 @@ std::vector<std::string> linhas(const GeradorRemessa& g) {
 // batch; records per second of the time spent inside the transactions.
 Taxa motorSozinho(const fs::path& arquivo, const std::vector<std::string>& cnes, int m, std::size_t n) {
     auto db = Database::attach(embedded(arquivo));
-    auto insPaciente = db->prepare(
-        "insert into tb_paciente values (:cnes,:pront,:CNS,:nomep,:DtNasc,:sexo,:Logrp,:nump,:complp,"
-        ":CEPp,:mun,:uf,:seq)");
-    auto insInternacao = db->prepare(
-        "insert into tb_internacao values (:rem,:ger,:cnes,:pront,:int,:sai,:alta,:proc,:pri,:sec,:dscproc,"
-        ":remu,:sx,:nasc,:qtn,:n1,:n2,:n3,:n4,:n5,:obt,:uti,:oper,:cnpj,:ben,:mun,:qtd,:mod,:sqint,:sqpac,"
-        ":cmpt,:tiss)");
+    bench::RegistroSozinho registro(*db);
     auto insConsolidado =
         db->prepare("insert into tb_a_consolidado values (:rem,:ger,:cnes,:cmpt,:proc,:qtd,:remu,:oper)");
     const DataHora geracao{2012, 4, 2, 8, 30, 0, 0};
@@ -165,53 +148,7 @@ Taxa motorSozinho(const fs::path& arquivo, const std::vector<std::string>& cnes,
                     .execute(tx);
                 continue;
             }
-            insPaciente.bind("cnes", c)
-                .bind("pront", r[C::Prontuario])
-                .bind("CNS", r[C::CNS])
-                .bind("nomep", r[C::NomePaciente])
-                .bind("DtNasc", r[C::DataNascimento])
-                .bind("sexo", r[C::Sexo])
-                .bind("Logrp", r[C::Logradouro])
-                .bind("nump", r[C::NumeroLogradouro])
-                .bind("complp", r[C::Complemento])
-                .bind("CEPp", r[C::CEP])
-                .bind("mun", r[C::Municipio])
-                .bind("uf", r[C::UF])
-                .bind("seq", seq)
-                .execute(tx);
-            insInternacao.bind("rem", remessa)
-                .bind("ger", geracao)
-                .bind("cnes", c)
-                .bind("pront", r[C::Prontuario])
-                .bind("int", r[C::DataInternacao])
-                .bind("sai", r[C::DataSaida])
-                .bind("alta", r[C::TipoAlta])
-                .bind("proc", r[C::Procedimento])
-                .bind("pri", r[C::DiagPrincipal])
-                .bind("sec", r[C::DiagSecundario])
-                .bind("dscproc", r[C::DescricaoProcedimento])
-                .bind("remu", r[C::FonteRemuneracao])
-                .bind("sx", r[C::Sexo])
-                .bind("nasc", r[C::DataNascimento])
-                .bind("qtn", r[C::QtNascidos])
-                .bind("n1", r[C::Nasc1])
-                .bind("n2", r[C::Nasc2])
-                .bind("n3", r[C::Nasc3])
-                .bind("n4", r[C::Nasc4])
-                .bind("n5", r[C::Nasc5])
-                .bind("obt", r[C::Obito])
-                .bind("uti", r[C::DiasUti])
-                .bind("oper", r[C::Operadora])
-                .bind("cnpj", r[C::CnpjOperadora])
-                .bind("ben", r[C::Beneficiario])
-                .bind("mun", r[C::Municipio])
-                .bind("qtd", r[C::Quantidade])
-                .bind("mod", r[C::Modalidade])
-                .bind("sqint", seq)
-                .bind("sqpac", seq)
-                .bind("cmpt", cmpt)
-                .bind("tiss", r[C::Tiss])
-                .execute(tx);
+            registro.grava(tx, r, c, remessa, geracao, cmpt, seq);
         }
         tx.commit();
         tempo += segundos(t0);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Medicao.h"
 #include "common/DataHora.h"
 #include "data/Database.h"
 #include "export/RegistroTransmissao.h"
@@ -30,32 +31,9 @@
 using namespace velt;
 using namespace velt::test;
 namespace fs = std::filesystem;
-using Relogio = std::chrono::steady_clock;
+using namespace velt::bench;
 
 namespace {
-
-long memoriaKb(const char* campo) {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char linha[256];
-    long kb = -1;
-    const std::size_t n = std::strlen(campo);
-    while (std::fgets(linha, sizeof linha, f))
-        if (std::strncmp(linha, campo, n) == 0 && linha[n] == ':') kb = std::atol(linha + n + 1);
-    std::fclose(f);
-    return kb;
-}
-
-void recomecaPico() {
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
-double segundos(Relogio::time_point t0) {
-    return std::chrono::duration<double>(Relogio::now() - t0).count();
-}
 
 class Silencioso : public Driver {
 public:
@@ -65,29 +43,6 @@ public:
     bool pergunta(std::string_view, std::string_view) override { return false; }
     long mensagens = 0;
 };
-
-// The engine's own rate: n rows of 35 text columns, one transaction, one prepared statement.
-double insercoesPuras(long n) {
-    TempDir dir;
-    auto db = Database::create(embedded(dir / "PURO.FDB"));
-    std::string ddl = "create table largura (";
-    std::string ins = "insert into largura values (";
-    for (int c = 0; c < 35; ++c) {
-        ddl += (c ? ", c" : "c") + std::to_string(c) + " varchar(20)";
-        ins += (c ? ", :c" : ":c") + std::to_string(c);
-    }
-    db->execute(ddl + ")");
-    auto st = db->prepare(ins + ")");
-    const std::string valor = "VALOR DE TEXTO";
-    auto t0 = Relogio::now();
-    Transaction tx(*db);
-    for (long i = 0; i < n; ++i) {
-        for (int c = 0; c < 35; ++c) st.bind("c" + std::to_string(c), valor);
-        st.execute(tx);
-    }
-    tx.commit();
-    return double(n) / segundos(t0);
-}
 
 }  // namespace
 
