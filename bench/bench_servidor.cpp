@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,12 +75,13 @@ Medida mede(const fs::path& arquivo, const ConnectionParams& params,
     CriaBanco(embedded(arquivo))->detach();
     auto db = Database::attach(params);
     prepara(*db);
-    const auto antes = db->viagens();
+    // Every attachment of the work counts (the import stores through two).
+    const auto antes = Database::viagensDoProcesso();
     auto t0 = Relogio::now();
     Medida m;
     m.linhas = trabalho(*db);
     m.segundos = segundos(t0);
-    m.viagens = db->viagens().total() - antes.total();
+    m.viagens = Database::viagensDoProcesso().total() - antes.total();
     db->detach();
     fs::remove(arquivo);
     return m;
@@ -144,9 +146,9 @@ int main(int argc, char** argv) {
          [&](Database& db) {
              ScriptedDriver d;
              auto r = ImportaProcedimento(db, d).executa(pastaProc.path());
-             long long n = 0;
-             for (const auto& e : r.etapas) n += e.inseridas;
-             return n;
+             long long inseridas = 0;
+             for (const auto& e : r.etapas) inseridas += e.inseridas;
+             return inseridas;
          }},
         {"importação do mês",
          [&](Database& db) {
@@ -161,10 +163,14 @@ int main(int argc, char** argv) {
              op.textoCompetencia = "03/2012";
              op.competencia = cmpt;
              op.arquivos = zips;
+             std::vector<std::string> tr; db.setTrace(&tr);
              ImportaRemessas(db, d, op);
-             long long n = 0;
-             for (const char* t : {"tb_paciente", "tb_internacao", "tb_a_consolidado"}) n += conta(db, t);
-             return n;
+             db.setTrace(nullptr);
+             if (db.params().remoto()) { std::map<std::string,int> h; for (auto& x : tr) h[x.substr(0,60)]++;
+               for (auto& [k,v] : h) std::printf("%6d %s\n", v, k.c_str()); }
+             long long linhas = 0;
+             for (const char* t : {"tb_paciente", "tb_internacao", "tb_a_consolidado"}) linhas += conta(db, t);
+             return linhas;
          }},
     };
 

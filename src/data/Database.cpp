@@ -441,6 +441,16 @@ void Database::drop() {
     attachment_ = nullptr;  // dropped: the interface is gone with it
 }
 
+const std::string& Database::conjuntoPadrao() {
+    if (conjuntoPadrao_.empty() || conjuntoDaGeracao_ != generation_) {
+        Statement st = prepare("select trim(rdb$character_set_name) from rdb$database");
+        Cursor c = st.open();
+        conjuntoPadrao_ = c.next() && !c.text(std::size_t{0}).empty() ? c.text(std::size_t{0}) : "NONE";
+        conjuntoDaGeracao_ = generation_;
+    }
+    return conjuntoPadrao_;
+}
+
 void Database::cancelaOperacao() {
     auto* att = static_cast<IAttachment*>(attachment_);
     if (!att) return;
@@ -523,8 +533,21 @@ struct Statement::Impl {
     std::vector<Field> inFields, outFields;
     std::vector<unsigned char> inBuf;
     unsigned outLength = 0;
-    // Each parameter's type as the server described it, for a block that declares them.
-    std::vector<std::string> inDeclaracoes;
+    // Each parameter's and column's type as the server described it, for a block that declares
+    // them.
+    std::vector<std::string> inDeclaracoes, outDeclaracoes;
+    unsigned inMensagem = 0;  // the length of the parameters' message as the server described it
+
+    // The declarations a block gives the parameters (entrada) or the columns: the database's
+    // default character set goes without saying, which keeps a block's text short.
+    std::vector<std::string> declaracoesDoBloco(bool entrada) const {
+        const std::string sufixo = " CHARACTER SET " + db->conjuntoPadrao();
+        std::vector<std::string> r = entrada ? inDeclaracoes : outDeclaracoes;
+        for (auto& d : r)
+            if (d.size() > sufixo.size() && d.compare(d.size() - sufixo.size(), sufixo.size(), sufixo) == 0)
+                d.resize(d.size() - sufixo.size());
+        return r;
+    }
 
     // Values as bound, kept so they survive a new prepare after a re-attach.
     struct Value {
@@ -565,8 +588,10 @@ struct Statement::Impl {
                                     IStatement::PREPARE_PREFETCH_METADATA));
             fb::Ref<IMessageMetadata> in(stmt->getInputMetadata(&st));
             inDeclaracoes = declara(st, in.get());
+            inMensagem = in->getMessageLength(&st);
             inMeta = coerce(st, in.get(), true);
             fb::Ref<IMessageMetadata> out(stmt->getOutputMetadata(&st));
+            outDeclaracoes = declara(st, out.get());
             outMeta = coerce(st, out.get(), false);
             inFields = describe(st, inMeta.get(), false);
             outFields = describe(st, outMeta.get(), true);
@@ -976,7 +1001,9 @@ namespace {
 
 // Rows per block through a server: past about 25 a block gains little and costs more to
 // prepare; the engine's limits on a statement's message and text are kept well away from.
-constexpr std::size_t kLinhasPorBloco = 25;
+constexpr std::size_t kLinhasPorBloco = 40;
+// Runs of a query per block: each run is a look-up, the answers are few.
+constexpr std::size_t kConsultasPorBloco = 32;
 constexpr std::size_t kMaiorMensagem = 48 * 1024;
 constexpr std::size_t kMaiorTexto = 48 * 1024;
 
@@ -991,13 +1018,26 @@ std::string nomeiaMarcadores(std::string_view sql, std::size_t r) {
     });
 }
 
-std::size_t tamanhoDoValor(const Field& f) {
-    switch (f.type) {
-        case SQL_VARYING:
-            return f.length + sizeof(unsigned short);
-        default:
-            return f.length;
-    }
+// "P<r>_<i> <declaration> = ?" for every parameter of the n rows (or runs) of a block.
+std::string parametrosDoBloco(const std::vector<std::string>& declaracoes, std::size_t n) {
+    std::string sql;
+    for (std::size_t r = 0; r < n; ++r)
+        for (std::size_t i = 0; i < declaracoes.size(); ++i) {
+            if (r || i) sql += ", ";
+            sql += "P" + std::to_string(r) + "_" + std::to_string(i) + " " + declaracoes[i] + " = ?";
+        }
+    return sql;
+}
+
+// How many rows (or runs) of a statement a block holds: at most `porBloco`, the block's message
+// and text kept within the engine's limits. `porLinha`: the block's own text per row besides the
+// statement's and the parameters'.
+std::size_t cabemNoBloco(const std::vector<std::string>& declaracoes, std::size_t mensagem,
+                         std::size_t instrucao, std::size_t porLinha, std::size_t porBloco) {
+    std::size_t texto = instrucao + porLinha;
+    for (const auto& d : declaracoes) texto += d.size() + 24;  // its declaration and its marker
+    mensagem += 8 * declaracoes.size() + 8;
+    return std::max<std::size_t>(1, std::min({porBloco, kMaiorMensagem / mensagem, kMaiorTexto / texto}));
 }
 
 }  // namespace
@@ -1007,6 +1047,7 @@ struct LoteDeLinhas::Impl {
     std::size_t porBloco = 1;
     std::uint64_t afetadas = 0;
     bool todaFalha = false;
+    Impl* antes = nullptr;  // sent first whenever this one sends
 
     bool daLinha(const DatabaseError& e) const { return todaFalha || e.falhaDeDados(); }
 
@@ -1057,29 +1098,19 @@ struct LoteDeLinhas::Impl {
         return true;
     }
 
-    std::size_t linhasPorBloco() const {
-        std::size_t mensagem = 0, texto = 64 + linha->positional.size();
-        for (std::size_t i = 0; i < linha->inFields.size(); ++i) {
-            mensagem += tamanhoDoValor(linha->inFields[i]) + 8;
-            texto += linha->inDeclaracoes[i].size() + 16;
-        }
-        return std::max<std::size_t>(
-            1, std::min({porBloco, kMaiorMensagem / std::max<std::size_t>(mensagem, 1),
-                         kMaiorTexto / std::max<std::size_t>(texto + linha->positional.size(), 1)}));
+    std::vector<std::string> declaracoes;  // of the parameters in a block, once prepared
+
+    std::size_t linhasPorBloco() {
+        if (declaracoes.empty()) declaracoes = linha->declaracoesDoBloco(true);
+        return cabemNoBloco(declaracoes, linha->inMensagem, linha->positional.size(), 24, porBloco);
     }
 
     Bloco& bloco(Transaction& tx, std::size_t n) {
         Bloco& b = blocos[n];
         if (b.stmt && b.generation == linha->db->generation()) return b;
-        std::string sql = "EXECUTE BLOCK (";
-        const std::size_t k = linha->inFields.size();
-        for (std::size_t r = 0; r < n; ++r)
-            for (std::size_t i = 0; i < k; ++i) {
-                if (r || i) sql += ", ";
-                sql += "P" + std::to_string(r) + "_" + std::to_string(i) + " " + linha->inDeclaracoes[i] +
-                       " = ?";
-            }
-        sql += ") RETURNS (N BIGINT) AS BEGIN N = 0;\n";
+        if (declaracoes.empty()) declaracoes = linha->declaracoesDoBloco(true);
+        std::string sql =
+            "EXECUTE BLOCK (" + parametrosDoBloco(declaracoes, n) + ") RETURNS (N BIGINT) AS BEGIN N = 0;\n";
         for (std::size_t r = 0; r < n; ++r) {
             sql += nomeiaMarcadores(linha->positional, r);
             sql += ";\nN = N + ROW_COUNT;\n";
@@ -1143,6 +1174,7 @@ struct LoteDeLinhas::Impl {
 
     void enviaFila(Transaction& tx) {
         if (fila.empty()) return;
+        if (antes) antes->enviaFila(tx);
         // Whatever ends the sending (a failure, or a handler that stops the work) drops the
         // rows not yet sent and leaves the statement's values as the caller bound them.
         struct Limpa {
@@ -1202,6 +1234,31 @@ namespace {
 std::atomic<std::size_t> linhasPorBlocoDefinidas{0};
 }
 
+namespace {
+std::atomic<std::uint64_t> instrucoesDoProcesso{0}, buscasDoProcesso{0}, transacoesDoProcesso{0};
+}
+
+Viagens Database::viagensDoProcesso() {
+    return {instrucoesDoProcesso.load(std::memory_order_relaxed),
+            buscasDoProcesso.load(std::memory_order_relaxed),
+            transacoesDoProcesso.load(std::memory_order_relaxed)};
+}
+
+void Database::contaInstrucao() {
+    instrucoes_.fetch_add(1, std::memory_order_relaxed);
+    instrucoesDoProcesso.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Database::contaBusca() {
+    buscas_.fetch_add(1, std::memory_order_relaxed);
+    buscasDoProcesso.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Database::contaTransacao() {
+    transacoes_.fetch_add(1, std::memory_order_relaxed);
+    transacoesDoProcesso.fetch_add(1, std::memory_order_relaxed);
+}
+
 void LoteDeLinhas::defineLinhasPorBloco(std::size_t n) {
     linhasPorBlocoDefinidas = n;
 }
@@ -1222,6 +1279,15 @@ void LoteDeLinhas::entregaTodaFalha() {
     impl_->todaFalha = true;
 }
 
+void LoteDeLinhas::depoisDe(LoteDeLinhas& antes) {
+    impl_->antes = antes.impl_.get();
+}
+
+void LoteDeLinhas::descarta() {
+    impl_->fila.clear();
+    impl_->afetadas = 0;
+}
+
 void LoteDeLinhas::adiciona(Transaction& tx, Recusa seRecusada) {
     if (!impl_->emBlocos(tx)) {
         impl_->executa(tx, seRecusada);
@@ -1236,6 +1302,120 @@ std::uint64_t LoteDeLinhas::envia(Transaction& tx) {
     const std::uint64_t n = impl_->afetadas;
     impl_->afetadas = 0;
     return n;
+}
+
+// ---------------------------------------------------------------- ConsultaEmLote
+
+struct ConsultaEmLote::Impl {
+    std::shared_ptr<Statement::Impl> consulta;
+    std::size_t porBloco = 1;
+    std::vector<std::vector<Statement::Impl::Value>> execucoes;
+    std::map<std::size_t, std::shared_ptr<Statement::Impl>> blocos;  // by runs per block
+
+    bool emBlocos(Transaction& tx) {
+        if (porBloco <= 1) return false;
+        consulta->ready(&tx);
+        if (consulta->outFields.empty()) return false;
+        for (const auto* ds : {&consulta->inDeclaracoes, &consulta->outDeclaracoes})
+            for (const auto& d : *ds)
+                if (d.empty()) return false;
+        return true;
+    }
+
+    std::vector<std::string> entradas, colunas;  // declarations in a block, once prepared
+
+    std::size_t porVez() {
+        if (entradas.empty()) {
+            entradas = consulta->declaracoesDoBloco(true);
+            colunas = consulta->declaracoesDoBloco(false);
+        }
+        return cabemNoBloco(entradas, consulta->inMensagem, consulta->positional.size(),
+                            32 + 8 * colunas.size(), porBloco);
+    }
+
+    // The block of n runs: its columns R0.. declared as the query's, each run a FOR SELECT.
+    Statement::Impl& bloco(std::size_t n) {
+        auto& b = blocos[n];
+        if (b) return *b;
+        const std::size_t k = consulta->inFields.size();
+        porVez();
+        std::string sql = "EXECUTE BLOCK (" + parametrosDoBloco(entradas, n) + ") RETURNS (";
+        std::string into;
+        for (std::size_t c = 0; c < colunas.size(); ++c) {
+            sql += (c ? ", R" : "R") + std::to_string(c) + " " + colunas[c];
+            into += (c ? ", :R" : ":R") + std::to_string(c);
+        }
+        sql += ") AS BEGIN\n";
+        for (std::size_t r = 0; r < n; ++r)
+            sql += "FOR " + nomeiaMarcadores(consulta->positional, r) + "\nINTO " + into + " DO SUSPEND;\n";
+        sql += "END";
+        b = std::make_shared<Statement::Impl>();
+        b->db = consulta->db;
+        b->sql = b->positional = sql;
+        for (std::size_t r = 0; r < n; ++r)
+            for (std::size_t i = 0; i < k; ++i)
+                b->paramNames.push_back("P" + std::to_string(r) + "_" + std::to_string(i));
+        b->values.resize(b->paramNames.size());
+        b->indexaNomes();
+        return *b;
+    }
+
+    // Rows of `st` as bound, under the query's column names.
+    void le(Transaction& tx, const std::shared_ptr<Statement::Impl>& st,
+            const std::function<void(const Cursor&)>& linha) {
+        Cursor c = Statement(st).open(tx);
+        if (st != consulta)
+            for (std::size_t i = 0; i < c.impl_->fields.size() && i < consulta->outFields.size(); ++i)
+                c.impl_->fields[i].name = consulta->outFields[i].name;
+        while (c.next()) linha(c);
+    }
+};
+
+ConsultaEmLote::ConsultaEmLote(Statement& consulta, std::size_t porBloco) : impl_(std::make_unique<Impl>()) {
+    impl_->consulta = consulta.impl_;
+    if (!porBloco) porBloco = linhasPorBlocoDefinidas.load();
+    impl_->porBloco = porBloco ? porBloco : (consulta.impl_->db->params().remoto() ? kConsultasPorBloco : 1);
+}
+
+ConsultaEmLote::~ConsultaEmLote() = default;
+
+void ConsultaEmLote::adiciona() {
+    impl_->execucoes.push_back(impl_->consulta->values);
+}
+
+void ConsultaEmLote::percorre(Transaction& tx, const std::function<void(const Cursor&)>& linha) {
+    Impl& m = *impl_;
+    // Whatever ends the reading leaves the runs forgotten and the query's values as bound.
+    struct Limpa {
+        Impl& m;
+        std::vector<Statement::Impl::Value> guardados;
+        ~Limpa() {
+            m.execucoes.clear();
+            m.consulta->values = std::move(guardados);
+        }
+    } limpa{m, m.consulta->values};
+    if (!m.emBlocos(tx)) {
+        for (auto& valores : m.execucoes) {
+            m.consulta->values = valores;
+            m.le(tx, m.consulta, linha);
+        }
+        return;
+    }
+    const std::size_t tamanho = m.porVez();
+    for (std::size_t feitas = 0; feitas < m.execucoes.size();) {
+        const std::size_t n = std::min(tamanho, m.execucoes.size() - feitas);
+        if (n == 1) {
+            m.consulta->values = m.execucoes[feitas++];
+            m.le(tx, m.consulta, linha);
+            continue;
+        }
+        Statement::Impl& b = m.bloco(n);
+        b.values.clear();
+        for (std::size_t r = 0; r < n; ++r)
+            b.values.insert(b.values.end(), m.execucoes[feitas + r].begin(), m.execucoes[feitas + r].end());
+        feitas += n;
+        m.le(tx, m.blocos[n], linha);
+    }
 }
 
 bool DatabaseError::falhaDeDados() const {

@@ -113,6 +113,7 @@ public:
 
 private:
     friend class Statement;
+    friend class ConsultaEmLote;
     struct Impl;
     explicit Cursor(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
@@ -150,6 +151,7 @@ public:
 private:
     friend class Database;
     friend class LoteDeLinhas;
+    friend class ConsultaEmLote;
     struct Impl;
     explicit Statement(std::shared_ptr<Impl> impl);
     std::shared_ptr<Impl> impl_;  // shared with its open cursors, which may outlive this handle
@@ -179,12 +181,40 @@ public:
     // Sends what is gathered; returns the rows touched by every row added since the last call.
     std::uint64_t envia(Transaction& tx);
     std::size_t porBloco() const;
-    // Rows per block wherever a batch is left to choose (0: as the connection says). Tests set
-    // it to take the block path on the embedded engine.
+    // Rows (and runs of a ConsultaEmLote) per block wherever a batch is left to choose (0: as the
+    // connection says). Tests set it to take the block path on the embedded engine.
     static void defineLinhasPorBloco(std::size_t n);
     // Every failure of a row goes to its handler, not only a refusal of its values (for work
     // that counts any failed line as rejected and goes on).
     void entregaTodaFalha();
+    // The rows of this batch reach the engine only after those gathered in `antes` (an update of
+    // rows that `antes` inserts): whenever this batch sends, `antes` sends first.
+    void depoisDe(LoteDeLinhas& antes);
+    // Drops the rows gathered and not yet sent (the work they belonged to is being undone).
+    void descarta();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Many runs of one query, each with its own values, in few round trips. Through a Firebird
+// server the runs go several at a time in one selectable EXECUTE BLOCK, built from the query's
+// own text and types, never from values, whose rows are those of each run in turn under the
+// query's column names. On the embedded engine each run is opened alone.
+class ConsultaEmLote {
+public:
+    // porBloco: runs per block; 0 chooses (one on the embedded engine, more through a server).
+    explicit ConsultaEmLote(Statement& consulta, std::size_t porBloco = 0);
+    ~ConsultaEmLote();
+    ConsultaEmLote(const ConsultaEmLote&) = delete;
+    ConsultaEmLote& operator=(const ConsultaEmLote&) = delete;
+
+    // The query's values as bound now, as one more run.
+    void adiciona();
+    // Every row of the runs added, run after run, each in the order its query gives; the runs
+    // are then forgotten (also when this fails).
+    void percorre(Transaction& tx, const std::function<void(const Cursor&)>& linha);
 
 private:
     struct Impl;
@@ -235,9 +265,14 @@ public:
         return {instrucoes_.load(std::memory_order_relaxed), buscas_.load(std::memory_order_relaxed),
                 transacoes_.load(std::memory_order_relaxed)};
     }
-    void contaInstrucao() { instrucoes_.fetch_add(1, std::memory_order_relaxed); }
-    void contaBusca() { buscas_.fetch_add(1, std::memory_order_relaxed); }
-    void contaTransacao() { transacoes_.fetch_add(1, std::memory_order_relaxed); }
+    // Those of every attachment of this process (work such as the import attaches more than once).
+    static Viagens viagensDoProcesso();
+    void contaInstrucao();
+    void contaBusca();
+    void contaTransacao();
+
+    // The database's default character set ("WIN1252" for a database this program created).
+    const std::string& conjuntoPadrao();
 
     // Breaks off the statement another thread runs on this attachment: it fails with the
     // engine's "operation was cancelled". Safe from any thread; nothing running, nothing happens.
@@ -250,6 +285,8 @@ private:
     void* attachment_ = nullptr;  // Firebird::IAttachment*
     std::uint64_t generation_ = 0;
     std::vector<std::string>* trace_ = nullptr;
+    std::string conjuntoPadrao_;
+    std::uint64_t conjuntoDaGeracao_ = 0;
     std::atomic<std::uint64_t> instrucoes_{0}, buscas_{0}, transacoes_{0};
 };
 

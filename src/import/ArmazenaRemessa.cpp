@@ -51,6 +51,10 @@ bool foraDosDados(const std::exception& e) {
     return d && !d->falhaDeDados();
 }
 
+// A row of a block was refused: not a std::exception, so that no step takes it for its own
+// failure; the batch is stored again row by row.
+struct RecusaNoBloco {};
+
 enum class ClasseCns { Vazio, Valido, Outro };
 
 // Medical record numbers asked at a time. The engine joins the answers of the look-ups of one
@@ -169,17 +173,16 @@ struct ArmazenaRemessa::Registro {
 
 ArmazenaRemessa::ArmazenaRemessa(Database& db, Driver& driver)
     : driver_(driver),
+      retido_(driver),
       insPaciente_(db.prepare("insert into tb_paciente values (:cnes,:pront,:CNS,"
                               ":nomep,:DtNasc,:sexo,:Logrp,:nump,:complp,"
                               ":CEPp,:mun,:uf,:seq)")),
+      // The patient card changes only when one is given: NULL leaves the stored one.
       updPaciente_(db.prepare("update tb_paciente set DS_LOGRADOURO = :Logrp,"
                               "NU_LOGRADOURO = :nump,DS_COMPLEMENTO = :complp,"
-                              "CO_CEP = :CEPp,CO_MUNICIPIO = :mun, CO_UF = :uf "
+                              "CO_CEP = :CEPp,CO_MUNICIPIO = :mun, CO_UF = :uf, "
+                              "NU_CNS = coalesce(:cns, NU_CNS) "
                               "where NU_SEQ_ID_PACIENTE = :pac ")),
-      updPacienteCns_(db.prepare("update tb_paciente set DS_LOGRADOURO = :Logrp,"
-                                 "NU_LOGRADOURO = :nump,DS_COMPLEMENTO = :complp,"
-                                 "CO_CEP = :CEPp,CO_MUNICIPIO = :mun, CO_UF = :uf, NU_CNS = :cns "
-                                 "where NU_SEQ_ID_PACIENTE = :pac ")),
       insInternacao_(db.prepare("insert into tb_internacao values (:rem,:ger,:cnes,"
                                 ":pront,:int,:sai,:alta,:proc,:pri,:sec,:dscproc,"
                                 ":remu,:sx,:nasc,:qtn,:n1,:n2,:n3,:n4,:n5,:obt,:uti,"
@@ -220,7 +223,17 @@ ArmazenaRemessa::ArmazenaRemessa(Database& db, Driver& driver)
           "where co_cnes = :cnes and NU_CMPT=:cmpt ")),
       somaConsolidados_(
           db.prepare("select count(*) as TOTREG, Sum(CAST(NU_QUANTIDADE AS INTEGER)) as TotalC from "
-                     "tb_a_consolidado where co_cnes = :cnes and dt_competencia = :cmpt ")) {}
+                     "tb_a_consolidado where co_cnes = :cnes and dt_competencia = :cmpt ")),
+      lotePacientes_(insPaciente_),
+      loteAtualizacoes_(updPaciente_),
+      loteInternacoes_(insInternacao_),
+      loteConsolidados_(insConsolidado_),
+      consultaPacientes_(selPacientes_),
+      consultaInternacoes_(selInternacoes_),
+      emBlocos_(lotePacientes_.porBloco() > 1) {
+    // An update may be of a patient inserted earlier in the same batch.
+    loteAtualizacoes_.depoisDe(lotePacientes_);
+}
 
 ArmazenaRemessa::~ArmazenaRemessa() = default;
 
@@ -291,15 +304,17 @@ void ArmazenaRemessa::novaInternacao(std::int64_t seq, std::string_view pront, s
 
 void ArmazenaRemessa::carregaIndices(Transaction& tx, const std::string& cnes, const Alcance& alcance) {
     liberaIndices();
-    // One lot of the batch's medical record numbers bound to `st`; the places left over repeat the
-    // first number, which changes nothing in the answer.
-    auto lote = [&](Statement& st, std::size_t inicio) {
-        st.bind("cnes", cnes);
-        for (std::size_t i = 0; i < kLoteProntuarios; ++i) {
-            const std::size_t k = inicio + i < alcance.prontuarios.size() ? inicio + i : inicio;
-            st.bind(nomeProntuario(i), alcance.prontuarios[k]);
+    // Every lot of the batch's medical record numbers bound to `st` as one run of `consultas`;
+    // the places left over repeat the lot's first number, which changes nothing in the answer.
+    auto lotes = [&](Statement& st, ConsultaEmLote& consultas) {
+        for (std::size_t inicio = 0; inicio < alcance.prontuarios.size(); inicio += kLoteProntuarios) {
+            st.bind("cnes", cnes);
+            for (std::size_t i = 0; i < kLoteProntuarios; ++i) {
+                const std::size_t k = inicio + i < alcance.prontuarios.size() ? inicio + i : inicio;
+                st.bind(nomeProntuario(i), alcance.prontuarios[k]);
+            }
+            consultas.adiciona();
         }
-        return st.open(tx);
     };
     {
         // Each key's patients newest first, those of one number in the order the server gives them.
@@ -309,16 +324,13 @@ void ArmazenaRemessa::carregaIndices(Transaction& tx, const std::string& cnes, c
             std::optional<std::string> cns;
         };
         std::vector<Lido> lidos;
-        for (std::size_t inicio = 0; inicio < alcance.prontuarios.size(); inicio += kLoteProntuarios) {
-            Cursor c = lote(selPacientes_, inicio);
-            while (c.next()) {
-                if (c.isNull("NU_SEQ_ID_PACIENTE") || c.isNull("CO_SEXO"))
-                    continue;  // never equal on the server
-                lidos.push_back(Lido{indice_.chave(chave({c.text("NU_PRONTUARIO"), c.text("DT_NASC_PACIENTE"),
-                                                          c.text("NO_PACIENTE"), c.text("CO_SEXO")})),
-                                     c.integer("NU_SEQ_ID_PACIENTE"), opcional(c, "NU_CNS")});
-            }
-        }
+        lotes(selPacientes_, consultaPacientes_);
+        consultaPacientes_.percorre(tx, [&](const Cursor& c) {
+            if (c.isNull("NU_SEQ_ID_PACIENTE") || c.isNull("CO_SEXO")) return;  // never equal on the server
+            lidos.push_back(Lido{indice_.chave(chave({c.text("NU_PRONTUARIO"), c.text("DT_NASC_PACIENTE"),
+                                                      c.text("NO_PACIENTE"), c.text("CO_SEXO")})),
+                                 c.integer("NU_SEQ_ID_PACIENTE"), opcional(c, "NU_CNS")});
+        });
         // Chained from the oldest, each new one first: the newest ends up first, and of two rows
         // with one number the one the server gave first stays ahead. The rows of one key all come
         // from one lot, since they share its medical record number.
@@ -332,25 +344,23 @@ void ArmazenaRemessa::carregaIndices(Transaction& tx, const std::string& cnes, c
             novoPaciente(indice_.numero(l.chave), l.seq, vista(l.cns));
         }
     }
-    for (std::size_t inicio = 0; inicio < alcance.prontuarios.size(); inicio += kLoteProntuarios) {
-        selInternacoes_.bind("desde", alcance.desde);
-        Cursor c = lote(selInternacoes_, inicio);
-        while (c.next()) {
-            if (c.isNull("NU_SEQ_ID_PACIENTE")) continue;
-            if (c.isNull("CO_MODALIDADE")) continue;  // no query of the overlap check can match it
-            auto texto = [&](const char* coluna) -> std::optional<std::string> {
-                if (c.isNull(coluna)) return std::nullopt;
-                return std::string(aparaDireita(c.text(coluna)));
-            };
-            const auto modalidade = texto("CO_MODALIDADE"), procedimento = texto("CO_PROCED_REALIZADO"),
-                       fonte = texto("CO_FONTE_REMUNERA");
-            const std::string entrada = dataInvertida(c.text("DT_INTERNACAO"));
-            std::optional<std::string> saida;
-            if (!c.isNull("DT_SAIDA")) saida = dataInvertida(c.text("DT_SAIDA"));
-            novaInternacao(c.integer("NU_SEQ_ID_PACIENTE"), c.text("NU_PRONTUARIO"), *modalidade,
-                           vista(procedimento), vista(fonte), entrada, vista(saida));
-        }
-    }
+    selInternacoes_.bind("desde", alcance.desde);
+    lotes(selInternacoes_, consultaInternacoes_);
+    consultaInternacoes_.percorre(tx, [&](const Cursor& c) {
+        if (c.isNull("NU_SEQ_ID_PACIENTE")) return;
+        if (c.isNull("CO_MODALIDADE")) return;  // no query of the overlap check can match it
+        auto texto = [&](const char* coluna) -> std::optional<std::string> {
+            if (c.isNull(coluna)) return std::nullopt;
+            return std::string(aparaDireita(c.text(coluna)));
+        };
+        const auto modalidade = texto("CO_MODALIDADE"), procedimento = texto("CO_PROCED_REALIZADO"),
+                   fonte = texto("CO_FONTE_REMUNERA");
+        const std::string entrada = dataInvertida(c.text("DT_INTERNACAO"));
+        std::optional<std::string> saida;
+        if (!c.isNull("DT_SAIDA")) saida = dataInvertida(c.text("DT_SAIDA"));
+        novaInternacao(c.integer("NU_SEQ_ID_PACIENTE"), c.text("NU_PRONTUARIO"), *modalidade,
+                       vista(procedimento), vista(fonte), entrada, vista(saida));
+    });
 }
 
 std::int64_t ArmazenaRemessa::leControle(Transaction& tx, const char* campo) {
@@ -418,17 +428,71 @@ void ArmazenaRemessa::armazena(Transaction& tx, CopiaEstagio& estagiados, const 
         }
         alcance.prontuarios.assign(prontuarios.begin(), prontuarios.end());
     }
-    estagiados.releitura();
-    armazenaLinhas(
-        tx,
-        [&](std::array<std::string_view, 36>& linha) {
-            if (!estagiados.proxima()) return false;
-            for (std::size_t k = 0; k < linha.size(); ++k)
-                linha[k] = campo[k] == kCamposRemessa ? estagiados.cnes()
-                                                      : estagiados[static_cast<CampoRemessa>(campo[k])];
-            return true;
-        },
-        alcance, cnes, remessa, geracao, numeracao);
+    const auto passo = [&] {
+        estagiados.releitura();
+        armazenaLinhas(
+            tx,
+            [&](std::array<std::string_view, 36>& linha) {
+                if (!estagiados.proxima()) return false;
+                for (std::size_t k = 0; k < linha.size(); ++k)
+                    linha[k] = campo[k] == kCamposRemessa ? estagiados.cnes()
+                                                          : estagiados[static_cast<CampoRemessa>(campo[k])];
+                return true;
+            },
+            alcance, cnes, remessa, geracao, numeracao);
+    };
+    if (!emBlocos_) {
+        passo();
+        return;
+    }
+    tx.execute("SAVEPOINT VELT_ARMAZENA");
+    retido_.retem();
+    // A row refused in a block (or a step that ends a regional file's pass): the batch's rows are
+    // undone and stored once more one by one, where each refusal is said in its place.
+    const auto deNovo = [&] {
+        descartaLotes();
+        retido_.descarta();
+        tx.execute("ROLLBACK TO SAVEPOINT VELT_ARMAZENA");
+        emBlocos_ = false;
+        struct Volta {
+            bool& emBlocos;
+            ~Volta() { emBlocos = true; }
+        } volta{emBlocos_};
+        passo();
+    };
+    try {
+        passo();
+        retido_.libera();
+    } catch (const RecusaNoBloco&) {
+        deNovo();
+    } catch (const std::exception& falha) {
+        if (foraDosDados(falha)) {
+            descartaLotes();
+            retido_.libera();
+            throw;
+        }
+        deNovo();
+    }
+    tx.execute("RELEASE SAVEPOINT VELT_ARMAZENA ONLY");
+}
+
+bool ArmazenaRemessa::grava(Transaction& tx, Statement& st, LoteDeLinhas& lote) {
+    if (emBlocos_) {
+        lote.adiciona(tx, [](const DatabaseError&) { throw RecusaNoBloco{}; });
+        return true;
+    }
+    try {
+        st.execute(tx);
+        return true;
+    } catch (const DatabaseError& falha) {
+        if (!falha.falhaDeDados()) throw;
+        return false;
+    }
+}
+
+void ArmazenaRemessa::descartaLotes() {
+    for (LoteDeLinhas* l : {&lotePacientes_, &loteAtualizacoes_, &loteInternacoes_, &loteConsolidados_})
+        l->descarta();
 }
 
 template <class Proxima>
@@ -453,25 +517,29 @@ void ArmazenaRemessa::armazenaLinhas(Transaction& tx, Proxima&& proxima, const A
                 passoPaciente(tx, r);
             } catch (const std::exception& falha) {
                 if (regional_ || foraDosDados(falha)) throw;
-                driver_.erro("Erro ao inserir paciente!");
+                retido_.erro("Erro ao inserir paciente!");
             }
             try {
                 passoInternacao(tx, r, remessa, geracao);
             } catch (const std::exception& falha) {
                 if (regional_ || foraDosDados(falha)) throw;
-                driver_.erro("Erro ao inserir internacao!");
+                retido_.erro("Erro ao inserir internacao!");
             }
         } else if (r.tipo == "5") {
             try {
                 passoConsolidado(tx, r, remessa, geracao);
             } catch (const std::exception& falha) {
                 if (regional_ || foraDosDados(falha)) throw;
-                driver_.erro("Erro ao inserir consolidado!");
+                retido_.erro("Erro ao inserir consolidado!");
             }
         }
         // Often enough for the screen to repaint, rarely enough to cost nothing.
         if ((++lidos & 255) == 0) driver_.processaEventos();
     }
+    lotePacientes_.envia(tx);
+    loteAtualizacoes_.envia(tx);
+    loteInternacoes_.envia(tx);
+    loteConsolidados_.envia(tx);
     numeracao.paciente = seqPac_;
     numeracao.internacao = seqInt_;
     // The indexes serve this batch only: the next one loads its establishment's own.
@@ -501,24 +569,21 @@ void ArmazenaRemessa::passoPaciente(Transaction& tx, const Registro& r) {
     std::uint32_t& primeiro = pacientesDaChave(r);
     auto insere = [&] {
         std::int64_t seq = seqPac_ + 1;
-        try {
-            insPaciente_.bind("cnes", r.cnes)
-                .bind("pront", r.pront)
-                .bind("CNS", r.cns)
-                .bind("nomep", r.nome)
-                .bind("DtNasc", r.nasc)
-                .bind("sexo", r.sexo)
-                .bind("Logrp", r.logradouro)
-                .bind("nump", r.numero)
-                .bind("complp", r.complemento)
-                .bind("CEPp", r.cep)
-                .bind("mun", r.municipio)
-                .bind("uf", r.uf)
-                .bind("seq", seq)
-                .execute(tx);
-        } catch (const DatabaseError& falha) {
-            if (!falha.falhaDeDados()) throw;
-            driver_.erro("Erro no insert da TB_PACIENTE ");
+        insPaciente_.bind("cnes", r.cnes)
+            .bind("pront", r.pront)
+            .bind("CNS", r.cns)
+            .bind("nomep", r.nome)
+            .bind("DtNasc", r.nasc)
+            .bind("sexo", r.sexo)
+            .bind("Logrp", r.logradouro)
+            .bind("nump", r.numero)
+            .bind("complp", r.complemento)
+            .bind("CEPp", r.cep)
+            .bind("mun", r.municipio)
+            .bind("uf", r.uf)
+            .bind("seq", seq);
+        if (!grava(tx, insPaciente_, lotePacientes_)) {
+            retido_.erro("Erro no insert da TB_PACIENTE ");
             return;
         }
         seqPac_ = seq;
@@ -526,7 +591,7 @@ void ArmazenaRemessa::passoPaciente(Transaction& tx, const Registro& r) {
         novoPaciente(primeiro, seq, r.cns);
     };
     auto atualiza = [&](Paciente& p, bool comCns) {
-        Statement& st = comCns ? updPacienteCns_ : updPaciente_;
+        Statement& st = updPaciente_;
         st.bind("Logrp", r.logradouro)
             .bind("nump", r.numero)
             .bind("complp", r.complemento)
@@ -534,12 +599,12 @@ void ArmazenaRemessa::passoPaciente(Transaction& tx, const Registro& r) {
             .bind("mun", r.municipio)
             .bind("uf", r.uf)
             .bind("pac", p.seq);
-        if (comCns) st.bind("cns", r.cns);
-        try {
-            st.execute(tx);
-        } catch (const DatabaseError& falha) {
-            if (!falha.falhaDeDados()) throw;
-            driver_.erro("Erro no update da TB_PACIENTE ");
+        if (comCns)
+            st.bind("cns", r.cns);
+        else
+            st.bindNull("cns");
+        if (!grava(tx, st, loteAtualizacoes_)) {
+            retido_.erro("Erro no update da TB_PACIENTE ");
             return;
         }
         // Every row with this number changes on the server; ours holds one.
@@ -624,43 +689,40 @@ void ArmazenaRemessa::passoInternacao(Transaction& tx, const Registro& r, const 
 
     std::int64_t seq = seqInt_ + 1;
     const std::string fonte(apara(r.fonte));
-    try {
-        insInternacao_.bind("rem", remessa)
-            .bind("ger", geracao)
-            .bind("cnes", r.cnes)
-            .bind("pront", r.pront)
-            .bind("int", r.internacao)
-            .bind("sai", r.saida)
-            .bind("alta", r.alta)
-            .bind("proc", r.proc)
-            .bind("pri", r.diagPrin)
-            .bind("sec", r.diagSec)
-            .bind("dscproc", r.dsProc)
-            .bind("remu", fonte)
-            .bind("sx", r.sexo)
-            .bind("nasc", r.nasc)
-            .bind("qtn", r.qtNasc)
-            .bind("n1", r.nasc1)
-            .bind("n2", r.nasc2)
-            .bind("n3", r.nasc3)
-            .bind("n4", r.nasc4)
-            .bind("n5", r.nasc5)
-            .bind("obt", r.obito)
-            .bind("uti", r.uti)
-            .bind("oper", r.operadora)
-            .bind("cnpj", r.cnpj)
-            .bind("ben", r.beneficiario)
-            .bind("mun", r.municipio)
-            .bind("qtd", r.quantidade)
-            .bind("mod", r.modalidade)
-            .bind("sqint", seq)
-            .bind("sqpac", seqPaciente)
-            .bind("cmpt", r.competencia)
-            .bind("tiss", r.tiss)
-            .execute(tx);
-    } catch (const DatabaseError& falha) {
-        if (!falha.falhaDeDados()) throw;
-        driver_.erro("Erro no insert da tb_internacao");
+    insInternacao_.bind("rem", remessa)
+        .bind("ger", geracao)
+        .bind("cnes", r.cnes)
+        .bind("pront", r.pront)
+        .bind("int", r.internacao)
+        .bind("sai", r.saida)
+        .bind("alta", r.alta)
+        .bind("proc", r.proc)
+        .bind("pri", r.diagPrin)
+        .bind("sec", r.diagSec)
+        .bind("dscproc", r.dsProc)
+        .bind("remu", fonte)
+        .bind("sx", r.sexo)
+        .bind("nasc", r.nasc)
+        .bind("qtn", r.qtNasc)
+        .bind("n1", r.nasc1)
+        .bind("n2", r.nasc2)
+        .bind("n3", r.nasc3)
+        .bind("n4", r.nasc4)
+        .bind("n5", r.nasc5)
+        .bind("obt", r.obito)
+        .bind("uti", r.uti)
+        .bind("oper", r.operadora)
+        .bind("cnpj", r.cnpj)
+        .bind("ben", r.beneficiario)
+        .bind("mun", r.municipio)
+        .bind("qtd", r.quantidade)
+        .bind("mod", r.modalidade)
+        .bind("sqint", seq)
+        .bind("sqpac", seqPaciente)
+        .bind("cmpt", r.competencia)
+        .bind("tiss", r.tiss);
+    if (!grava(tx, insInternacao_, loteInternacoes_)) {
+        retido_.erro("Erro no insert da tb_internacao");
         return;
     }
     seqInt_ = seq;
@@ -690,28 +752,25 @@ void ArmazenaRemessa::passoConsolidado(Transaction& tx, const Registro& r, const
         if (!igual(k.procedimento, proc)) continue;
         if (!fonte.empty() && (!igual(k.fonte, fonte) || !igual(k.operadora, oper))) continue;
         if (regional_) return;
-        driver_.avisa(
+        retido_.avisa(
             "Aviso tb_a_consolidado - registro não inserido por já existir na base em versão anterior a "
             "1.0.2.0");
         return;
     }
-    try {
-        insConsolidado_.bind("rem", remessa)
-            .bind("ger", geracao)
-            .bind("cnes", r.cnes)
-            .bind("cmpt", r.competencia)
-            .bind("proc", r.proc)
-            .bind("qtd", r.quantidade)
-            .bind("remu", fonte)
-            .bind("oper", oper)
-            .execute(tx);
-    } catch (const DatabaseError& falha) {
-        if (!falha.falhaDeDados()) throw;
+    insConsolidado_.bind("rem", remessa)
+        .bind("ger", geracao)
+        .bind("cnes", r.cnes)
+        .bind("cmpt", r.competencia)
+        .bind("proc", r.proc)
+        .bind("qtd", r.quantidade)
+        .bind("remu", fonte)
+        .bind("oper", oper);
+    if (!grava(tx, insConsolidado_, loteConsolidados_)) {
         if (regional_) {
-            driver_.erro("Erro no insert da tb_a_consolidado");
+            retido_.erro("Erro no insert da tb_a_consolidado");
             return;
         }
-        driver_.erro("Erro no insert da tb_a_consolidado " + remessa + " " + geracao.ddmmyyyy() + " " +
+        retido_.erro("Erro no insert da tb_a_consolidado " + remessa + " " + geracao.ddmmyyyy() + " " +
                      cp1252::toUtf8(r.cnes) + " " + cp1252::toUtf8(r.competencia) + " " +
                      cp1252::toUtf8(r.quantidade) + " " + cp1252::toUtf8(fonte) + " " + cp1252::toUtf8(oper));
         return;

@@ -10,6 +10,7 @@
 
 #include "common/DataHora.h"
 #include "data/Database.h"
+#include "import/DriverAdiado.h"
 #include "import/IndiceTextos.h"
 
 namespace velt {
@@ -35,6 +36,10 @@ struct EstatisticaRemessa {
 // indexes in a few queries per batch and kept up to date as rows are stored, so rows stored
 // earlier in the same file take part exactly as on the server, and a batch costs the same
 // however many months the database holds.
+// Through a server the rows go to the engine in blocks (few round trips), taken as stored when
+// gathered. A block the engine refuses undoes the batch's rows back to where its storing began
+// and stores them again one by one, so that each refusal is said, and the rows after it numbered,
+// exactly as row by row; what the blocked pass said is held back until it is known to stay.
 // The TB_CONTROLE numbers are read once per batch and written back once with their final value.
 // Another import (another workstation on the same server) took TB_CONTROLE numbers while this
 // batch was being stored: the batch's numbers are not its own and it must be stored again.
@@ -126,15 +131,22 @@ private:
                         std::string_view entrada, std::optional<std::string_view> saida);
     const std::string& chaveInternacoes(std::string_view pront, std::int64_t seqPaciente);
     void liberaIndices();
+    // Runs `st` as bound: row by row false when the engine refuses its values (the caller says
+    // so); in blocks the row is gathered and taken as stored.
+    bool grava(Transaction& tx, Statement& st, LoteDeLinhas& lote);
+    void descartaLotes();
     std::int64_t leControle(Transaction& tx, const char* campo);
     // `base`: the counter's value the batch's numbers follow.
     void gravaControle(Transaction& tx, const char* campo, std::int64_t base, std::int64_t valor);
 
     Driver& driver_;
-    Statement insPaciente_, updPaciente_, updPacienteCns_, insInternacao_, insConsolidado_, selConsolidado_,
-        selControle_, travaControle_, updControle_, delInternacao_, delConsolidado_, selPacientes_,
-        selInternacoes_;
+    DriverAdiado retido_;  // what storing says; held back while a blocked pass is not yet accepted
+    Statement insPaciente_, updPaciente_, insInternacao_, insConsolidado_, selConsolidado_, selControle_,
+        travaControle_, updControle_, delInternacao_, delConsolidado_, selPacientes_, selInternacoes_;
     Statement totInternacoes_, somaIndividuais_, somaConsolidados_;
+    LoteDeLinhas lotePacientes_, loteAtualizacoes_, loteInternacoes_, loteConsolidados_;
+    ConsultaEmLote consultaPacientes_, consultaInternacoes_;
+    bool emBlocos_ = false;
 
     // Patients of the establishment by (record number, birth date, name, sex), newest first, and
     // its stored attendances by (record number, patient number): chains of entries whose heads

@@ -21,6 +21,7 @@
 #include "import/ControleRemessa.h"
 #include "import/CopiaEstagio.h"
 #include "import/CriticaRemessa.h"
+#include "import/DriverAdiado.h"
 #include "import/Esteira.h"
 #include "import/Extracao.h"
 #include "import/Protocolo.h"
@@ -57,53 +58,6 @@ class DriverCalado : public Driver {
 public:
     void mensagem(std::string_view, std::string_view, Icone) override {}
     bool pergunta(std::string_view, std::string_view) override { return false; }
-};
-
-// Holds back the messages of a batch's storage while the batch before it is still finishing,
-// so that they come after that batch's protocol, as they would one batch after the other.
-// Everything else goes straight through.
-class DriverAdiado : public Driver {
-public:
-    explicit DriverAdiado(Driver& destino) : destino_(destino) {}
-    void mensagem(std::string_view titulo, std::string_view texto, Icone icone) override {
-        if (retem_)
-            retidas_.push_back({std::string(titulo), std::string(texto), icone});
-        else
-            destino_.mensagem(titulo, texto, icone);
-    }
-    bool pergunta(std::string_view titulo, std::string_view texto) override {
-        libera();
-        return destino_.pergunta(titulo, texto);
-    }
-    void progresso(std::int64_t posicao, std::int64_t maximo) override {
-        destino_.progresso(posicao, maximo);
-    }
-    void status(std::string_view linha) override { destino_.status(linha); }
-    void processaEventos() override { destino_.processaEventos(); }
-    void aguardando(std::string_view aviso) override { destino_.aguardando(aviso); }
-    bool desistiu() override { return destino_.desistiu(); }
-    void fimDaEspera() override { destino_.fimDaEspera(); }
-
-    void retem() { retem_ = true; }
-    // What was held is never said: the batch it was about is dropped.
-    void descarta() {
-        retem_ = false;
-        retidas_.clear();
-    }
-    void libera() {
-        retem_ = false;
-        for (const auto& m : retidas_) destino_.mensagem(m.titulo, m.texto, m.icone);
-        retidas_.clear();
-    }
-
-private:
-    struct Retida {
-        std::string titulo, texto;
-        Icone icone;
-    };
-    Driver& destino_;
-    bool retem_ = false;
-    std::vector<Retida> retidas_;
 };
 
 // A storing attachment and what writes through it. The run has two, taken in turn: a batch is

@@ -121,7 +121,8 @@ TEST(LoteDeLinhas, BlocosGravamERecusamComoLinhaALinha) {
             const auto depois = db.viagens();
             EXPECT_EQ(afetadas, esperadas);
             EXPECT_EQ(conteudo(db), esperado);
-            if (c.trocas.empty()) EXPECT_LT(depois.instrucoes - antes.instrucoes, 60u / porBloco + 6);
+            // The blocks, their prepares, and once the database's character set.
+            if (c.trocas.empty()) EXPECT_LT(depois.instrucoes - antes.instrucoes, 60u / porBloco + 8);
         }
     }
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "data/Database.h"
 #include "import/ArmazenaRemessa.h"
@@ -264,6 +267,116 @@ TEST_F(ArmazenaRemessaRun, ConsolidadoIgualAvisadoENaoArmazenado) {
     EXPECT_EQ(std::to_string(protocolos_.dados[0].consolidados),
               valor("select sum(cast(nu_quantidade as integer)) from tb_a_consolidado"));
     EXPECT_EQ(protocolos_.dados[0].totalImportado, 3);
+}
+
+// Through a server the rows go in blocks and a refused one sends the batch once more row by row.
+// Blocks forced on the embedded engine store, number and say exactly what one statement per row
+// does, whichever row the database refuses: a patient's insert (its attendances then find no
+// patient), a patient's update, an attendance in mid-batch, a consolidated count, or all at once.
+TEST_F(ArmazenaRemessaRun, EmBlocosComoLinhaALinha) {
+    GeradorRemessa g(kCnesGerador, kCmpt);
+    for (int k = 0; k < 3; ++k)
+        for (int p = 0; p < 12; ++p) {
+            const std::string dia = std::to_string(10 + 6 * k), saida = std::to_string(12 + 6 * k);
+            g.registro(InternacaoValida(kCmpt)
+                           .com(CampoRemessa::Prontuario, "PR" + std::to_string(p))
+                           .com(CampoRemessa::NomePaciente, "PACIENTE " + std::to_string(p))
+                           .com(CampoRemessa::CNS, "")
+                           .com(CampoRemessa::Logradouro,
+                                p == 3 && k == 1 ? "RUA RECUSADA" : "RUA " + std::to_string(k))
+                           .com(CampoRemessa::DataInternacao, dia + "032012")
+                           .com(CampoRemessa::DataSaida, saida + "032012"));
+            if (p % 4 == 0)
+                g.registro(AmbulatorialValido(kCmpt)
+                               .com(CampoRemessa::Prontuario, "PR" + std::to_string(p))
+                               .com(CampoRemessa::NomePaciente, "PACIENTE " + std::to_string(p))
+                               .com(CampoRemessa::CNS, "")
+                               .com(CampoRemessa::DataInternacao, dia + "032012")
+                               .com(CampoRemessa::DataSaida, dia + "032012"));
+        }
+    for (int q = 1; q <= 9; ++q)
+        g.registro(ConsolidadoValido(kCmpt)
+                       .com(CampoRemessa::Quantidade, "00000" + std::to_string(q))
+                       .com(CampoRemessa::FonteRemuneracao, q % 2 ? "2" : "3"));
+    const auto zip = zipa(g, kGeracao);
+
+    struct Recusa {
+        const char *tabela, *condicao, *mensagem;
+    };
+    const Recusa paciente{"tb_paciente", "no_paciente <> 'PACIENTE 7'", "Erro no insert da TB_PACIENTE "};
+    const Recusa atualizacao{"tb_paciente", "ds_logradouro <> 'RUA RECUSADA'",
+                             "Erro no update da TB_PACIENTE "};
+    const Recusa internacao{"tb_internacao", "dt_internacao <> '16032012' or nu_prontuario <> 'PR5'",
+                            "Erro no insert da tb_internacao"};
+    const Recusa consolidado{"tb_a_consolidado", "nu_quantidade <> '000002'", ""};
+    const std::vector<std::pair<const char*, std::vector<Recusa>>> casos = {
+        {"nenhuma recusa", {}},
+        {"paciente", {paciente}},
+        {"atualizacao do paciente", {atualizacao}},
+        {"internacao no meio", {internacao}},
+        {"consolidado", {consolidado}},
+        {"todas", {paciente, atualizacao, internacao, consolidado}},
+    };
+    const std::vector<std::string> tabelas = {"tb_paciente", "tb_internacao",      "tb_a_consolidado",
+                                              "tb_controle", "tb_estagio_remessa", "tb_remessa_estatistica"};
+    struct Resultado {
+        std::vector<std::vector<std::string>> tabelas;
+        std::vector<std::string> textos;
+        std::vector<std::string> sql;
+        std::string numeracao;  // attendances stored / their greatest number / SEQ_INT
+    };
+    auto importaCom = [&](const std::vector<Recusa>& recusas, std::size_t porBloco) {
+        for (const auto& t : tabelas)
+            if (t != "tb_controle") db().execute("delete from " + t);
+        db().execute("delete from tb_estagio_remessa_hosp");
+        db().execute("update tb_controle set valor = 0 where campo in ('SEQ_PAC', 'SEQ_INT')");
+        for (std::size_t i = 0; i < recusas.size(); ++i)
+            db().execute(std::string("alter table ") + recusas[i].tabela + " add constraint velt_recusa" +
+                         std::to_string(i) + " check (" + recusas[i].condicao + ")");
+        driver_.mensagens.clear();
+        Resultado r;
+        db().setTrace(&r.sql);
+        LoteDeLinhas::defineLinhasPorBloco(porBloco);
+        const auto run = importa({zip});
+        LoteDeLinhas::defineLinhasPorBloco(0);
+        db().setTrace(nullptr);
+        EXPECT_EQ(run.contadores.importados, 1) << ::testing::PrintToString(driver_.textos());
+        for (std::size_t i = 0; i < recusas.size(); ++i)
+            db().execute(std::string("alter table ") + recusas[i].tabela + " drop constraint velt_recusa" +
+                         std::to_string(i));
+        for (const auto& t : tabelas) r.tabelas.push_back(LinhasDaTabela(db(), t, {"DT_CHEGADA_REMESSA"}));
+        r.numeracao = valor(
+            "select count(*) || '/' || coalesce(max(nu_seq_id_internacao), 0) || '/' || (select valor from "
+            "tb_controle where campo = 'SEQ_INT') from tb_internacao");
+        // All but the protocol's file name, which carries the moment of the run.
+        for (const auto& t : driver_.textos())
+            if (t.rfind("O relatório foi salvo", 0) != 0) r.textos.push_back(t);
+        return r;
+    };
+    auto enviou = [](const Resultado& r, const std::string& inicio) {
+        return std::any_of(r.sql.begin(), r.sql.end(),
+                           [&](const std::string& s) { return s.rfind(inicio, 0) == 0; });
+    };
+    for (const auto& [nome, recusas] : casos) {
+        SCOPED_TRACE(nome);
+        const Resultado linhaALinha = importaCom(recusas, 0);
+        const Resultado emBlocos = importaCom(recusas, 7);
+        EXPECT_FALSE(enviou(linhaALinha, "EXECUTE BLOCK"));
+        EXPECT_TRUE(enviou(emBlocos, "EXECUTE BLOCK"));
+        EXPECT_EQ(enviou(emBlocos, "ROLLBACK TO SAVEPOINT"), !recusas.empty());
+        for (const auto& r : recusas)
+            if (*r.mensagem)
+                EXPECT_NE(std::find(linhaALinha.textos.begin(), linhaALinha.textos.end(), r.mensagem),
+                          linhaALinha.textos.end())
+                    << r.mensagem;
+        EXPECT_EQ(emBlocos.textos, linhaALinha.textos);
+        for (std::size_t t = 0; t < tabelas.size(); ++t)
+            EXPECT_EQ(emBlocos.tabelas[t], linhaALinha.tabelas[t]) << tabelas[t];
+        // A refused row takes no number: the attendances are numbered 1..N with no gap.
+        const std::size_t n = emBlocos.tabelas[1].size();
+        EXPECT_EQ(emBlocos.numeracao, std::to_string(n) + "/" + std::to_string(n) + "/" + std::to_string(n));
+        if (recusas.empty()) EXPECT_EQ(n, 45u);
+    }
 }
 
 }  // namespace velt::test

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -73,32 +72,10 @@ void escreveIni(const fs::path& pasta, const std::string& local) {
     escreveArquivo(pasta / "velt.ini", "SYSDBA\r\nmasterkey\r\n" + local + "\r\n");
 }
 
-// Every row of a table as text, sorted, leaving out the columns named and the moments of the run
-// (timestamps read "dd/mm/yyyy hh:nn:ss").
-std::vector<std::string> linhas(Database& db, const std::string& tabela,
-                                const std::set<std::string>& semColunas = {}) {
-    static const std::regex momento(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)");
-    std::vector<std::string> v;
-    auto st = db.prepare("select * from " + tabela);
-    auto c = st.open();
-    while (c.next()) {
-        std::string l;
-        for (std::size_t i = 0; i < c.columnCount(); ++i) {
-            if (semColunas.count(c.columnName(i))) continue;
-            std::string t = c.text(i);
-            if (std::regex_match(t, momento)) t = "<momento>";
-            l += c.columnName(i) + "=" + t + "|";
-        }
-        v.push_back(std::move(l));
-    }
-    std::sort(v.begin(), v.end());
-    return v;
-}
-
 // Compares two tables' rows, saying how many differ and showing the first difference.
 void comparaTabela(Database& a, Database& b, const std::string& tabela,
                    const std::set<std::string>& semColunas = {}) {
-    const auto la = linhas(a, tabela, semColunas), lb = linhas(b, tabela, semColunas);
+    const auto la = LinhasDaTabela(a, tabela, semColunas), lb = LinhasDaTabela(b, tabela, semColunas);
     EXPECT_EQ(la.size(), lb.size()) << tabela;
     auto [ia, ib] = std::mismatch(la.begin(), la.end(), lb.begin(), lb.end());
     if (ia != la.end() || ib != lb.end())

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 
 #include "data/DataModule.h"
@@ -63,6 +65,26 @@ std::string leArquivo(const fs::path& arquivo) {
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::vector<std::string> LinhasDaTabela(Database& db, const std::string& tabela,
+                                        const std::set<std::string>& semColunas) {
+    static const std::regex momento(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)");
+    std::vector<std::string> v;
+    auto st = db.prepare("select * from " + tabela);
+    auto c = st.open();
+    while (c.next()) {
+        std::string l;
+        for (std::size_t i = 0; i < c.columnCount(); ++i) {
+            if (semColunas.count(c.columnName(i))) continue;
+            std::string t = c.text(i);
+            if (std::regex_match(t, momento)) t = "<momento>";
+            l += c.columnName(i) + "=" + t + "|";
+        }
+        v.push_back(std::move(l));
+    }
+    std::sort(v.begin(), v.end());
+    return v;
 }
 
 }  // namespace velt::test

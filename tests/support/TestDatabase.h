@@ -1,7 +1,9 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "data/Database.h"
 
@@ -42,6 +44,11 @@ private:
     TempDir dir_;
     std::unique_ptr<Database> db_;
 };
+
+// Every row of a table as text, sorted, leaving out the columns named and the moments of the run
+// (timestamps read "dd/mm/yyyy hh:nn:ss").
+std::vector<std::string> LinhasDaTabela(Database& db, const std::string& tabela,
+                                        const std::set<std::string>& semColunas = {});
 
 // Path of a reference file from the national authorities (read-only).
 std::filesystem::path dadoReferencia(const std::string& nome);
