@@ -1,20 +1,20 @@
 // The same work on the embedded engine and through a Firebird server started on this machine: the
 // CID and procedure reloads of the real reference files, and a generated month of establishments'
 // batches imported. For each, both times, their ratio and the server's round trips (statements
-// and transactions) per stored row.
+// and transactions) per stored row; each the median of three runs.
 // Goals: through the local server at most 2 times the embedded time, and at most one round trip
 // per 20 stored rows.
 //
 //   bench_servidor [establishments=20] [records per batch=2500]
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -163,13 +163,10 @@ int main(int argc, char** argv) {
              op.textoCompetencia = "03/2012";
              op.competencia = cmpt;
              op.arquivos = zips;
-             std::vector<std::string> tr; db.setTrace(&tr);
              ImportaRemessas(db, d, op);
-             db.setTrace(nullptr);
-             if (db.params().remoto()) { std::map<std::string,int> h; for (auto& x : tr) h[x.substr(0,60)]++;
-               for (auto& [k,v] : h) std::printf("%6d %s\n", v, k.c_str()); }
              long long linhas = 0;
-             for (const char* t : {"tb_paciente", "tb_internacao", "tb_a_consolidado"}) linhas += conta(db, t);
+             for (const char* t : {"tb_paciente", "tb_internacao", "tb_a_consolidado"})
+                 linhas += conta(db, t);
              return linhas;
          }},
     };
@@ -178,10 +175,21 @@ int main(int argc, char** argv) {
     std::printf("%-26s %10s %10s %8s %14s %10s\n", "trabalho", "embutido", "servidor", "razão",
                 "viagens/linha", "linhas");
     int falhas = 0;
+    // Each work three times on each engine, in turn, the median kept: one run of a short work
+    // moves with whatever else the machine does.
+    auto mediana = [](std::vector<Medida> v) {
+        std::sort(v.begin(), v.end(),
+                  [](const Medida& x, const Medida& y) { return x.segundos < y.segundos; });
+        return v[v.size() / 2];
+    };
     for (const auto& t : trabalhos) {
-        const fs::path a = arquivo(), b = arquivo();
-        const Medida e = mede(a, embedded(a), t.prepara, t.faz);
-        const Medida s = mede(b, rede(b), t.prepara, t.faz);
+        std::vector<Medida> embutido, servidor;
+        for (int vez = 0; vez < 3; ++vez) {
+            const fs::path a = arquivo(), b = arquivo();
+            embutido.push_back(mede(a, embedded(a), t.prepara, t.faz));
+            servidor.push_back(mede(b, rede(b), t.prepara, t.faz));
+        }
+        const Medida e = mediana(embutido), s = mediana(servidor);
         const double razao = s.segundos / e.segundos;
         const double porLinha = s.linhas ? double(s.viagens) / double(s.linhas) : 0;
         std::printf("%-26s %9.2fs %9.2fs %8.2f %14.3f %10lld%s\n", t.nome, e.segundos, s.segundos, razao,

@@ -1018,14 +1018,15 @@ std::string nomeiaMarcadores(std::string_view sql, std::size_t r) {
     });
 }
 
-// "P<r>_<i> <declaration> = ?" for every parameter of the n rows (or runs) of a block.
+// "P<r>_<i> <declaration> = ?" for every parameter of the n rows (or runs) of a block, then a
+// flag "F<r>" per row: a row whose flag is NULL is left out, so that one block prepared at its
+// full size also carries the fewer rows left at the end.
 std::string parametrosDoBloco(const std::vector<std::string>& declaracoes, std::size_t n) {
     std::string sql;
     for (std::size_t r = 0; r < n; ++r)
-        for (std::size_t i = 0; i < declaracoes.size(); ++i) {
-            if (r || i) sql += ", ";
-            sql += "P" + std::to_string(r) + "_" + std::to_string(i) + " " + declaracoes[i] + " = ?";
-        }
+        for (std::size_t i = 0; i < declaracoes.size(); ++i)
+            sql += "P" + std::to_string(r) + "_" + std::to_string(i) + " " + declaracoes[i] + " = ?, ";
+    for (std::size_t r = 0; r < n; ++r) sql += (r ? ", F" : "F") + std::to_string(r) + " SMALLINT = ?";
     return sql;
 }
 
@@ -1035,6 +1036,7 @@ std::string parametrosDoBloco(const std::vector<std::string>& declaracoes, std::
 std::size_t cabemNoBloco(const std::vector<std::string>& declaracoes, std::size_t mensagem,
                          std::size_t instrucao, std::size_t porLinha, std::size_t porBloco) {
     std::size_t texto = instrucao + porLinha;
+    texto += 40;                                               // the row's flag, declared and tested
     for (const auto& d : declaracoes) texto += d.size() + 24;  // its declaration and its marker
     mensagem += 8 * declaracoes.size() + 8;
     return std::max<std::size_t>(1, std::min({porBloco, kMaiorMensagem / mensagem, kMaiorTexto / texto}));
@@ -1111,10 +1113,9 @@ struct LoteDeLinhas::Impl {
         if (declaracoes.empty()) declaracoes = linha->declaracoesDoBloco(true);
         std::string sql =
             "EXECUTE BLOCK (" + parametrosDoBloco(declaracoes, n) + ") RETURNS (N BIGINT) AS BEGIN N = 0;\n";
-        for (std::size_t r = 0; r < n; ++r) {
-            sql += nomeiaMarcadores(linha->positional, r);
-            sql += ";\nN = N + ROW_COUNT;\n";
-        }
+        for (std::size_t r = 0; r < n; ++r)
+            sql += "IF (F" + std::to_string(r) + " IS NOT NULL) THEN BEGIN\n" +
+                   nomeiaMarcadores(linha->positional, r) + ";\nN = N + ROW_COUNT;\nEND\n";
         sql += "SUSPEND;\nEND";
         linha->db->traceSql(sql);
         linha->db->contaInstrucao();
@@ -1131,6 +1132,20 @@ struct LoteDeLinhas::Impl {
         });
         b.generation = linha->db->generation();
         return b;
+    }
+
+    // Rows 0..n-1 of block b (of `tamanho` rows) are taken, the others left out with NULLs.
+    void marca(Bloco& b, std::size_t n, std::size_t tamanho) {
+        const std::size_t k = linha->inFields.size();
+        const short nulo = -1, presente = 0, um = 1;
+        for (std::size_t r = n; r < tamanho; ++r)
+            for (std::size_t i = 0; i < k; ++i)
+                std::memcpy(&b.buf[b.campos[r * k + i].nullOffset], &nulo, sizeof nulo);
+        for (std::size_t r = 0; r < tamanho; ++r) {
+            const Field& f = b.campos[tamanho * k + r];
+            std::memcpy(&b.buf[f.nullOffset], r < n ? &presente : &nulo, sizeof nulo);
+            std::memcpy(&b.buf[f.offset], &um, sizeof um);
+        }
     }
 
     // The row's values laid into block b at row r; false when one is longer than the block's
@@ -1193,7 +1208,9 @@ struct LoteDeLinhas::Impl {
                 sozinha(tx, fila[feitas++]);
                 continue;
             }
-            Bloco& b = bloco(tx, n);
+            // Always the block of the full size: the rows past n are left out by their flags.
+            Bloco& b = bloco(tx, tamanho);
+            marca(b, n, tamanho);
             std::size_t cabem = 0;
             bool recusada = false;
             for (; cabem < n; ++cabem) {
@@ -1347,7 +1364,8 @@ struct ConsultaEmLote::Impl {
         }
         sql += ") AS BEGIN\n";
         for (std::size_t r = 0; r < n; ++r)
-            sql += "FOR " + nomeiaMarcadores(consulta->positional, r) + "\nINTO " + into + " DO SUSPEND;\n";
+            sql += "IF (F" + std::to_string(r) + " IS NOT NULL) THEN FOR " +
+                   nomeiaMarcadores(consulta->positional, r) + "\nINTO " + into + " DO SUSPEND;\n";
         sql += "END";
         b = std::make_shared<Statement::Impl>();
         b->db = consulta->db;
@@ -1355,6 +1373,7 @@ struct ConsultaEmLote::Impl {
         for (std::size_t r = 0; r < n; ++r)
             for (std::size_t i = 0; i < k; ++i)
                 b->paramNames.push_back("P" + std::to_string(r) + "_" + std::to_string(i));
+        for (std::size_t r = 0; r < n; ++r) b->paramNames.push_back("F" + std::to_string(r));
         b->values.resize(b->paramNames.size());
         b->indexaNomes();
         return *b;
@@ -1409,12 +1428,18 @@ void ConsultaEmLote::percorre(Transaction& tx, const std::function<void(const Cu
             m.le(tx, m.consulta, linha);
             continue;
         }
-        Statement::Impl& b = m.bloco(n);
-        b.values.clear();
-        for (std::size_t r = 0; r < n; ++r)
-            b.values.insert(b.values.end(), m.execucoes[feitas + r].begin(), m.execucoes[feitas + r].end());
+        // Always the block of the full size: the runs past n are left out by their flags.
+        Statement::Impl& b = m.bloco(tamanho);
+        const std::size_t k = m.consulta->values.size();
+        b.values.assign(b.paramNames.size(), Statement::Impl::Value{});
+        for (std::size_t r = 0; r < n; ++r) {
+            std::copy(m.execucoes[feitas + r].begin(), m.execucoes[feitas + r].end(),
+                      b.values.begin() + r * k);
+            b.values[tamanho * k + r].kind = Statement::Impl::Value::Int;
+            b.values[tamanho * k + r].i = 1;
+        }
         feitas += n;
-        m.le(tx, m.blocos[n], linha);
+        m.le(tx, m.blocos[tamanho], linha);
     }
 }
 
