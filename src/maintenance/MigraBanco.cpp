@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,6 +13,12 @@
 namespace velt {
 
 namespace {
+
+// A row the current database did not store, found when its block was sent.
+struct RecusaDaLinha {
+    std::size_t linha;
+    std::string texto;
+};
 
 // A failure of one table's copy, with the row of the old table it stopped at (0: before any row).
 struct FalhaTabela {
@@ -57,6 +64,14 @@ struct Etapa {
 
 class Migracao {
 public:
+    // The row of the old table about to be stored (counted from 1).
+    void naLinha(std::size_t linha) { linha_ = linha; }
+    // Sends the rows gathered in blocks.
+    void envia(Transaction& tx) {
+        for (auto& l : lotes_)
+            if (l) l->envia(tx);
+    }
+
     std::vector<Etapa> etapas() {
         std::vector<Etapa> e;
         e.push_back({"Delete From Tb_Movimento", "Select * From Tb_Movimento where nu_status_mov <> :st",
@@ -71,34 +86,24 @@ public:
                  bindTextos(st, c, {{"rem", "Nu_Remessa"}, {"cmpt", "Dt_Competencia"}, {"st", "Nu_Status"}});
                  bindMomento(st, "ger", momento(c, "Dt_Geracao_Remessa"));
                  bindMomento(st, "che", momento(c, "Dt_Chegada_Remessa"));
-                 st.execute(tx);
+                 grava(1, tx);
              }});
         e.push_back(
             {"Delete From Tb_Estagio_Remessa_Hosp", "Select * From Tb_Estagio_Remessa_Hosp",
              [this](Database& db, Transaction& tx, const Cursor& c) {
+                 auto& st = prepara(db, 2,
+                                    "Insert into Tb_Estagio_Remessa_Hosp "
+                                    "(Co_Cnes,Dt_Competencia,Nu_Remessa,Dt_Geracao_Remessa,Nu_Status) "
+                                    "Values(:cnes,:cmpt,:rem,:ger,:st)");
+                 bindTextos(st, c, {{"cnes", "Co_Cnes"}, {"cmpt", "Dt_Competencia"}, {"st", "Nu_Status"}});
                  // A row without a generation time was never stamped by a compaction: it is
                  // copied without batch number and time.
                  auto ger = momento(c, "Dt_Geracao_Remessa");
-                 if (ger) {
-                     auto& st = prepara(db, 2,
-                                        "Insert into Tb_Estagio_Remessa_Hosp "
-                                        "(Co_Cnes,Dt_Competencia,Nu_Remessa,Dt_Geracao_Remessa,Nu_Status) "
-                                        "Values(:cnes,:cmpt,:rem,:ger,:st)");
-                     bindTextos(st, c,
-                                {{"cnes", "Co_Cnes"},
-                                 {"cmpt", "Dt_Competencia"},
-                                 {"rem", "Nu_Remessa"},
-                                 {"st", "Nu_Status"}});
-                     st.bind("ger", *ger);
-                     st.execute(tx);
-                 } else {
-                     auto& st = prepara(db, 3,
-                                        "Insert into Tb_Estagio_Remessa_Hosp "
-                                        "(Co_Cnes,Dt_Competencia,Nu_Status) Values(:cnes,:cmpt,:st)");
-                     bindTextos(st, c,
-                                {{"cnes", "Co_Cnes"}, {"cmpt", "Dt_Competencia"}, {"st", "Nu_Status"}});
-                     st.execute(tx);
-                 }
+                 if (ger)
+                     st.bind("rem", c.text("Nu_Remessa")).bind("ger", *ger);
+                 else
+                     st.bindNull("rem").bindNull("ger");
+                 grava(2, tx);
              }});
         e.push_back({"Delete From Tb_DSCPROC", "Select * From Tb_DSCPROC",
                      [this](Database& db, Transaction& tx, const Cursor& c) {
@@ -106,7 +111,7 @@ public:
                                             "Insert into Tb_DSCPROC (Co_Seq_Proced,Ds_Procedimento) "
                                             "Values(:seq,:ds)");
                          bindTextos(st, c, {{"seq", "Co_Seq_Proced"}, {"ds", "Ds_Procedimento"}});
-                         st.execute(tx);
+                         grava(4, tx);
                      }});
         e.push_back({"Delete From Tb_Estabelecimento", "Select * From Tb_Estabelecimento",
                      [this](Database& db, Transaction& tx, const Cursor& c) {
@@ -122,7 +127,7 @@ public:
                                      {"nome", "No_Fantasia"},
                                      {"ges", "Co_Estado_Gestor"},
                                      {"mun", "Co_Munic_Gestor"}});
-                         st.execute(tx);
+                         grava(5, tx);
                      }});
         e.push_back({"Delete From Tb_Gestor", "Select * From Tb_Gestor",
                      [this](Database& db, Transaction& tx, const Cursor& c) {
@@ -136,13 +141,13 @@ public:
                                      {"uf", "UF"},
                                      {"mun", "CodMunic"},
                                      {"dir", "DirTrab"}});
-                         st.execute(tx);
+                         grava(6, tx);
                      }});
         e.push_back({"Delete From Tb_Cnes", "Select * From Tb_Cnes",
                      [this](Database& db, Transaction& tx, const Cursor& c) {
                          auto& st = prepara(db, 7, "Insert into Tb_CNES (co_Cnes) Values(:cnes)");
                          bindTextos(st, c, {{"cnes", "Co_Cnes"}});
-                         st.execute(tx);
+                         grava(7, tx);
                      }});
         return e;
     }
@@ -150,7 +155,12 @@ public:
 private:
     // Each insert is prepared once per run.
     Statement& prepara(Database& db, std::size_t n, const char* sql) {
-        if (!insercoes_[n]) insercoes_[n].emplace(db.prepare(sql));
+        if (!insercoes_[n]) {
+            insercoes_[n].emplace(db.prepare(sql));
+            lotes_[n] = std::make_unique<LoteDeLinhas>(*insercoes_[n]);
+            // Any failure stops the copy at the row it came from, as one statement per row would.
+            lotes_[n]->entregaTodaFalha();
+        }
         return *insercoes_[n];
     }
 
@@ -203,10 +213,19 @@ private:
                     {"remessa", "nu_remessa"}});
         st.bind("remu", apara(c.text("co_Fonte_Remunera")));
         bindMomento(st, "ger", momento(c, "Dt_Geracao_Remessa"));
-        st.execute(tx);
+        grava(0, tx);
+    }
+
+    // The row as bound, stored now or in a block (through a server). A failure, whenever the
+    // block is sent, names the row it belongs to.
+    void grava(std::size_t n, Transaction& tx) {
+        const std::size_t linha = linha_;
+        lotes_[n]->adiciona(tx, [linha](const DatabaseError& e) { throw RecusaDaLinha{linha, e.what()}; });
     }
 
     std::array<std::optional<Statement>, 8> insercoes_;
+    std::array<std::unique_ptr<LoteDeLinhas>, 8> lotes_;
+    std::size_t linha_ = 0;
 };
 
 bool arquivoDeOutraVersao(const DatabaseError& e) {
@@ -258,11 +277,14 @@ ResultadoMigracao MigraBanco(Database& atual, ConnectionParams antigo, Driver& d
                 if (le.hasParameter("st")) le.bind("st", "9");
                 Cursor c = le.open(leitura);
                 while (c.next()) {
-                    ++linha;
+                    m.naLinha(++linha);
                     etapas[n].insere(atual, tx, c);
                     if (linha % 1000 == 0) driver.processaEventos();
                 }
+                m.envia(tx);
                 r.copiadas[n] = linha;
+            } catch (const RecusaDaLinha& recusa) {
+                falha = FalhaTabela{n, recusa.linha, recusa.texto};
             } catch (const std::exception& e) {
                 // `linha` is the row being stored when the failure came (the last one read).
                 falha = FalhaTabela{n, linha, e.what()};

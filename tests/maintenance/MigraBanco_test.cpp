@@ -197,6 +197,35 @@ TEST_F(MigraBancoTest, FalhaDeixaOBancoAtualComoEstava) {
     EXPECT_EQ(conteudo(t.db()), antes);
 }
 
+// Through a server the rows go in blocks: forced here, the copy holds what row by row gives, and
+// a row refused inside a block is still named by its own number.
+TEST_F(MigraBancoTest, EmBlocosComoLinhaALinha) {
+    for (int i = 0; i < 7; ++i)
+        velho.movimento(std::to_string(2000016 + 8 * i), i % 2 ? "1" : "2", " 2 ", DataHora{2011, 5, 2 + i});
+    velho.tabelasPequenas();
+    auto r = migra();
+    ASSERT_TRUE(r.concluida);
+    const auto linhaALinha = conteudo(t.db());
+    LoteDeLinhas::defineLinhasPorBloco(3);
+    r = migra();
+    EXPECT_TRUE(r.concluida);
+    EXPECT_EQ(conteudo(t.db()), linhaALinha);
+
+    // The fourth of five managers is too long for the current table: the three before it went in
+    // one block, it is named alone.
+    for (int i = 0; i < 4; ++i)
+        velho.db().execute("insert into Tb_Gestor values ('G" + std::to_string(i) +
+                           "', '2', '31', '310620', '" + std::string(i == 2 ? 100 : 5, 'x') + "')");
+    r = migra();
+    LoteDeLinhas::defineLinhasPorBloco(0);
+    EXPECT_FALSE(r.concluida);
+    EXPECT_EQ(r.tabelaFalha, "TB_GESTOR");
+    EXPECT_EQ(r.linhaFalha, 4u);
+    ASSERT_EQ(d.mensagens.size(), 1u);
+    EXPECT_NE(d.mensagens[0].texto.find("TB_GESTOR, linha 4"), std::string::npos) << d.mensagens[0].texto;
+    EXPECT_EQ(conteudo(t.db()), linhaALinha);
+}
+
 // An old file this engine does not open (another on-disk structure) is explained, with the way to
 // convert it; a missing file gives the engine's own text. Nothing changes either way.
 TEST_F(MigraBancoTest, BancoAntigoQueNaoAbre) {
