@@ -247,6 +247,87 @@ TEST_F(ImportaRegionalTeste, EstabelecimentoComErroFicaDeFora) {
                            "         4 CNS do Paciente invalido - 12345678901234A\r\n");
 }
 
+// Through a server the rows go in blocks. Forced here, a regional file stores, numbers and says
+// what one statement per row does: with nothing refused, with an attendance refused (said, the
+// rest stored), and with a patient refused, whose attendance then finds no patient and ends the
+// file's pass.
+TEST_F(ImportaRegionalTeste, EmBlocosComoLinhaALinha) {
+    std::vector<std::string> linhas;
+    for (const char* cnes : {kCnesGerador, kCnesSemUti})
+        for (int p = 0; p < 8; ++p)
+            for (int k = 0; k < 2; ++k)
+                linhas.push_back(linha(InternacaoValida(kCmpt)
+                                           .com(C::Prontuario, "PR" + std::to_string(p))
+                                           .com(C::NomePaciente, "PACIENTE " + std::to_string(p))
+                                           .com(C::CNS, "")
+                                           .com(C::Logradouro, "RUA " + std::to_string(k))
+                                           .com(C::DataInternacao, std::to_string(10 + 5 * k) + "032012")
+                                           .com(C::DataSaida, std::to_string(12 + 5 * k) + "032012"),
+                                       cnes));
+    linhas.push_back(linha(ConsolidadoValido(kCmpt)));
+    const auto zip = regional(linhas);
+    const std::vector<std::pair<const char*, const char*>> casos = {
+        {"nenhuma recusa", ""},
+        {"internacao",
+         "alter table tb_internacao add constraint velt_recusa check (dt_internacao <> '15032012' or "
+         "nu_prontuario <> 'PR5')"},
+        {"paciente",
+         "alter table tb_paciente add constraint velt_recusa check (no_paciente <> 'PACIENTE 6')"},
+    };
+    const std::vector<std::string> tabelas = {
+        "tb_paciente",           "tb_internacao",           "tb_a_consolidado",
+        "tb_controle",           "tb_estagio_remessa_hosp", "tb_estagio_remessa",
+        "tb_remessa_estatistica"};
+    struct Resultado {
+        std::vector<std::vector<std::string>> tabelas;
+        std::vector<std::string> textos;
+        std::string falha;
+        int importados = 0, comErros = 0;
+    };
+    auto importaCom = [&](const char* recusa, std::size_t porBloco) {
+        for (const auto& t : tabelas)
+            if (t != "tb_controle") db().execute("delete from " + t);
+        db().execute("update tb_controle set valor = 0 where campo in ('SEQ_PAC', 'SEQ_INT')");
+        if (*recusa) db().execute(recusa);
+        driver_.mensagens.clear();
+        LoteDeLinhas::defineLinhasPorBloco(porBloco);
+        ResultadoRegional r;
+        std::string falha;  // what ends the run, as the screen and the command line say it
+        try {
+            r = importa({zip});
+        } catch (const std::exception& e) {
+            falha = e.what();
+        }
+        LoteDeLinhas::defineLinhasPorBloco(0);
+        if (*recusa)
+            db().execute(std::string("alter table ") +
+                         (std::string(recusa).find("tb_paciente") != std::string::npos ? "tb_paciente"
+                                                                                       : "tb_internacao") +
+                         " drop constraint velt_recusa");
+        Resultado x;
+        x.falha = falha;
+        x.importados = r.contadores.importados;
+        x.comErros = r.contadores.comErros;
+        for (const auto& t : tabelas) x.tabelas.push_back(LinhasDaTabela(db(), t, {"DT_CHEGADA_REMESSA"}));
+        for (const auto& t : driver_.textos())
+            if (t.rfind("O relatório foi salvo", 0) != 0) x.textos.push_back(t);
+        return x;
+    };
+    for (const auto& [nome, recusa] : casos) {
+        SCOPED_TRACE(nome);
+        const Resultado linhaALinha = importaCom(recusa, 0);
+        const Resultado emBlocos = importaCom(recusa, 3);
+        EXPECT_EQ(emBlocos.falha, linhaALinha.falha);
+        EXPECT_EQ(linhaALinha.falha.empty(), std::string(nome) != "paciente") << linhaALinha.falha;
+        EXPECT_EQ(emBlocos.importados, linhaALinha.importados);
+        EXPECT_EQ(emBlocos.comErros, linhaALinha.comErros);
+        EXPECT_EQ(emBlocos.textos, linhaALinha.textos);
+        for (std::size_t t = 0; t < tabelas.size(); ++t)
+            EXPECT_EQ(emBlocos.tabelas[t], linhaALinha.tabelas[t]) << tabelas[t];
+        if (*recusa == 0) EXPECT_EQ(linhaALinha.tabelas[1].size(), 32u);
+    }
+}
+
 // A notifiable diagnosis goes to the notification file and rejects nothing.
 TEST_F(ImportaRegionalTeste, AgravoNoArquivoDeNotificacao) {
     const ResultadoRegional r =

@@ -14,6 +14,7 @@
 #include "fixtures/GeradorRemessa.h"
 #include "fixtures/ReferenciaMinima.h"
 #include "import/Extracao.h"
+#include "import/ImportaRemessa.h"
 #include "reference/ImportaArquivoUnico.h"
 #include "support/Processo.h"
 #include "support/ScriptedDriver.h"
@@ -191,7 +192,7 @@ TEST_F(ServidorTeste, RecargaEmBlocosPoucasViagensERecusaDaLinha) {
     db->execute("create table velt_lote (id integer not null primary key, n integer check (n < 100))");
     auto ins = db->prepare("insert into velt_lote (id, n) values (:id, :n)");
     LoteDeLinhas lote(ins);
-    EXPECT_EQ(lote.porBloco(), 25u);
+    EXPECT_EQ(lote.porBloco(), 40u);
     std::vector<std::string> recusas;
     Transaction tx(*db);
     for (int i = 1; i <= 60; ++i) {
@@ -204,6 +205,91 @@ TEST_F(ServidorTeste, RecargaEmBlocosPoucasViagensERecusaDaLinha) {
     ASSERT_EQ(recusas.size(), 1u);
     EXPECT_EQ(recusas[0].rfind("33 Operation violates CHECK constraint", 0), 0u) << recusas[0];
     EXPECT_EQ(valor(*db, "select count(*) from velt_lote"), "59");
+}
+
+// Through the server the import stores its rows in blocks and reads the stored rows it meets in
+// blocks: each stored row costs at most a twentieth of a round trip (what a run costs whatever its
+// size, preparing its statements, left aside), and the rows, numbers and messages are the embedded
+// engine's; with an attendance and a patient refused in mid-batch, the batch stored again row by
+// row says and stores what the embedded engine does.
+TEST_F(ServidorTeste, ImportacaoEmBlocosPoucasViagensERecusasComoNoEmbutido) {
+    std::vector<std::string> cnes;
+    {
+        TestDatabase molde;
+        cnes = CadastraEstabelecimentos(molde.db(), 2);
+    }
+    auto remessas = [&](std::size_t registros) {
+        const fs::path arquivos = dir_ / ("origem" + std::to_string(registros));
+        fs::create_directories(arquivos);
+        std::vector<fs::path> zips;
+        for (const auto& c : cnes) {
+            const auto g = RemessaSintetica(c, kCmpt, registros);
+            zips.push_back(arquivos / (g.remessa() + ".ZIP"));
+            ZipaComLibzip(zips.back(), {{g.nomeArquivo(), g.conteudo(), {}}}, kSenhaRemessa,
+                          DataLocal(2012, 4, 2, 8, 30, 0));
+        }
+        return zips;
+    };
+    const std::vector<fs::path> pequenas = remessas(500), grandes = remessas(1500);
+    struct Resultado {
+        std::map<std::string, std::vector<std::string>> tabelas;
+        std::vector<std::string> textos;
+        std::uint64_t viagens = 0;
+        long long linhas = 0;  // stored patients, attendances and consolidated counts
+    };
+    const std::vector<std::string> tabelas = {"tb_paciente", "tb_internacao", "tb_a_consolidado",
+                                              "tb_controle", "tb_remessa_estatistica"};
+    auto importa = [&](const std::string& nome, bool pelaRede, const std::vector<fs::path>& zips,
+                       const std::vector<std::string>& recusas) {
+        const fs::path arquivo = criaBanco(nome, pelaRede);
+        auto db = Database::attach(pelaRede ? ConnectionParams{"SYSDBA", "masterkey", remoto(arquivo)}
+                                            : embedded(arquivo));
+        PreparaBancoImportacao(*db, dir_ / ("trab-" + nome));
+        CadastraEstabelecimentos(*db, 2);
+        for (const auto& r : recusas) db->execute(r);
+        ScriptedDriver d;
+        OpcoesImportacao op;
+        op.textoCompetencia = kTexto;
+        op.competencia = kCmpt;
+        op.arquivos = zips;
+        const auto antes = Database::viagensDoProcesso();
+        const ResultadoImportacao r = ImportaRemessas(*db, d, op);
+        const auto depois = Database::viagensDoProcesso();
+        EXPECT_EQ(r.contadores.importados, 2) << nome;
+        Resultado x;
+        for (const auto& t : tabelas) {
+            x.tabelas[t] = LinhasDaTabela(*db, t, {"DT_CHEGADA_REMESSA"});
+            if (t != "tb_controle" && t != "tb_remessa_estatistica")
+                x.linhas += (long long)x.tabelas[t].size();
+        }
+        x.viagens = depois.total() - antes.total();
+        for (const auto& t : d.textos())
+            if (t.rfind("O relatório foi salvo", 0) != 0) x.textos.push_back(t);
+        return x;
+    };
+    auto compara = [&](const Resultado& rede, const Resultado& local) {
+        EXPECT_EQ(rede.textos, local.textos);
+        for (const auto& t : tabelas) EXPECT_EQ(rede.tabelas.at(t), local.tabelas.at(t)) << t;
+    };
+    {
+        const Resultado pouco = importa("rede-pouco", true, pequenas, {});
+        const Resultado rede = importa("rede", true, grandes, {}),
+                        local = importa("local", false, grandes, {});
+        compara(rede, local);
+        EXPECT_GT(rede.linhas, pouco.linhas + 3000);
+        const double porLinha = double(rede.viagens - pouco.viagens) / double(rede.linhas - pouco.linhas);
+        EXPECT_LE(porLinha, 1.0 / 20) << rede.viagens << " and " << pouco.viagens << " round trips";
+    }
+    const std::vector<std::string> recusas = {
+        "alter table tb_internacao add constraint velt_recusa1 check (nu_prontuario <> 'P100300')",
+        "alter table tb_paciente add constraint velt_recusa2 check (nu_prontuario <> 'P100400')"};
+    const Resultado rede = importa("rede-recusa", true, pequenas, recusas),
+                    local = importa("local-recusa", false, pequenas, recusas);
+    compara(rede, local);
+    EXPECT_NE(std::find(local.textos.begin(), local.textos.end(), "Erro no insert da tb_internacao"),
+              local.textos.end());
+    EXPECT_NE(std::find(local.textos.begin(), local.textos.end(), "Erro no insert da TB_PACIENTE "),
+              local.textos.end());
 }
 
 // Import, compaction (with its backup), backup and restore through the server's service manager:
