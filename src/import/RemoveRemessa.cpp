@@ -51,9 +51,14 @@ ResultadoRemocao RemoveRemessa(Database& db, const std::string& remessa,
             "delete from tb_estagio_remessa_hosp "
             "where co_cnes = :cnes and "
             "dt_competencia = :cmpt");
+        // A regional batch holds many establishments: through a server their rows go in blocks.
+        LoteDeLinhas porEstabelecimento(delHosp);
         auto apagaEstabelecimentos = [&](const std::vector<std::string>& lista) {
-            for (const auto& cnes : lista)
-                r.estabelecimentos += delHosp.bind("cnes", cnes).bind("cmpt", cmpt).execute(tx);
+            for (const auto& cnes : lista) {
+                delHosp.bind("cnes", cnes).bind("cmpt", cmpt);
+                porEstabelecimento.adiciona(tx);
+            }
+            r.estabelecimentos += porEstabelecimento.envia(tx);
         };
         auto apagaRegistros = [&](const char* sql) {
             Statement st = db.prepare(sql);

@@ -138,52 +138,62 @@ TEST_F(RemoveRemessaTeste, SemMovimentoDeixaALinhaDoEstabelecimento) {
 // Removing it deletes the establishment rows of every CNES with records under it, for the
 // competência in characters 8-13 of the number, and nothing of other batches or competências.
 TEST_F(RemoveRemessaTeste, RemessaRegionalLevaOsEstabelecimentosComRegistros) {
-    const std::string regional = "R355030201104";   // characters 8-13: 201104
-    const DataHora geracao{2011, 5, 2, 10, 30, 0};  // the generator's generation date
-    {
-        GeradorArmazenado g(db());
-        InternacaoArmazenada a;
-        a.remessa = regional;
-        a.cnes = "3000001";
-        g.atendimento(PacienteArmazenado{.cnes = "3000001"}, a);
-        a.cnes = "3000002";
-        a.prontuario = "PR0002";
-        g.atendimento(PacienteArmazenado{.cnes = "3000002", .prontuario = "PR0002"}, a);
-        ConsolidadoArmazenado c;
-        c.remessa = regional;
-        c.cnes = "3000003";
-        g.consolidado(c);
-        // Another establishment's own batch of the same competência, and its records.
-        InternacaoArmazenada propria;
-        propria.cnes = "3000005";
-        g.atendimento(PacienteArmazenado{.cnes = "3000005"}, propria);
-        for (const char* cnes : {"3000001", "3000002", "3000003", "3000005"}) g.controle(cnes, "201104", "1");
-        g.controle("3000004", "201104", "2");  // no movement: nothing stored
-        g.controle("3000001", "201103", "1");  // another competência
-        g.grava();
-    }
-    db().prepare("insert into tb_estagio_remessa values (:r, :g, :g, '201104', '1')")
-        .bind("r", regional)
-        .bind("g", geracao)
-        .execute();
-    // The same regional number with another generation (an earlier file) keeps its own row.
-    db().prepare("insert into tb_estagio_remessa values (:r, :g, :g, '201104', '3')")
-        .bind("r", regional)
-        .bind("g", DataHora{2011, 5, 1, 9, 0, 0})
-        .execute();
+    // Row by row, then in blocks as through a server (forced here).
+    for (std::size_t porBloco : {0u, 2u}) {
+        SCOPED_TRACE(porBloco);
+        for (const char* t : {"tb_internacao", "tb_paciente", "tb_a_consolidado", "tb_estagio_remessa",
+                              "tb_estagio_remessa_hosp"})
+            db().execute(std::string("delete from ") + t);
+        const std::string regional = "R355030201104";   // characters 8-13: 201104
+        const DataHora geracao{2011, 5, 2, 10, 30, 0};  // the generator's generation date
+        {
+            GeradorArmazenado g(db());
+            InternacaoArmazenada a;
+            a.remessa = regional;
+            a.cnes = "3000001";
+            g.atendimento(PacienteArmazenado{.cnes = "3000001"}, a);
+            a.cnes = "3000002";
+            a.prontuario = "PR0002";
+            g.atendimento(PacienteArmazenado{.cnes = "3000002", .prontuario = "PR0002"}, a);
+            ConsolidadoArmazenado c;
+            c.remessa = regional;
+            c.cnes = "3000003";
+            g.consolidado(c);
+            // Another establishment's own batch of the same competência, and its records.
+            InternacaoArmazenada propria;
+            propria.cnes = "3000005";
+            g.atendimento(PacienteArmazenado{.cnes = "3000005"}, propria);
+            for (const char* cnes : {"3000001", "3000002", "3000003", "3000005"})
+                g.controle(cnes, "201104", "1");
+            g.controle("3000004", "201104", "2");  // no movement: nothing stored
+            g.controle("3000001", "201103", "1");  // another competência
+            g.grava();
+        }
+        db().prepare("insert into tb_estagio_remessa values (:r, :g, :g, '201104', '1')")
+            .bind("r", regional)
+            .bind("g", geracao)
+            .execute();
+        // The same regional number with another generation (an earlier file) keeps its own row.
+        db().prepare("insert into tb_estagio_remessa values (:r, :g, :g, '201104', '3')")
+            .bind("r", regional)
+            .bind("g", DataHora{2011, 5, 1, 9, 0, 0})
+            .execute();
 
-    ResultadoRemocao r = RemoveRemessa(db(), regional, geracao, driver_);
-    ASSERT_TRUE(r.removida) << r.falha;
-    EXPECT_EQ(r.internacoes, 2u);
-    EXPECT_EQ(r.consolidados, 1u);
-    EXPECT_EQ(r.estabelecimentos, 3u);
-    EXPECT_EQ(linhasEstabelecimento(),
-              (std::vector<std::string>{"3000001|201103|1", "3000004|201104|2", "3000005|201104|1"}));
-    EXPECT_EQ(linhasRemessa(), std::vector<std::string>{regional + "|01/05/2011 09:00:00|3"});
-    EXPECT_EQ(conta("tb_internacao"), 1);
-    EXPECT_EQ(conta("tb_internacao", "co_cnes = '3000005'"), 1);
-    EXPECT_EQ(conta("tb_a_consolidado"), 0);
-    EXPECT_EQ(conta("tb_paciente"), 3);
+        LoteDeLinhas::defineLinhasPorBloco(porBloco);
+        ResultadoRemocao r = RemoveRemessa(db(), regional, geracao, driver_);
+        LoteDeLinhas::defineLinhasPorBloco(0);
+        ASSERT_TRUE(r.removida) << r.falha;
+        EXPECT_EQ(r.internacoes, 2u);
+        EXPECT_EQ(r.consolidados, 1u);
+        EXPECT_EQ(r.estabelecimentos, 3u);
+        EXPECT_EQ(linhasEstabelecimento(),
+                  (std::vector<std::string>{"3000001|201103|1", "3000004|201104|2", "3000005|201104|1"}));
+        EXPECT_EQ(linhasRemessa(), std::vector<std::string>{regional + "|01/05/2011 09:00:00|3"});
+        EXPECT_EQ(conta("tb_internacao"), 1);
+        EXPECT_EQ(conta("tb_internacao", "co_cnes = '3000005'"), 1);
+        EXPECT_EQ(conta("tb_a_consolidado"), 0);
+        EXPECT_EQ(conta("tb_paciente"), 3);
+    }
 }
 
 // The third statement (the records' delete) fails for real, refused by the database: the batch
