@@ -237,10 +237,15 @@ public:
           delInternacao_(db.prepare("delete from tb_internacao where co_cnes = :cnes and nu_remessa = :rem")),
           delConsolidado_(
               db.prepare("delete from tb_a_consolidado where co_cnes = :cnes and nu_remessa = :rem ")),
-          selHosp_(db.prepare("select * from tb_estagio_remessa_hosp where CO_CNES = :cnes and "
-                              "DT_COMPETENCIA = :cmpt ")),
-          insHosp_(db.prepare("insert into tb_estagio_remessa_hosp(CO_CNES,DT_COMPETENCIA,NU_STATUS)values "
-                              "(:cnes,:cmpt,:st)")),
+          // An establishment row is added only where none of its establishment and month is: the
+          // check and the insert are one statement, so that many go in one block.
+          insHosp_(db.prepare(
+              "insert into tb_estagio_remessa_hosp(CO_CNES,DT_COMPETENCIA,NU_STATUS) select "
+              "cast(:cnes as type of column tb_estagio_remessa_hosp.co_cnes), "
+              "cast(:cmpt as type of column tb_estagio_remessa_hosp.dt_competencia), "
+              "cast(:st as type of column tb_estagio_remessa_hosp.nu_status) from rdb$database where not "
+              "exists "
+              "(select * from tb_estagio_remessa_hosp where CO_CNES = :cnes and DT_COMPETENCIA = :cmpt)")),
           totInternacoes_(
               db.prepare("select count(*) as TOTREG from tb_internacao where nu_remessa = :remessa")),
           totConsolidados_(
@@ -282,7 +287,7 @@ private:
     CacheReferencia cache_;
     ArmazenaRemessa armazena_;
     ControleRemessa controle_;
-    Statement delHosp_, updSubstituida_, delInternacao_, delConsolidado_, selHosp_, insHosp_;
+    Statement delHosp_, updSubstituida_, delInternacao_, delConsolidado_, insHosp_;
     Statement totInternacoes_, totConsolidados_, somaAmbulatoriais_, totHospitalares_, somaConsolidados_;
     bool substituicao_ = false;
     ArmazenaRemessa::Numeracao numeracao_;
@@ -501,10 +506,16 @@ void ExecucaoRegional::le(Transaction& tx, const fs::path& caminho, const std::s
         return cmpts;
     };
     auto todas = [](const Estagiada&) { return true; };
+    // Through a server the statements of many establishments go in blocks, each kind sent whole
+    // before what depends on it.
     if (substituicao_) {
+        LoteDeLinhas lote(delHosp_);
         for (const Estabelecimento& e : estabelecimentos_)
-            for (const std::string& cmpt : competenciasDe(e, todas))
-                delHosp_.bind("cnes", e.cnes).bind("cmpt", cmpt).execute(tx);
+            for (const std::string& cmpt : competenciasDe(e, todas)) {
+                delHosp_.bind("cnes", e.cnes).bind("cmpt", cmpt);
+                lote.adiciona(tx);
+            }
+        lote.envia(tx);
         updSubstituida_.bind("st1", ControleRemessa::kSubstituida)
             .bind("remessa", remessa)
             .bind("cmpt", ControleRemessa::competencia(remessa))
@@ -513,26 +524,35 @@ void ExecucaoRegional::le(Transaction& tx, const fs::path& caminho, const std::s
     }
     // What earlier imports stored from this batch for the establishments taken now; those left
     // out keep theirs.
-    for (const Estabelecimento& e : estabelecimentos_) {
-        if (e.erro) continue;
-        bool individual = false, consolidado = false;
-        for (std::uint32_t i : e.linhas) {
-            individual = individual || estagio_[i].tipo == '2' || estagio_[i].tipo == '4';
-            consolidado = consolidado || estagio_[i].tipo == '5';
+    {
+        LoteDeLinhas internacoes(delInternacao_), consolidados(delConsolidado_);
+        for (const Estabelecimento& e : estabelecimentos_) {
+            if (e.erro) continue;
+            bool individual = false, consolidado = false;
+            for (std::uint32_t i : e.linhas) {
+                individual = individual || estagio_[i].tipo == '2' || estagio_[i].tipo == '4';
+                consolidado = consolidado || estagio_[i].tipo == '5';
+            }
+            if (individual) {
+                delInternacao_.bind("cnes", e.cnes).bind("rem", remessa);
+                internacoes.adiciona(tx);
+            }
+            if (consolidado) {
+                delConsolidado_.bind("cnes", e.cnes).bind("rem", remessa);
+                consolidados.adiciona(tx);
+            }
         }
-        if (individual) delInternacao_.bind("cnes", e.cnes).bind("rem", remessa).execute(tx);
-        if (consolidado) delConsolidado_.bind("cnes", e.cnes).bind("rem", remessa).execute(tx);
+        internacoes.envia(tx);
+        consolidados.envia(tx);
     }
     for (const Estabelecimento& e : estabelecimentos_)
         if (!e.erro) armazenaEstabelecimento(tx, e, remessa, geracao);
 
     // The establishment rows: without movement first, then with movement, none replaced.
+    LoteDeLinhas linhasHosp(insHosp_);
     auto linhaHosp = [&](const std::string& cnes, const std::string& cmpt, const char* status) {
-        {
-            Cursor c = selHosp_.bind("cnes", cnes).bind("cmpt", cmpt).open(tx);
-            if (c.next()) return;
-        }
-        insHosp_.bind("cnes", cnes).bind("cmpt", cmpt).bind("st", status).execute(tx);
+        insHosp_.bind("cnes", cnes).bind("cmpt", cmpt).bind("st", status);
+        linhasHosp.adiciona(tx);
     };
     for (const Estabelecimento& e : estabelecimentos_)
         for (const std::string& cmpt : competenciasDe(e, [](const Estagiada& s) { return s.tipo == '3'; }))
@@ -540,6 +560,7 @@ void ExecucaoRegional::le(Transaction& tx, const fs::path& caminho, const std::s
     for (const Estabelecimento& e : estabelecimentos_)
         for (const std::string& cmpt : competenciasDe(e, [](const Estagiada& s) { return s.tipo != '3'; }))
             linhaHosp(e.cnes, cmpt, ControleRemessa::kComMovimento);
+    linhasHosp.envia(tx);
 
     if (!cnesInvalido) {
         if (passo.parcial) {
