@@ -558,6 +558,20 @@ struct Statement::Impl {
     };
     std::vector<Value> values;  // per occurrence
 
+    // Whatever ends the sending of many rows or runs (a failure, or a handler that stops the work)
+    // leaves their queue empty and the statement's values as the caller bound them.
+    template <class Fila>
+    struct AoTerminar {
+        Fila& fila;
+        Impl& st;
+        std::vector<Value> guardados;
+        AoTerminar(Fila& f, Impl& s) : fila(f), st(s), guardados(s.values) {}
+        ~AoTerminar() {
+            fila.clear();
+            st.values = std::move(guardados);
+        }
+    };
+
     ~Impl() { releaseAll(); }
 
     void releaseAll() {
@@ -1190,16 +1204,7 @@ struct LoteDeLinhas::Impl {
     void enviaFila(Transaction& tx) {
         if (fila.empty()) return;
         if (antes) antes->enviaFila(tx);
-        // Whatever ends the sending (a failure, or a handler that stops the work) drops the
-        // rows not yet sent and leaves the statement's values as the caller bound them.
-        struct Limpa {
-            Impl& i;
-            std::vector<Statement::Impl::Value> guardados;
-            ~Limpa() {
-                i.fila.clear();
-                i.linha->values = std::move(guardados);
-            }
-        } limpa{*this, linha->values};
+        const Statement::Impl::AoTerminar<decltype(fila)> limpa(fila, *linha);
         std::size_t feitas = 0;
         const std::size_t tamanho = linhasPorBloco();
         while (feitas < fila.size()) {
@@ -1404,15 +1409,7 @@ void ConsultaEmLote::adiciona() {
 
 void ConsultaEmLote::percorre(Transaction& tx, const std::function<void(const Cursor&)>& linha) {
     Impl& m = *impl_;
-    // Whatever ends the reading leaves the runs forgotten and the query's values as bound.
-    struct Limpa {
-        Impl& m;
-        std::vector<Statement::Impl::Value> guardados;
-        ~Limpa() {
-            m.execucoes.clear();
-            m.consulta->values = std::move(guardados);
-        }
-    } limpa{m, m.consulta->values};
+    const Statement::Impl::AoTerminar<decltype(m.execucoes)> limpa(m.execucoes, *m.consulta);
     if (!m.emBlocos(tx)) {
         for (auto& valores : m.execucoes) {
             m.consulta->values = valores;

@@ -565,22 +565,28 @@ std::uint32_t& ArmazenaRemessa::pacientesDaChave(const Registro& r) {
     return indice_.entrada(r.chavePaciente());
 }
 
+// The patient's address as the record gives it, in the parameters both patient statements name
+// alike.
+Statement& ArmazenaRemessa::bindEndereco(Statement& st, const Registro& r) {
+    return st.bind("Logrp", r.logradouro)
+        .bind("nump", r.numero)
+        .bind("complp", r.complemento)
+        .bind("CEPp", r.cep)
+        .bind("mun", r.municipio)
+        .bind("uf", r.uf);
+}
+
 void ArmazenaRemessa::passoPaciente(Transaction& tx, const Registro& r) {
     std::uint32_t& primeiro = pacientesDaChave(r);
     auto insere = [&] {
         std::int64_t seq = seqPac_ + 1;
-        insPaciente_.bind("cnes", r.cnes)
+        bindEndereco(insPaciente_, r)
+            .bind("cnes", r.cnes)
             .bind("pront", r.pront)
             .bind("CNS", r.cns)
             .bind("nomep", r.nome)
             .bind("DtNasc", r.nasc)
             .bind("sexo", r.sexo)
-            .bind("Logrp", r.logradouro)
-            .bind("nump", r.numero)
-            .bind("complp", r.complemento)
-            .bind("CEPp", r.cep)
-            .bind("mun", r.municipio)
-            .bind("uf", r.uf)
             .bind("seq", seq);
         if (!grava(tx, insPaciente_, lotePacientes_)) {
             retido_.erro("Erro no insert da TB_PACIENTE ");
@@ -591,14 +597,7 @@ void ArmazenaRemessa::passoPaciente(Transaction& tx, const Registro& r) {
         novoPaciente(primeiro, seq, r.cns);
     };
     auto atualiza = [&](Paciente& p, bool comCns) {
-        Statement& st = updPaciente_;
-        st.bind("Logrp", r.logradouro)
-            .bind("nump", r.numero)
-            .bind("complp", r.complemento)
-            .bind("CEPp", r.cep)
-            .bind("mun", r.municipio)
-            .bind("uf", r.uf)
-            .bind("pac", p.seq);
+        Statement& st = bindEndereco(updPaciente_, r).bind("pac", p.seq);
         if (comCns)
             st.bind("cns", r.cns);
         else

@@ -118,6 +118,7 @@ private:
     void armazenaLinhas(Transaction& tx, Proxima&& proxima, const Alcance& alcance, const std::string& cnes,
                         const std::string& remessa, const DataHora& geracao, Numeracao& numeracao);
     void carregaIndices(Transaction& tx, const std::string& cnes, const Alcance& alcance);
+    static Statement& bindEndereco(Statement& st, const Registro& r);
     void passoPaciente(Transaction& tx, const Registro& r);
     void passoInternacao(Transaction& tx, const Registro& r, const std::string& remessa,
                          const DataHora& geracao);

@@ -184,4 +184,66 @@ TEST(LoteDeLinhas, AtualizacoesExclusoesEFalhasQueNaoSaoDosValores) {
     Transaction::defineEsperaPorTrava(10);
 }
 
+// Many runs of one query through blocks give the rows one run per query gives, run after run,
+// under the query's column names and types: NULLs, accents, timestamps, dates and numerics; runs
+// with no row; a last block with fewer runs than its size; and the query's values as bound after.
+TEST(ConsultaEmLote, BlocosLeemComoUmaConsultaPorVez) {
+    TestDatabase banco;
+    Database& db = banco.db();
+    criaTabela(db);
+    {
+        std::vector<Linha> linhas;
+        for (int i = 1; i <= 40; ++i)
+            linhas.push_back(
+                {i, i % 7 == 0 ? "~" : (i % 3 ? "JOSÉ " : "MARIA ") + std::to_string(i), i % 50});
+        ASSERT_TRUE(grava(db, linhas, 1).empty());
+    }
+    auto consulta = db.prepare(
+        "select id, nome as \"Nome Dado\", quando, dia, valor, n * 2 as dobro from velt_lote where n between "
+        ":de and "
+        ":ate order by id desc");
+    // Each run's interval; 90..99 has no row.
+    const std::vector<std::pair<int, int>> intervalos = {{1, 4},   {30, 35}, {10, 12}, {5, 9}, {90, 99},
+                                                         {20, 29}, {13, 13}, {36, 49}, {2, 3}, {14, 19}};
+    auto le = [&](std::size_t porBloco) {
+        std::vector<std::string> r;
+        ConsultaEmLote lote(consulta, porBloco);
+        for (const auto& [de, ate] : intervalos) {
+            consulta.bind("de", de).bind("ate", ate);
+            lote.adiciona();
+        }
+        consulta.bind("de", 7).bind("ate", 8);
+        Transaction tx(db, Transaction::Modo::SomenteLeitura);
+        lote.percorre(tx, [&](const Cursor& c) {
+            r.push_back(c.text("id") + "|" + (c.isNull("nome dado") ? "~" : c.text("Nome Dado")) + "|" +
+                        c.text("quando") + "|" + c.text("dia") + "|" + c.text("valor") + "|" +
+                        std::to_string(c.integer("dobro")) + "|" + c.columnName(1));
+        });
+        // The values bound before reading are bound still.
+        std::vector<std::string> depois;
+        auto c = consulta.open(tx);
+        while (c.next()) depois.push_back(c.text("id"));
+        EXPECT_EQ(depois, (std::vector<std::string>{"8", "7"}));
+        return r;
+    };
+    const std::vector<std::string> umaPorVez = le(1);
+    ASSERT_EQ(umaPorVez.size(), 42u);  // rows of 36..40 and of 2..3 read twice
+    EXPECT_EQ(umaPorVez.front().substr(0, 3), "4|J");
+    for (std::size_t porBloco : {3u, 4u, 10u, 32u}) {
+        SCOPED_TRACE(porBloco);
+        std::vector<std::string> sql;
+        db.setTrace(&sql);
+        EXPECT_EQ(le(porBloco), umaPorVez);
+        db.setTrace(nullptr);
+        // Blocks; the query alone only for a last single run and for the values bound after.
+        std::size_t blocos = 0, sozinha = 0;
+        for (const auto& s : sql) {
+            blocos += s.rfind("EXECUTE BLOCK", 0) == 0;
+            sozinha += s.rfind("select id", 0) == 0;
+        }
+        EXPECT_GE(blocos, intervalos.size() / porBloco);
+        EXPECT_EQ(sozinha, intervalos.size() % porBloco == 1 ? 2u : 1u);
+    }
+}
+
 }  // namespace velt::test
