@@ -1013,9 +1013,10 @@ void Transaction::defineEsperaPorTrava(int segundos) {
 
 namespace {
 
-// Rows per block through a server: past about 25 a block gains little and costs more to
-// prepare; the engine's limits on a statement's message and text are kept well away from.
-constexpr std::size_t kLinhasPorBloco = 40;
+// Rows per block through a server, unless the engine's limits on a statement's message and text
+// (kept well away from) allow fewer: each block is prepared once at its full size, and measured
+// here 64 rows cost less time and fewer round trips than 25 or 40.
+constexpr std::size_t kLinhasPorBloco = 64;
 // Runs of a query per block: each run is a look-up, the answers are few.
 constexpr std::size_t kConsultasPorBloco = 32;
 constexpr std::size_t kMaiorMensagem = 48 * 1024;

@@ -192,7 +192,7 @@ TEST_F(ServidorTeste, RecargaEmBlocosPoucasViagensERecusaDaLinha) {
     db->execute("create table velt_lote (id integer not null primary key, n integer check (n < 100))");
     auto ins = db->prepare("insert into velt_lote (id, n) values (:id, :n)");
     LoteDeLinhas lote(ins);
-    EXPECT_EQ(lote.porBloco(), 40u);
+    EXPECT_EQ(lote.porBloco(), 64u);
     std::vector<std::string> recusas;
     Transaction tx(*db);
     for (int i = 1; i <= 60; ++i) {
