@@ -39,6 +39,7 @@ ResultadoCnesAdesao ImportaCnesAdesao::executa(const std::filesystem::path& arqu
         auto ins = db_.prepare(
             "Insert Into TB_PROJ_SAUDE(nu_cnes,CO_REGRA,CMPT_INICIAL,CMPT_FINAL) values "
             "(:cnes,:regra,:inicial,:final)");
+        LoteDeLinhas lote(ins);
         LeitorLinhas linhas(arquivo);
         std::string linha;
         linhas.proxima(linha);  // header
@@ -48,9 +49,10 @@ ResultadoCnesAdesao ImportaCnesAdesao::executa(const std::filesystem::path& arqu
                 .bind("regra", corta(linha, 8, 4))
                 .bind("inicial", corta(linha, 12, 6))
                 .bind("final", corta(linha, 18, 6));
-            ins.execute(tx);
+            lote.adiciona(tx);
             driver_.progresso(++r.inseridos, total);
         }
+        lote.envia(tx);
         tx.commit();
     } catch (const std::exception& e) {  // a line the database refuses, or the file could not be read
         driver_.erro(e.what());

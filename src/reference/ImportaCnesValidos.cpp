@@ -35,6 +35,9 @@ ResultadoCnesValidos ImportaCnesValidos::executa(const std::filesystem::path& pa
         Transaction tx(db_);
         tx.execute("Delete from Tb_Cnes");
         auto ins = db_.prepare("insert into Tb_Cnes values (:Co_CNES)");
+        // A code the database does not store is left out; the rest of the list goes in.
+        LoteDeLinhas lote(ins);
+        lote.entregaTodaFalha();
 
         std::int64_t total = ContaLinhas(arquivo);
         driver_.progresso(0, total);
@@ -54,16 +57,13 @@ ResultadoCnesValidos ImportaCnesValidos::executa(const std::filesystem::path& pa
             const std::string municipio(corta(linha, 9, 6));
             if (corta(linha, 28, 1) == "1" && municipio.substr(0, 2) == uf) {
                 tentou = true;
-                try {
-                    ins.bind("Co_CNES", corta(linha, 1, 7));
-                    ins.execute(tx);
-                    ++r.inseridos;
-                } catch (const DatabaseError&) {
-                    // a code the database refuses is left out; the rest of the list goes in
-                }
+                ins.bind("Co_CNES", corta(linha, 1, 7));
+                ++r.inseridos;
+                lote.adiciona(tx, [&r](const DatabaseError&) { --r.inseridos; });
             }
             if (!linhas.proxima(linha)) break;
         }
+        lote.envia(tx);
 
         if (!tentou) {
             tx.rollback();

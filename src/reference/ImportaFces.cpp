@@ -173,6 +173,10 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
         try {
             LeitorLinhas linhas(arquivo);
             auto ins = db_.prepare(insert);
+            // Through a server the lines go in blocks; the count stops before the line that
+            // failed, wherever its block found it.
+            LoteDeLinhas lote(ins);
+            lote.entregaTodaFalha();
             std::string linha;
             linhas.proxima(linha);  // header
             while (linhas.proxima(linha)) {
@@ -182,7 +186,10 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
                     driver_.processaEventos();
                 }
                 cortaLinha(linha, ins);
-                ins.execute(tx);
+                lote.adiciona(tx, [&contador, antes = contador](const DatabaseError&) {
+                    contador = antes;
+                    throw;
+                });
                 ++contador;
                 if (guardaLeitos) {
                     std::string uni(aparaDireita(CompletaEsquerda(corta(linha, 1, 31), 31, '0')));
@@ -194,6 +201,7 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
                         u.uti = true;
                 }
             }
+            lote.envia(tx);
         } catch (const std::exception&) {  // a line the database refuses, or an unreadable file
             ok = false;
         }
@@ -226,6 +234,7 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
         if (filtro == FiltroFces::ApresentacaoObrigatoria) selecao.bind("pessoa", "1").bind("n3", "3%");
         auto ins =
             db_.prepare("insert into tb_estabelecimento values (:cnes,:cnpj,:raz,:nome,:est,:mun,:uti)");
+        LoteDeLinhas lote(ins);
         auto c = selecao.open(tx);
         while (c.next()) {
             auto l = leitos.find(std::string(aparaDireita(c.text("unidade_id"))));
@@ -245,11 +254,14 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
                 .bind("est", aparaDireita(c.text("sigestgest")))
                 .bind("mun", aparaDireita(c.text("codmungest")))
                 .bind("uti", uti);
-            ins.execute(tx);
+            lote.adiciona(tx);
             ++r.estabelecimentos;
         }
         c.close();
-        if (gravou) tx.commit();
+        if (gravou) {
+            lote.envia(tx);
+            tx.commit();
+        }
     } catch (const DatabaseError&) {
         gravou = false;
     }

@@ -29,12 +29,15 @@ ResultadoImportaMunicipio ImportaMunicipio::executa(const std::filesystem::path&
         "Insert into TB_MUNICIPIO (co_municipio,ds_municipio,co_sigla_estado) values (:cod,:nome,:uf)");
     tx.execute("Delete from TB_MUNICIPIO");
     try {
+        LoteDeLinhas lote(insercao);
         while (leitor.proxima(linha)) {
             auto m = cortaLinhaMunicipio(linha);
-            insercao.bind("cod", m.codigo).bind("nome", m.nome).bind("uf", m.sigla).execute(tx);
+            insercao.bind("cod", m.codigo).bind("nome", m.nome).bind("uf", m.sigla);
+            lote.adiciona(tx);
             ++r.inseridas;
             if (r.inseridas % 2048 == 0) driver_.processaEventos();
         }
+        lote.envia(tx);
         tx.commit();
     } catch (const DatabaseError&) {
         tx.rollback();

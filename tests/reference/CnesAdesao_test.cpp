@@ -71,15 +71,21 @@ TEST(CnesAdesao, OutroArquivoNaoEImportado) {
 
 // A line the database refuses ends the run with the database's message; the old rows stay.
 TEST(CnesAdesao, LinhaRecusadaMantemATabela) {
-    Rodada r;
-    r.banco.db().execute("alter table tb_proj_saude add constraint ck_teste check (co_regra <> 'XXXX')");
-    auto arquivo = r.pasta / "TERMOSADESAOCNES.TXT";
-    fixtures::escreveAdesao(
-        arquivo, {{"1000001", "0914", "202001", "202112"}, {"1000002", "XXXX", "202001", "202112"}});
-    auto res = ImportaCnesAdesao(r.banco.db(), r.driver).executa(arquivo);
-    EXPECT_FALSE(res.concluida);
-    ASSERT_EQ(r.driver.mensagens.size(), 1u);
-    EXPECT_EQ(r.driver.mensagens[0].icone, Driver::Icone::Erro);
-    EXPECT_NE(r.driver.mensagens[0].texto.find("CK_TESTE"), std::string::npos) << r.driver.mensagens[0].texto;
-    EXPECT_EQ(r.linhas(), (std::vector<std::string>{"9999999|0914|201001|201012"}));
+    // Row by row, then in blocks as through a server (forced here).
+    for (std::size_t porBloco : {0u, 2u}) {
+        SCOPED_TRACE(porBloco);
+        const test::BlocosForcados forcados(porBloco);
+        Rodada r;
+        r.banco.db().execute("alter table tb_proj_saude add constraint ck_teste check (co_regra <> 'XXXX')");
+        auto arquivo = r.pasta / "TERMOSADESAOCNES.TXT";
+        fixtures::escreveAdesao(
+            arquivo, {{"1000001", "0914", "202001", "202112"}, {"1000002", "XXXX", "202001", "202112"}});
+        auto res = ImportaCnesAdesao(r.banco.db(), r.driver).executa(arquivo);
+        EXPECT_FALSE(res.concluida);
+        ASSERT_EQ(r.driver.mensagens.size(), 1u);
+        EXPECT_EQ(r.driver.mensagens[0].icone, Driver::Icone::Erro);
+        EXPECT_NE(r.driver.mensagens[0].texto.find("CK_TESTE"), std::string::npos)
+            << r.driver.mensagens[0].texto;
+        EXPECT_EQ(r.linhas(), (std::vector<std::string>{"9999999|0914|201001|201012"}));
+    }
 }

@@ -65,6 +65,25 @@ TEST(CnesValidos, SoAsLinhasDaCompetenciaEDoEstado) {
     EXPECT_EQ(r.driver.mensagens[0].icone, Driver::Icone::Informacao);
 }
 
+// A code the database refuses is left out and the rest of the list goes in, row by row and in
+// blocks as through a server (forced here), the refused one in the middle of a block.
+TEST(CnesValidos, CodigoRecusadoFicaDeFora) {
+    for (std::size_t porBloco : {0u, 2u, 3u}) {
+        SCOPED_TRACE(porBloco);
+        Rodada r;
+        r.banco.db().execute("alter table tb_cnes add constraint ck_teste check (co_cnes <> '1000003')");
+        const test::BlocosForcados forcados(porBloco);
+        auto res = r.importa({{"1000001", "355030", "202012"},
+                              {"1000002", "355030", "202012"},
+                              {"1000003", "355030", "202012"},
+                              {"1000004", "355030", "202012"},
+                              {"1000005", "355030", "202012"}});
+        EXPECT_EQ(res.situacao, Situacao::Concluida);
+        EXPECT_EQ(res.inseridos, 4);
+        EXPECT_EQ(r.cnes(), (std::set<std::string>{"1000001", "1000002", "1000004", "1000005"}));
+    }
+}
+
 // A manager without UF takes the state from the first two digits of its municipality.
 TEST(CnesValidos, GestorSemUfUsaOMunicipio) {
     Rodada r("", "410690");

@@ -204,50 +204,55 @@ TEST(FcesImporta, ArquivoAusenteNaoMexeNaTabela) {
 
 // A run that stops leaves TB_ESTABELECIMENTO as it was, whatever step stopped it.
 TEST(FcesImporta, FalhaDeixaEstabelecimentosComoEstavam) {
-    struct Caso {
-        const char* nome;
-        std::function<void(UnidadeFces&, Rodada&)> prepara;
-        std::string mensagem, linhaMemo;
-    };
-    const std::vector<Caso> casos = {
-        {"dois leitos iguais na mesma unidade",
-         [](UnidadeFces& u, Rodada&) {
-             u.leitos = {Leito{"74"}, Leito{"74"}};
-         },
-         "ERRO AO IMPORTAR O ARQUIVO LFCES002!", "Carregando LFCES002......ERRO!"},
-        {"município gestor de sete caracteres",
-         [](UnidadeFces& u, Rodada&) { u.municipioGestor = "3550308"; },
-         "ERRO AO IMPORTAR O ARQUIVO LFCES004!", "Carregando LFCES004......ERRO!"},
-        {"atendimento repetido",
-         [](UnidadeFces& u, Rodada&) {
-             u.atendimentos = {{"01", "02"}, {"01", "02"}};
-         },
-         "ERRO AO IMPORTAR O ARQUIVO LFCES006!", "Carregando LFCES006......ERRO!"},
-        {"linha recusada pela tabela de estabelecimentos",
-         [](UnidadeFces&, Rodada& r) {
-             r.banco.db().execute(
-                 "alter table tb_estabelecimento add constraint ck_teste check (co_cnes <> '1000002')");
-         },
-         "ERRO AO INSERIR NA TABELA DE ESTABELECIMENTO", ""},
-        {"código de leito não numérico", [](UnidadeFces& u, Rodada&) { u.leitos = {Leito{"7A"}}; },
-         "ERRO AO INSERIR NA TABELA DE ESTABELECIMENTO", ""},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nome);
-        Rodada r;
-        r.linhaAntiga();
-        auto boa = unidade("1", "1000001", {{"01", "02"}});
-        auto u = unidade("2", "1000002", {{"01", "02"}});
-        c.prepara(u, r);
-        auto res = r.importa({boa, u});
-        EXPECT_EQ(res.situacao, ResultadoImportaFces::Situacao::Interrompida);
-        ASSERT_EQ(r.driver.mensagens.size(), 1u);
-        EXPECT_EQ(r.driver.mensagens[0].titulo, "ERRO");
-        EXPECT_EQ(r.driver.mensagens[0].texto, c.mensagem);
-        if (!c.linhaMemo.empty())
-            EXPECT_NE(std::find(r.memo.begin(), r.memo.end(), c.linhaMemo), r.memo.end());
-        EXPECT_EQ(std::find(r.memo.begin(), r.memo.end(), "FIM DA IMPORTAÇÃO!"), r.memo.end());
-        EXPECT_EQ(r.estabelecimentos(), (std::map<std::string, std::string>{{"7777777", "0"}}));
+    // Row by row, then in blocks as through a server (forced here).
+    for (std::size_t porBloco : {0u, 2u}) {
+        SCOPED_TRACE(porBloco);
+        const test::BlocosForcados forcados(porBloco);
+        struct Caso {
+            const char* nome;
+            std::function<void(UnidadeFces&, Rodada&)> prepara;
+            std::string mensagem, linhaMemo;
+        };
+        const std::vector<Caso> casos = {
+            {"dois leitos iguais na mesma unidade",
+             [](UnidadeFces& u, Rodada&) {
+                 u.leitos = {Leito{"74"}, Leito{"74"}};
+             },
+             "ERRO AO IMPORTAR O ARQUIVO LFCES002!", "Carregando LFCES002......ERRO!"},
+            {"município gestor de sete caracteres",
+             [](UnidadeFces& u, Rodada&) { u.municipioGestor = "3550308"; },
+             "ERRO AO IMPORTAR O ARQUIVO LFCES004!", "Carregando LFCES004......ERRO!"},
+            {"atendimento repetido",
+             [](UnidadeFces& u, Rodada&) {
+                 u.atendimentos = {{"01", "02"}, {"01", "02"}};
+             },
+             "ERRO AO IMPORTAR O ARQUIVO LFCES006!", "Carregando LFCES006......ERRO!"},
+            {"linha recusada pela tabela de estabelecimentos",
+             [](UnidadeFces&, Rodada& r) {
+                 r.banco.db().execute(
+                     "alter table tb_estabelecimento add constraint ck_teste check (co_cnes <> '1000002')");
+             },
+             "ERRO AO INSERIR NA TABELA DE ESTABELECIMENTO", ""},
+            {"código de leito não numérico", [](UnidadeFces& u, Rodada&) { u.leitos = {Leito{"7A"}}; },
+             "ERRO AO INSERIR NA TABELA DE ESTABELECIMENTO", ""},
+        };
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.nome);
+            Rodada r;
+            r.linhaAntiga();
+            auto boa = unidade("1", "1000001", {{"01", "02"}});
+            auto u = unidade("2", "1000002", {{"01", "02"}});
+            c.prepara(u, r);
+            auto res = r.importa({boa, u});
+            EXPECT_EQ(res.situacao, ResultadoImportaFces::Situacao::Interrompida);
+            ASSERT_EQ(r.driver.mensagens.size(), 1u);
+            EXPECT_EQ(r.driver.mensagens[0].titulo, "ERRO");
+            EXPECT_EQ(r.driver.mensagens[0].texto, c.mensagem);
+            if (!c.linhaMemo.empty())
+                EXPECT_NE(std::find(r.memo.begin(), r.memo.end(), c.linhaMemo), r.memo.end());
+            EXPECT_EQ(std::find(r.memo.begin(), r.memo.end(), "FIM DA IMPORTAÇÃO!"), r.memo.end());
+            EXPECT_EQ(r.estabelecimentos(), (std::map<std::string, std::string>{{"7777777", "0"}}));
+        }
     }
 }
 

@@ -72,22 +72,28 @@ TEST(Municipio, SoCabecalhoEsvaziaATabela) {
 }
 
 TEST(Municipio, LinhaRecusadaDeixaATabelaComoEstava) {
-    test::TestDatabase banco;
-    banco.db().execute("insert into tb_municipio (co_municipio, ds_municipio) values ('999999', 'ANTIGO')");
-    test::TempDir pasta;
-    // The third municipality's code is longer than CO_MUNICIPIO holds; the two lines before it
-    // would stay stored if the run were not whole.
-    test::escreveArquivo(
-        pasta / "m.csv",
-        linhasCrLf({"CO_MUNICIPIO;DS_MUNICIPIO;CO_SIGLA_ESTADO", "110001;ALTA FLORESTA D'OESTE;RO",
-                    "110002;ARIQUEMES;RO", "1100035;CABIXI;RO", "110004;CACOAL;RO"}));
-    test::ScriptedDriver d;
-    auto r = ImportaMunicipio(banco.db(), d).executa(pasta / "m.csv");
-    EXPECT_FALSE(r.concluida);
-    ASSERT_EQ(d.mensagens.size(), 1u);
-    EXPECT_EQ(d.mensagens[0].texto, "Erro na Importação da Tabela de Municípios - Refazer o processo");
-    EXPECT_EQ(banco.conta("TB_MUNICIPIO"), 1);
-    EXPECT_EQ(banco.valor("select trim(ds_municipio) from tb_municipio"), "ANTIGO");
+    // Row by row, then in blocks as through a server (forced here).
+    for (std::size_t porBloco : {0u, 2u}) {
+        SCOPED_TRACE(porBloco);
+        const test::BlocosForcados forcados(porBloco);
+        test::TestDatabase banco;
+        banco.db().execute(
+            "insert into tb_municipio (co_municipio, ds_municipio) values ('999999', 'ANTIGO')");
+        test::TempDir pasta;
+        // The third municipality's code is longer than CO_MUNICIPIO holds; the two lines before it
+        // would stay stored if the run were not whole.
+        test::escreveArquivo(
+            pasta / "m.csv",
+            linhasCrLf({"CO_MUNICIPIO;DS_MUNICIPIO;CO_SIGLA_ESTADO", "110001;ALTA FLORESTA D'OESTE;RO",
+                        "110002;ARIQUEMES;RO", "1100035;CABIXI;RO", "110004;CACOAL;RO"}));
+        test::ScriptedDriver d;
+        auto r = ImportaMunicipio(banco.db(), d).executa(pasta / "m.csv");
+        EXPECT_FALSE(r.concluida);
+        ASSERT_EQ(d.mensagens.size(), 1u);
+        EXPECT_EQ(d.mensagens[0].texto, "Erro na Importação da Tabela de Municípios - Refazer o processo");
+        EXPECT_EQ(banco.conta("TB_MUNICIPIO"), 1);
+        EXPECT_EQ(banco.valor("select trim(ds_municipio) from tb_municipio"), "ANTIGO");
+    }
 }
 
 }  // namespace

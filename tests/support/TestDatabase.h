@@ -50,6 +50,16 @@ private:
 std::vector<std::string> LinhasDaTabela(Database& db, const std::string& tabela,
                                         const std::set<std::string>& semColunas = {});
 
+// While alive, work that gathers rows or runs in blocks uses blocks of n even on the embedded
+// engine, as through a server (0: as the connection says).
+class BlocosForcados {
+public:
+    explicit BlocosForcados(std::size_t n) { LoteDeLinhas::defineLinhasPorBloco(n); }
+    ~BlocosForcados() { LoteDeLinhas::defineLinhasPorBloco(0); }
+    BlocosForcados(const BlocosForcados&) = delete;
+    BlocosForcados& operator=(const BlocosForcados&) = delete;
+};
+
 // Path of a reference file from the national authorities (read-only).
 std::filesystem::path dadoReferencia(const std::string& nome);
 
