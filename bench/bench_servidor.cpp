@@ -1,7 +1,8 @@
 // The same work on the embedded engine and through a Firebird server started on this machine: the
-// CID and procedure reloads of the real reference files, and a generated month of establishments'
-// batches imported. For each, both times, their ratio and the server's round trips (statements
-// and transactions) per stored row; each the median of three runs.
+// CID and procedure reloads of the real reference files, a generated month of establishments'
+// batches imported, and the same month as one regional file. For each, both times, their ratio
+// and the server's round trips (statements and transactions) per stored row; each the median of
+// three runs.
 // Goals: through the local server at most 2 times the embedded time, and at most one round trip
 // per 20 stored rows.
 //
@@ -22,11 +23,15 @@
 #include "common/SenhaZip.h"
 #include "data/DataModule.h"
 #include "data/Database.h"
+#include "export/RegistroTransmissao.h"
+#include "export/ZipTransmissao.h"
 #include "fixtures/GeradorReferencia.h"
 #include "fixtures/GeradorRemessa.h"
 #include "fixtures/ReferenciaMinima.h"
 #include "fixtures/ReferenciaReal.h"
+#include "import/ImportaRegional.h"
 #include "import/ImportaRemessa.h"
+#include "import/RegionalFixture.h"
 #include "reference/ImportaArquivoUnico.h"
 #include "reference/ImportaProcedimento.h"
 #include "support/ScriptedDriver.h"
@@ -131,6 +136,41 @@ int main(int argc, char** argv) {
         fs::remove(vlt);
     }
 
+    // The same month as one regional file, as a sender's compaction writes it.
+    fs::path regional;
+    {
+        const std::string entrada = std::string(GeradorRegional::kUf) + "0000" + cmpt + ".VLT";
+        {
+            GravacaoTransmissao g(dir / "gerados" / entrada);
+            for (const auto& c : cnes)
+                for (const auto& l : GeradorRegional::sinteticas(c, cmpt, registros)) g.linha(l);
+            g.conclui();
+        }
+        regional = dir / "gerados" / ("35BENCH" + cmpt + ".ZIP");
+        if (const std::string f =
+                CompactaArquivoTransmissao(regional, dir / "gerados" / entrada, entrada, kSenhaRemessa);
+            !f.empty()) {
+            std::fprintf(stderr, "%s\n", f.c_str());
+            return 1;
+        }
+        ScriptedDriver d;
+        DeslocaBytesZip(regional, d);
+        fs::remove(dir / "gerados" / entrada);
+    }
+    // A database ready for a month's import: the real reference tables, the manager, the
+    // establishments.
+    const auto preparaImportacao = [&](Database& db) {
+        CarregaReferenciaReal(db);
+        CarregaReferenciaRemessa(db, false);
+        GravaGestorTeste(db, dir / ("trab-" + std::to_string(db.params().remoto())));
+        CadastraEstabelecimentos(db, estabelecimentos);
+    };
+    const auto armazenadas = [](Database& db) {
+        long long linhas = 0;
+        for (const char* t : {"tb_paciente", "tb_internacao", "tb_a_consolidado"}) linhas += conta(db, t);
+        return linhas;
+    };
+
     struct Trabalho {
         const char* nome;
         std::function<void(Database&)> prepara;
@@ -150,13 +190,7 @@ int main(int argc, char** argv) {
              for (const auto& e : r.etapas) inseridas += e.inseridas;
              return inseridas;
          }},
-        {"importação do mês",
-         [&](Database& db) {
-             CarregaReferenciaReal(db);
-             CarregaReferenciaRemessa(db, false);
-             GravaGestorTeste(db, dir / ("trab-" + std::to_string(db.params().remoto())));
-             CadastraEstabelecimentos(db, estabelecimentos);
-         },
+        {"importação do mês", preparaImportacao,
          [&](Database& db) {
              ScriptedDriver d;
              OpcoesImportacao op;
@@ -164,10 +198,16 @@ int main(int argc, char** argv) {
              op.competencia = cmpt;
              op.arquivos = zips;
              ImportaRemessas(db, d, op);
-             long long linhas = 0;
-             for (const char* t : {"tb_paciente", "tb_internacao", "tb_a_consolidado"})
-                 linhas += conta(db, t);
-             return linhas;
+             return armazenadas(db);
+         }},
+        {"importação regional", preparaImportacao,
+         [&](Database& db) {
+             ScriptedDriver d;
+             OpcoesRegional op;
+             op.textoCompetencia = "03/2012";
+             op.arquivos = {regional};
+             ImportaRegionais(db, d, op);
+             return armazenadas(db);
          }},
     };
 
