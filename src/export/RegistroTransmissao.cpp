@@ -87,7 +87,10 @@ void as(RegistroTransmissao& r, std::size_t n, const Cursor& c, std::size_t col)
 const std::array<CampoTransmissao, kCamposTransmissao> kLayoutTransmissao = montaLayout();
 
 // Columns present in both tables are taken from the attendance, the patient's own from the
-// patient; the sort keys are qualified because both tables carry them.
+// patient; the sort keys are qualified because both tables carry them. Within an establishment
+// and modality the attendances come in the order they were numbered: without it their order is
+// wherever the engine placed them, which storing one batch while another commits can change, and
+// the same month would not always give the same file.
 const char* const kSqlIndividualizados =
     "select i.co_cnes, i.nu_prontuario, i.dt_internacao, i.dt_saida, p.no_paciente, i.dt_nasc_paciente, "
     "i.co_sexo, p.ds_logradouro, p.nu_logradouro, p.ds_complemento, p.co_cep, i.co_municipio, p.co_uf, "
@@ -96,7 +99,7 @@ const char* const kSqlIndividualizados =
     "i.nu_nasc2, i.nu_nasc3, i.nu_nasc4, i.nu_nasc5, i.qt_uti, i.nu_quantidade, i.co_modalidade, i.nu_tiss "
     "from tb_internacao i,tb_paciente p "
     "where i.nu_seq_id_paciente = p.nu_seq_id_paciente "
-    "and i.nu_cmpt = :cmpt order by i.co_cnes,i.co_modalidade ";
+    "and i.nu_cmpt = :cmpt order by i.co_cnes,i.co_modalidade,i.nu_seq_id_internacao ";
 
 const char* const kSqlConsolidados =
     "select co_cnes, co_procedimento, co_fonte_remunera, co_operadora, nu_quantidade "
