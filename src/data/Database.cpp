@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <mutex>
 
 #include "data/Firebird.h"
@@ -1074,7 +1073,7 @@ struct LoteDeLinhas::Impl {
     };
     std::vector<Pendente> fila;
 
-    // A prepared block of n rows.
+    // The prepared block, of linhasPorBloco() rows.
     struct Bloco {
         fb::Ref<IStatement> stmt;
         fb::Ref<IMessageMetadata> entrada, saida;
@@ -1082,26 +1081,20 @@ struct LoteDeLinhas::Impl {
         std::vector<unsigned char> buf, bufSaida;
         unsigned offsetSaida = 0;
         std::uint64_t generation = 0;
-    };
-    std::map<std::size_t, Bloco> blocos;
+    } b_;
 
-    ~Impl() { liberaBlocos(); }
-
-    void liberaBlocos() {
-        for (auto& [n, b] : blocos) {
-            b.entrada.reset();
-            b.saida.reset();
-            if (b.stmt && linha->db->attached() && b.generation == linha->db->generation()) {
-                fb::Status st;
-                try {
-                    b.stmt->free(&st);
-                    b.stmt.release();
-                } catch (...) {
-                }
+    ~Impl() {
+        b_.entrada.reset();
+        b_.saida.reset();
+        if (b_.stmt && linha->db->attached() && b_.generation == linha->db->generation()) {
+            fb::Status st;
+            try {
+                b_.stmt->free(&st);
+                b_.stmt.release();
+            } catch (...) {
             }
-            b.stmt.reset();
         }
-        blocos.clear();
+        b_.stmt.reset();
     }
 
     // The statement can go in a block: a write without result columns whose every parameter
@@ -1122,10 +1115,10 @@ struct LoteDeLinhas::Impl {
         return cabemNoBloco(declaracoes, linha->inMensagem, linha->positional.size(), 24, porBloco);
     }
 
-    Bloco& bloco(Transaction& tx, std::size_t n) {
-        Bloco& b = blocos[n];
+    Bloco& bloco(Transaction& tx) {
+        Bloco& b = b_;
         if (b.stmt && b.generation == linha->db->generation()) return b;
-        if (declaracoes.empty()) declaracoes = linha->declaracoesDoBloco(true);
+        const std::size_t n = linhasPorBloco();
         std::string sql =
             "EXECUTE BLOCK (" + parametrosDoBloco(declaracoes, n) + ") RETURNS (N BIGINT) AS BEGIN N = 0;\n";
         for (std::size_t r = 0; r < n; ++r)
@@ -1215,7 +1208,7 @@ struct LoteDeLinhas::Impl {
                 continue;
             }
             // Always the block of the full size: the rows past n are left out by their flags.
-            Bloco& b = bloco(tx, tamanho);
+            Bloco& b = bloco(tx);
             marca(b, n, tamanho);
             std::size_t cabem = 0;
             bool recusada = false;
@@ -1333,7 +1326,7 @@ struct ConsultaEmLote::Impl {
     std::shared_ptr<Statement::Impl> consulta;
     std::size_t porBloco = 1;
     std::vector<std::vector<Statement::Impl::Value>> execucoes;
-    std::map<std::size_t, std::shared_ptr<Statement::Impl>> blocos;  // by runs per block
+    std::shared_ptr<Statement::Impl> bloco_;  // of porVez() runs, once built
 
     bool emBlocos(Transaction& tx) {
         if (porBloco <= 1) return false;
@@ -1356,12 +1349,12 @@ struct ConsultaEmLote::Impl {
                             32 + 8 * colunas.size(), porBloco);
     }
 
-    // The block of n runs: its columns R0.. declared as the query's, each run a FOR SELECT.
-    Statement::Impl& bloco(std::size_t n) {
-        auto& b = blocos[n];
+    // The block of porVez() runs: its columns R0.. declared as the query's, each run a FOR SELECT.
+    Statement::Impl& bloco() {
+        auto& b = bloco_;
         if (b) return *b;
         const std::size_t k = consulta->inFields.size();
-        porVez();
+        const std::size_t n = porVez();
         std::string sql = "EXECUTE BLOCK (" + parametrosDoBloco(entradas, n) + ") RETURNS (";
         std::string into;
         for (std::size_t c = 0; c < colunas.size(); ++c) {
@@ -1427,7 +1420,7 @@ void ConsultaEmLote::percorre(Transaction& tx, const std::function<void(const Cu
             continue;
         }
         // Always the block of the full size: the runs past n are left out by their flags.
-        Statement::Impl& b = m.bloco(tamanho);
+        Statement::Impl& b = m.bloco();
         const std::size_t k = m.consulta->values.size();
         b.values.assign(b.paramNames.size(), Statement::Impl::Value{});
         for (std::size_t r = 0; r < n; ++r) {
@@ -1437,7 +1430,7 @@ void ConsultaEmLote::percorre(Transaction& tx, const std::function<void(const Cu
             b.values[tamanho * k + r].i = 1;
         }
         feitas += n;
-        m.le(tx, m.blocos[tamanho], linha);
+        m.le(tx, m.bloco_, linha);
     }
 }
 
