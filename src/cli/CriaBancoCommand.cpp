@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli/Comando.h"
+#include "common/ArquivoAtomico.h"
 #include "data/DataModule.h"
 #include "data/VeltIni.h"
 
@@ -15,7 +16,7 @@ int criaBanco(Contexto& ctx, const std::vector<std::string>& args) {
     // Asked for explicitly, the database's folder is made too (the program's start-up only
     // creates a database in a folder that exists).
     std::filesystem::path pasta = std::filesystem::path(params.local).parent_path();
-    if (!params.remoto() && !pasta.empty()) std::filesystem::create_directories(pasta);
+    if (!params.remoto() && !pasta.empty()) CriaPastas(pasta);
     CriaBanco(params);
     std::cerr << "Banco de dados criado: " << params.local << std::endl;
     return 0;

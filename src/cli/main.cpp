@@ -44,6 +44,7 @@ int executa(int argc, char** argv) {
     cli::Contexto ctx{driver, [&]() -> TDM& {
                           if (!dm) {
                               dm = std::make_unique<TDM>(std::filesystem::current_path());
+                              dm->naoCriaBancoAusente();
                               if (!dm->DataModuleCreate(driver) && !dm->conectado())
                                   throw std::runtime_error("");
                           }
@@ -52,9 +53,9 @@ int executa(int argc, char** argv) {
     try {
         if (it->second.precisaBanco) ctx.dm();
         std::vector<std::string> resto(args.begin() + 1, args.end());
-        const int status = it->second.executa(ctx, resto);
-        sinais::verifica();
-        return status;
+        // A command that returned has done its work and said so: a signal that came after its
+        // last step undid nothing.
+        return it->second.executa(ctx, resto);
     } catch (const sinais::Interrupcao& i) {
         std::cerr << sinais::mensagem(i.sinal) << std::endl;
         return 1;

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -72,17 +75,74 @@ std::string DescreveErroSistema(int codigo) {
 ErroArquivo::ErroArquivo(const fs::path& caminho, int codigo)
     : std::runtime_error(caminho.string() + ": " + DescreveErroSistema(codigo)), codigo_(codigo) {}
 
+void CriaPastas(const fs::path& pasta) {
+    if (pasta.empty()) return;
+    std::error_code ec;
+    if (fs::is_directory(pasta, ec)) return;
+    const fs::path acima = pasta.parent_path();
+    if (!acima.empty() && acima != pasta) CriaPastas(acima);
+    if (::mkdir(pasta.c_str(), kModoPasta) != 0) {
+        if (errno == EEXIST && fs::is_directory(pasta, ec)) return;  // made meanwhile by another run
+        throw ErroArquivo(pasta, errno);
+    }
+    // mkdir's mode passes through the umask, which may take too little.
+    if (::chmod(pasta.c_str(), kModoPasta) != 0) throw ErroArquivo(pasta, errno);
+}
+
+void RestringeArquivo(const fs::path& arquivo) {
+    if (::chmod(arquivo.c_str(), kModoArquivoPaciente) != 0) throw ErroArquivo(arquivo, errno);
+}
+
+bool ProcessoVivo(long pid) {
+    if (pid <= 0) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+int RemoveSobras(const fs::path& pasta, std::string_view marca,
+                 const std::function<bool(std::string_view base)>& baseAceita) {
+    int removidos = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(pasta.empty() ? fs::path(".") : pasta, ec), fim; !ec && it != fim;
+         it.increment(ec)) {
+        const std::string nome = it->path().filename().string();
+        const auto p = nome.rfind(marca);
+        if (p == std::string::npos || p == 0) continue;
+        std::string_view resto = std::string_view(nome).substr(p + marca.size());
+        const auto traco = resto.find('-');
+        if (traco == 0 || traco == std::string_view::npos || traco + 1 == resto.size()) continue;
+        const std::string_view pid = resto.substr(0, traco), sufixo = resto.substr(traco + 1);
+        auto so = [](std::string_view s, auto aceita) { return std::all_of(s.begin(), s.end(), aceita); };
+        if (pid.size() > 9 || !so(pid, [](char c) { return c >= '0' && c <= '9'; }) ||
+            !so(sufixo, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            continue;
+        if (!baseAceita(std::string_view(nome).substr(0, p))) continue;
+        if (ProcessoVivo(std::stol(std::string(pid)))) continue;
+        std::error_code ec2;
+        if (!fs::is_regular_file(it->symlink_status(ec2))) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removidos;
+    }
+    return removidos;
+}
+
+namespace {
+// What the writers of whole files put between a target's name and their process id.
+constexpr std::string_view kMarcaTemporario = ".parcial-";
+}  // namespace
+
 int CriaTemporarioExclusivo(const fs::path& destino, fs::path& caminho) {
     static const char kLetras[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device semente;
     std::mt19937_64 gerador((std::uint64_t(semente()) << 32) ^ semente());
     std::uniform_int_distribution<int> letra(0, int(sizeof kLetras) - 2);
-    // The name ends in ".parcial" so that no run takes an unfinished file for one of its inputs.
-    const std::string base = destino.filename().string() + ".";
+    // What an earlier writer of this target left when it was killed goes first. The name holds
+    // ".parcial" so that no run takes an unfinished file for one of its inputs, and the writer's
+    // process id so that the next writer knows a leftover from a file still being written.
+    const std::string alvo = destino.filename().string();
+    RemoveSobras(destino.parent_path(), kMarcaTemporario, [&](std::string_view b) { return b == alvo; });
+    const std::string base = alvo + std::string(kMarcaTemporario) + std::to_string(::getpid()) + "-";
     for (int tentativa = 0; tentativa < 100; ++tentativa) {
         std::string nome = base;
         for (int i = 0; i < 8; ++i) nome += kLetras[letra(gerador)];
-        nome += ".parcial";
         fs::path p = destino.parent_path() / nome;
         int fd =
             ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kModoArquivoPaciente);

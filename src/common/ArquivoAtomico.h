@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,27 @@ public:
 private:
     int codigo_;
 };
+
+// Folders the program makes are open to the owner and the group only, whatever the umask.
+inline constexpr mode_t kModoPasta = 0750;
+
+// Creates `pasta` and any missing folder above it with kModoPasta (folders that exist are left as
+// they are). Throws ErroArquivo.
+void CriaPastas(const std::filesystem::path& pasta);
+
+// Sets kModoArquivoPaciente on a file another writer made (a database, a server's output).
+// Throws ErroArquivo.
+void RestringeArquivo(const std::filesystem::path& arquivo);
+
+// Whether a process of this id is running on this machine.
+bool ProcessoVivo(long pid);
+
+// Leftovers of a writer that was killed: in `pasta`, the files whose name is a `base` that
+// `baseAceita` takes, then `marca`, then the id of a process that no longer runs, "-" and a
+// suffix of letters and digits (the names a writer of this program gives its unfinished
+// files), are removed. Any other file stays. Returns how many were removed.
+int RemoveSobras(const std::filesystem::path& pasta, std::string_view marca,
+                 const std::function<bool(std::string_view base)>& baseAceita);
 
 // Creates a new file beside `destino` under a name of its own, exclusively (never through an
 // existing path or symlink), with kModoArquivoPaciente. Returns its descriptor and fills `caminho`.

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "common/ArquivoAtomico.h"
 #include "common/Texto.h"
 #include "data/Pesquisa.h"
 #include "data/Schema.h"
@@ -18,6 +19,7 @@ std::unique_ptr<Database> CriaBanco(const ConnectionParams& params) {
     if (fs::exists(params.local)) throw DatabaseError("O banco de dados já existe: " + params.local);
     auto db = Database::create(params);
     try {
+        RestringeArquivo(params.local);  // the database holds patient data
         schema::createObjects(*db);
     } catch (...) {
         db->detach();
@@ -28,13 +30,12 @@ std::unique_ptr<Database> CriaBanco(const ConnectionParams& params) {
     return db;
 }
 
-std::unique_ptr<Database> AbreOuCriaBanco(const ConnectionParams& params) {
-    if (!params.remoto() && !params.local.empty()) {
-        fs::path arquivo(params.local);
-        fs::path pasta = arquivo.has_parent_path() ? arquivo.parent_path() : fs::path(".");
-        if (!fs::exists(arquivo) && fs::is_directory(pasta)) return CriaBanco(params);
-    }
-    return Database::attach(params);
+bool BancoLocalAusente(const ConnectionParams& params) {
+    if (params.remoto() || params.local.empty()) return false;
+    fs::path arquivo(params.local);
+    fs::path pasta = arquivo.has_parent_path() ? arquivo.parent_path() : fs::path(".");
+    std::error_code ec;
+    return !fs::exists(fs::symlink_status(arquivo, ec)) && fs::is_directory(pasta, ec);
 }
 
 std::string LeBarra(const fs::path& pasta) {
@@ -109,7 +110,22 @@ Database& TDM::db() {
 bool TDM::DataModuleCreate(Driver& driver) {
     try {
         ConnectionParams params = LeVeltIni(pasta_);
-        db_ = AbreOuCriaBanco(params);
+        if (BancoLocalAusente(params)) {
+            // A typing error in velt.ini must not turn into an empty database that then answers
+            // every question: a new database is made only when someone asks for it.
+            if (!criaBancoAusente_) {
+                driver.erro("O banco de dados " + params.local +
+                            " não existe. Confira a linha 3 de velt.ini ou crie um banco novo com "
+                            "\"velt02-cli criar-banco\".");
+                return false;
+            }
+            if (!driver.pergunta("VELT02", "O banco de dados " + params.local +
+                                               " não existe. Criar um banco novo?"))
+                return false;
+            db_ = CriaBanco(params);
+        } else {
+            db_ = Database::attach(params);
+        }
         barra_ = LeBarra(pasta_);
     } catch (const std::exception& e) {
         db_.reset();

@@ -18,10 +18,15 @@ class TDM {
 public:
     explicit TDM(std::filesystem::path pastaCorrente);
 
-    // Start-up, in order: read velt.ini, attach (creating a missing local database whose folder
-    // exists), read "BARRA.Txt" (creating it with "True"), upgrade the schema. A failure shows the
-    // failure's own text through the driver and skips the remaining steps; returns false then.
+    // Start-up, in order: read velt.ini, attach (a missing local database whose folder exists is
+    // created only when the driver's question is answered yes), read "BARRA.Txt" (creating it
+    // with "True"), upgrade the schema. A failure shows the failure's own text through the driver
+    // and skips the remaining steps; returns false then, as when the creation was declined.
     bool DataModuleCreate(Driver& driver);
+
+    // For the command line, where a missing database is an error said as such and only its own
+    // command creates one.
+    void naoCriaBancoAusente() { criaBancoAusente_ = false; }
 
     bool conectado() const { return db_ != nullptr; }
     // The database; throws DatabaseError when start-up could not connect.
@@ -37,11 +42,11 @@ private:
     std::filesystem::path pasta_;
     std::unique_ptr<Database> db_;
     std::string barra_;
+    bool criaBancoAusente_ = true;
 };
 
-// Attaches to the database named by the parameters; when it is a local path whose file does not
-// exist and whose folder does, creates the database in its final shape first.
-std::unique_ptr<Database> AbreOuCriaBanco(const ConnectionParams& params);
+// Whether the parameters name a local database file that does not exist in a folder that does.
+bool BancoLocalAusente(const ConnectionParams& params);
 
 // Creates a new database in its final shape; throws when the file already exists.
 std::unique_ptr<Database> CriaBanco(const ConnectionParams& params);

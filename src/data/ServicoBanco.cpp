@@ -1,18 +1,15 @@
 #include "data/ServicoBanco.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <iterator>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "common/ArquivoAtomico.h"
 #include "data/Firebird.h"
 
 using namespace Firebird;
@@ -73,6 +70,9 @@ public:
         auto spb = fb::xpb(st_, IXpbBuilder::SPB_ATTACH);
         spb->insertString(&st_, isc_spb_user_name, p.usuario.c_str());
         spb->insertString(&st_, isc_spb_password, p.senha.c_str());
+        // Paths travel as the file system holds them (UTF-8): without this tag the engine takes
+        // them in the system's narrow character set and refuses any accented folder name.
+        spb->insertTag(&st_, isc_spb_utf8_filename);
         svc_.reset(fb::provider()->attachServiceManager(&st_, servico.c_str(), spb->getBufferLength(&st_),
                                                         spb->getBuffer(&st_)));
     }
@@ -241,20 +241,18 @@ void acaoDeBackup(ThrowStatusWrapper& st, IXpbBuilder* a, const std::string& ban
 }
 
 // A new name beside `alvo`, created empty and readable by owner and group only, so the service
-// writes into a file nobody else can read and the final name never holds a partial backup.
+// writes into a file nobody else can read and the final name never holds a partial backup. What
+// a backup killed earlier left in the folder goes first.
 std::filesystem::path criaTemporarioAoLado(const std::filesystem::path& alvo) {
-    for (int tentativa = 0;; ++tentativa) {
-        std::filesystem::path p = alvo;
-        p += ".parcial-" + std::to_string(::getpid()) + "-" + std::to_string(tentativa);
-        int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
-        if (fd >= 0) {
-            ::fchmod(fd, 0640);  // whatever the umask allowed, never wider than owner and group
-            ::close(fd);
-            return p;
-        }
-        if (errno != EEXIST || tentativa > 1000)
-            throw DatabaseError("Não foi possível criar o arquivo de backup " + p.string() + ": " +
-                                std::generic_category().message(errno));
+    RemoveSobras(alvo.parent_path(), ".parcial-", [](std::string_view base) {
+        return base.size() > 4 && base.substr(base.size() - 4) == ".gbk";
+    });
+    try {
+        std::filesystem::path p;
+        ::close(CriaTemporarioExclusivo(alvo, p));
+        return p;
+    } catch (const ErroArquivo& e) {
+        throw DatabaseError(std::string("Não foi possível criar o arquivo de backup ") + e.what());
     }
 }
 
@@ -271,16 +269,32 @@ void BackupPeloServico(const ConnectionParams& banco, const std::string& arquivo
         return;
     }
     const std::filesystem::path temporario = criaTemporarioAoLado(arquivoBackup);
+    // A caller that stops the backup from its output (a signal) finds the unfinished file gone at
+    // once, while the service is still being let go.
+    auto linhaLocal = [&](std::string_view l) {
+        try {
+            if (linha) linha(l);
+        } catch (...) {
+            std::error_code ec;
+            std::filesystem::remove(temporario, ec);
+            throw;
+        }
+    };
     try {
-        comServico(banco, linha, kFimDoBackup,
+        comServico(banco, linhaLocal, kFimDoBackup,
                    [&](ThrowStatusWrapper& st, IXpbBuilder* a, const std::string& nome) {
                        acaoDeBackup(st, a, nome, temporario.string());
                    });
+        RestringeArquivo(temporario);
         std::filesystem::rename(temporario, arquivoBackup);
     } catch (const std::filesystem::filesystem_error& e) {
         std::error_code ec;
         std::filesystem::remove(temporario, ec);
         throw DatabaseError(std::string("Não foi possível gravar o arquivo de backup: ") + e.what());
+    } catch (const ErroArquivo& e) {
+        std::error_code ec;
+        std::filesystem::remove(temporario, ec);
+        throw DatabaseError(std::string("Não foi possível gravar o arquivo de backup ") + e.what());
     } catch (...) {
         std::error_code ec;
         std::filesystem::remove(temporario, ec);

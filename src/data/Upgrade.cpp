@@ -60,6 +60,32 @@ private:
         return n;
     }
     void run(const std::string& sql) { db_.execute(sql); }
+    // The query a view stores, its blanks and line ends made single spaces.
+    std::string fonteDaVisao(const char* visao) {
+        auto st = db_.prepare(
+            "select cast(RDB$VIEW_SOURCE as varchar(8000)) as fonte from RDB$RELATIONS "
+            "where RDB$RELATION_NAME = :visao");
+        st.bind("visao", visao);
+        auto c = st.open(probes_);
+        return c.next() ? espacosUnicos(c.text("FONTE")) : std::string();
+    }
+    // The query of a CREATE VIEW statement, as fonteDaVisao gives a stored one.
+    static std::string textoDaVisao(const std::string& criacao) {
+        const auto as = criacao.find(" AS ");
+        return espacosUnicos(as == std::string::npos ? criacao : criacao.substr(as + 4));
+    }
+    static std::string espacosUnicos(const std::string& s) {
+        std::string r;
+        for (char c : s) {
+            const bool branco = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+            if (!branco)
+                r += c;
+            else if (!r.empty() && r.back() != ' ')
+                r += ' ';
+        }
+        if (!r.empty() && r.back() == ' ') r.pop_back();
+        return r;
+    }
 
     Database& db_;
     // One read-committed, read-only transaction for every probe: it sees each change as it commits.
@@ -192,9 +218,14 @@ void Upgrade::grupoB() {
                 "DS_FONTE_REMUNERA)\nVALUES('12','PROADI')");
     }
     guarded([&] {
-        // Dropped and created in one transaction: one commit at every start, and a failing
-        // creation does not leave the database without the view.
+        // Replaced only when its definition is not the final one: a start that changes no
+        // metadata cannot leave it half changed when the program is killed meanwhile.
         bool presente = literalColumnRows("VW_TOTAL_MODALIDADE", "COMPT") > 0;
+        if (presente && literalColumnRows("VW_TOTAL_MODALIDADE", "CO_CNES") == 1 &&
+            fonteDaVisao("VW_TOTAL_MODALIDADE") == textoDaVisao(schema::kViewTotalModalidade))
+            return;
+        // Dropped and created in one transaction: a failing creation does not leave the database
+        // without the view.
         Transaction tx(db_);
         if (presente) tx.execute("DROP VIEW VW_TOTAL_MODALIDADE");
         tx.execute(schema::kViewTotalModalidade);

@@ -30,11 +30,22 @@ std::vector<std::string> LeLinhas(const std::filesystem::path& arquivo) {
     std::ifstream in(arquivo, std::ios::binary);
     if (!in) throw std::runtime_error("Não foi possível abrir o arquivo " + arquivo.string());
     std::vector<std::string> linhas;
+    // Line ends as any editor saves them: CR LF, LF, or CR alone (an old Mac editor's).
     std::string linha;
-    while (std::getline(in, linha)) {
-        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-        linhas.push_back(linha);
+    char c;
+    bool algo = false;
+    while (in.get(c)) {
+        if (c == '\n' || c == '\r') {
+            if (c == '\r' && in.peek() == '\n') in.get();
+            linhas.push_back(std::move(linha));
+            linha.clear();
+            algo = false;
+        } else {
+            linha += c;
+            algo = true;
+        }
     }
+    if (algo) linhas.push_back(std::move(linha));
     return linhas;
 }
 
@@ -66,7 +77,10 @@ ConnectionParams LeVeltIni(const std::filesystem::path& pasta) {
                    "dados, a linha 2 a senha e a linha 3 o local do banco de dados.");
     if (soBrancos(usuario)) throw erro(1, "falta o usuário do banco de dados.");
     if (soBrancos(linhas[2])) throw erro(3, "falta o local do banco de dados.");
-    return ConnectionParams{linhas[0], linhas[1], linhas[2]};
+    // Blanks after the path are an editor's leftovers, never part of a file's name.
+    std::string local = linhas[2];
+    local.erase(local.find_last_not_of(" \t") + 1);
+    return ConnectionParams{linhas[0], linhas[1], local};
 }
 
 }  // namespace velt

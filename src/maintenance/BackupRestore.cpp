@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/ArquivoAtomico.h"
 #include "common/Catalogo.h"
 #include "data/Database.h"
 
@@ -45,7 +46,11 @@ ResultadoManutencao backup(const ConnectionParams& credenciais, Database* db, Dr
     r.arquivoBackup = ArquivoBackupDaPasta(pasta);
     if (db) db->detach();
     try {
-        BackupPeloServico(conexaoCom(credenciais, banco), r.arquivoBackup, log);
+        // A signal ends the backup at its next output line, its unfinished file removed.
+        BackupPeloServico(conexaoCom(credenciais, banco), r.arquivoBackup, [&](std::string_view l) {
+            if (log) log(l);
+            driver.processaEventos();
+        });
     } catch (const DatabaseError& e) {
         driver.erro(e.what());
         return r;
@@ -91,13 +96,18 @@ void confereQueNinguemUsa(const ConnectionParams& alvo) {
         throw DatabaseEmUso("O banco de dados está sendo usado por outra conexão; feche-a e tente de novo.");
 }
 
+constexpr std::string_view kMarcaRestaurando = ".restaurando-";
+
 // Restores `arquivoBackup` over the database `banco` without ever leaving `banco` damaged: the
 // backup goes into a new database first, and only once the service ended without an error line
-// and the new database opens does it take the place of the old one.
-void restauraSemPerder(const ConnectionParams& credenciais, const std::string& arquivoBackup,
+// and the new database opens does it take the place of the old one, by one rename. That rename
+// is the restore's one commit point: a stop before it (a failure, a signal seen in the service's
+// output or just before it) leaves `banco` as it was and removes the new file; after it the
+// restore is done.
+void restauraSemPerder(const ConnectionParams& credenciais, Driver& driver, const std::string& arquivoBackup,
                        const std::string& banco, const LinhaServico& log) {
     const ConnectionParams alvo = conexaoCom(credenciais, banco);
-    const std::string novo = nomeLivreAoLado(banco, ".restaurando-");
+    const std::string novo = nomeLivreAoLado(banco, std::string(kMarcaRestaurando));
     const ConnectionParams conexaoNovo = conexaoCom(credenciais, novo);
     if (alvo.remoto()) {
         // The server's files are out of reach: the backup is proven on a new database first,
@@ -116,37 +126,48 @@ void restauraSemPerder(const ConnectionParams& credenciais, const std::string& a
         RestorePeloServico(alvo, arquivoBackup, log, true);
         return;
     }
+    // What a restore killed earlier left beside this database goes first.
+    const fs::path nomeBanco = fs::path(banco).filename();
+    RemoveSobras(fs::path(banco).parent_path(), kMarcaRestaurando,
+                 [&](std::string_view base) { return base == nomeBanco.string(); });
     const bool existe = fs::exists(banco);
     if (existe) confereQueNinguemUsa(alvo);
+    auto linha = [&](std::string_view l) {
+        if (log) log(l);
+        try {
+            driver.processaEventos();
+        } catch (...) {
+            std::error_code ec;
+            fs::remove(novo, ec);  // gone at once, while the service is still being let go
+            throw;
+        }
+    };
     try {
-        RestorePeloServico(conexaoNovo, arquivoBackup, log, false);
+        RestorePeloServico(conexaoNovo, arquivoBackup, linha, false);
         confereBanco(conexaoNovo);
+        RestringeArquivo(novo);
+        driver.processaEventos();
+        fs::rename(novo, banco);
+    } catch (const fs::filesystem_error& e) {
+        std::error_code ec;
+        fs::remove(novo, ec);
+        throw DatabaseError(e.what());
+    } catch (const ErroArquivo& e) {
+        std::error_code ec;
+        fs::remove(novo, ec);
+        throw DatabaseError(e.what());
     } catch (...) {
         std::error_code ec;
         fs::remove(novo, ec);
         throw;
     }
-    try {
-        if (!existe) {
-            fs::rename(novo, banco);
-            return;
-        }
-        // The old database stays aside until the new one is in its place.
-        const std::string anterior = nomeLivreAoLado(banco, ".anterior-");
-        fs::rename(banco, anterior);
-        try {
-            fs::rename(novo, banco);
-        } catch (...) {
-            fs::rename(anterior, banco);
-            throw;
-        }
-        std::error_code ec;
-        fs::remove(anterior, ec);
-    } catch (const fs::filesystem_error& e) {
-        std::error_code ec;
-        fs::remove(novo, ec);
-        throw DatabaseError(e.what());
-    }
+}
+
+// The backup file itself named as the database to restore into would be overwritten by the
+// restore it feeds: compared as files, so another spelling of the same path is caught too.
+bool mesmoArquivo(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
 }
 
 ResultadoManutencao restore(const ConnectionParams& credenciais, Database* db, Driver& driver,
@@ -164,9 +185,15 @@ ResultadoManutencao restore(const ConnectionParams& credenciais, Database* db, D
         return r;
     }
     r.arquivoBackup = arquivoBackup;
+    if (!ConnectionParams{"", "", banco}.remoto() && mesmoArquivo(arquivoBackup, banco)) {
+        driver.erro("O banco de dados a restaurar é o próprio arquivo de backup (" + banco +
+                    "): indique outro arquivo para o banco de dados.");
+        r.faltando = ResultadoManutencao::Campo::Banco;
+        return r;
+    }
     if (db) db->detach();
     try {
-        restauraSemPerder(credenciais, arquivoBackup, banco, log);
+        restauraSemPerder(credenciais, driver, arquivoBackup, banco, log);
     } catch (const DatabaseError& e) {
         driver.erro(std::string("A restauração falhou e o banco de dados não foi alterado.\n") + e.what());
         return r;

@@ -42,6 +42,24 @@ TEST(CliTest, CriarBancoCreatesTheDatabaseVeltIniNames) {
     EXPECT_NE(err.find("já existe"), std::string::npos) << err;
 }
 
+// A velt.ini whose third line names a file that is not there (a typing error) is said as such
+// by every command but criar-banco, which alone makes the database.
+TEST(CliTest, MissingDatabaseIsNeverCreatedByOtherCommands) {
+    TempDir pasta;
+    const auto banco = pasta / "VELT02.FDB";
+    test::escreveArquivo(pasta / "velt.ini", "SYSDBA\r\nmasterkey\r\n" + banco.string() + "\r\n");
+    for (const char* comando : {"remessas", "gestor"}) {
+        std::string err;
+        EXPECT_EQ(roda(pasta, comando, &err), 1) << comando;
+        EXPECT_NE(err.find("O banco de dados " + banco.string() + " não existe."), std::string::npos)
+            << comando << ": " << err;
+        EXPECT_FALSE(std::filesystem::exists(banco)) << comando;
+    }
+    std::string err;
+    ASSERT_EQ(roda(pasta, "criar-banco", &err), 0) << err;
+    EXPECT_EQ(roda(pasta, "remessas", &err), 0) << err;
+}
+
 TEST(CliTest, UsageErrorsAndStartUpFailures) {
     TempDir pasta;
     std::string err;

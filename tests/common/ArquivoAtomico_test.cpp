@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "common/ArquivoAtomico.h"
+#include "support/Arquivos.h"
 #include "support/TestDatabase.h"
 
 namespace velt {
@@ -96,6 +99,52 @@ TEST(CaminhoTemporario, ArquivoDaBibliotecaPostoNoLugarComModoRestrito) {
     ASSERT_EQ(::stat((dir / "planilha.xlsx").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(quantosNaPasta(dir.path()), 1u);
+}
+
+}  // namespace
+}  // namespace velt
+
+namespace velt {
+namespace {
+
+// Folders the program makes are the owner's and the group's only, whatever the umask; folders
+// that exist keep their mode.
+TEST(CriaPastas, ModoRestritoSobQualquerUmask) {
+    test::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    test::Umask umask(0);
+    const auto funda = dir / "Secretaria de Saúde" / "Ação Regional" / "202403";
+    CriaPastas(funda);
+    ASSERT_TRUE(std::filesystem::is_directory(funda));
+    for (auto p = funda; p != dir.path(); p = p.parent_path()) EXPECT_EQ(test::modo(p), 0750u) << p;
+    EXPECT_EQ(test::modo(dir.path()), 0755u);
+    CriaPastas(funda);  // already there: nothing to do
+    test::escreveArquivo(dir / "arquivo", "x");
+    EXPECT_THROW(CriaPastas(dir / "arquivo" / "sub"), ErroArquivo);
+}
+
+// A writer killed before its rename leaves its unfinished file: the next writer of the same
+// target removes it, and only it (never another target's, a running writer's, or a look-alike).
+TEST(ArquivoAtomico, SobrasDoMesmoAlvoRemovidasPeloProximoEscritor) {
+    test::TempDir dir;
+    const std::string morto = "99999999", vivo = std::to_string(::getpid());
+    const std::vector<std::string> sobras = {"PLANILHA.xlsx.parcial-" + morto + "-aB3dE5gH"};
+    const std::vector<std::string> ficam = {"PLANILHA.xlsx.parcial-" + vivo + "-aB3dE5gH",
+                                            "OUTRA.xlsx.parcial-" + morto + "-aB3dE5gH",
+                                            "PLANILHA.xlsx.parcial-" + morto + "-a.b",
+                                            "PLANILHA.xlsx.parcial-x" + morto + "-aB3dE5gH",
+                                            "PLANILHA.xlsx.parcial"};
+    for (const auto& n : sobras) test::escreveArquivo(dir / n, "x");
+    for (const auto& n : ficam) test::escreveArquivo(dir / n, "x");
+    {
+        CaminhoTemporario t(dir / "PLANILHA.xlsx");
+        test::escreveArquivo(t.caminho(), "conteúdo");
+        t.conclui();
+    }
+    std::vector<std::string> esperado = ficam;
+    esperado.push_back("PLANILHA.xlsx");
+    std::sort(esperado.begin(), esperado.end());
+    EXPECT_EQ(test::nomesNaPasta(dir.path()), esperado);
 }
 
 }  // namespace

@@ -31,9 +31,13 @@ TEST(DataModuleTest, NewDatabaseCreatedWhereVeltIniPointsAndBarraWritten) {
     escreveArquivo(dir / "velt.ini",
                    "SYSDBA\r\nmasterkey\r\n" + (dir / "dados" / "VELT02.FDB").string() + "\r\n");
     ScriptedDriver driver;
+    driver.respostas = {true};
     TDM dm(dir.path());
     ASSERT_TRUE(dm.DataModuleCreate(driver));
     EXPECT_TRUE(driver.mensagens.empty());
+    EXPECT_EQ(driver.perguntas, std::vector<std::string>{"O banco de dados " +
+                                                         (dir / "dados" / "VELT02.FDB").string() +
+                                                         " não existe. Criar um banco novo?"});
     EXPECT_TRUE(std::filesystem::exists(dir / "dados" / "VELT02.FDB"));
     EXPECT_EQ(leArquivo(dir / "BARRA.Txt"), "True\r\n");
     EXPECT_EQ(dm.barraLembrada(), "True");
@@ -43,6 +47,37 @@ TEST(DataModuleTest, NewDatabaseCreatedWhereVeltIniPointsAndBarraWritten) {
 
     dm.lembraBarra(false);
     EXPECT_EQ(leArquivo(dir / "BARRA.Txt"), "False\r\n");
+}
+
+// A missing database is created only on a yes; on a no nothing is made and start-up stops; with
+// creation turned off (the command line) nothing is asked and the missing file is named.
+TEST(DataModuleTest, MissingDatabaseOnlyCreatedWhenAskedFor) {
+    TempDir dir;
+    const auto banco = dir / "VELT02.FDB";
+    escreveArquivo(dir / "velt.ini", "SYSDBA\r\nmasterkey\r\n" + banco.string() + "\r\n");
+    {
+        ScriptedDriver driver;
+        driver.respostas = {false};
+        TDM dm(dir.path());
+        EXPECT_FALSE(dm.DataModuleCreate(driver));
+        EXPECT_EQ(driver.perguntas.size(), 1u);
+        EXPECT_FALSE(dm.conectado());
+        EXPECT_FALSE(std::filesystem::exists(banco));
+    }
+    {
+        ScriptedDriver driver;
+        driver.respostaPadrao = true;
+        TDM dm(dir.path());
+        dm.naoCriaBancoAusente();
+        EXPECT_FALSE(dm.DataModuleCreate(driver));
+        EXPECT_TRUE(driver.perguntas.empty());
+        ASSERT_EQ(driver.mensagens.size(), 1u);
+        EXPECT_EQ(driver.mensagens[0].icone, Driver::Icone::Erro);
+        EXPECT_NE(driver.mensagens[0].texto.find("O banco de dados " + banco.string() + " não existe."),
+                  std::string::npos)
+            << driver.mensagens[0].texto;
+        EXPECT_FALSE(std::filesystem::exists(banco));
+    }
 }
 
 TEST(DataModuleTest, BarraKeepsWhatIsWrittenThere) {

@@ -191,7 +191,7 @@ TEST(UpgradeTest, ConsolidatedSourceOfPaymentAddedAsVarcharBecomesChar2OnTheSame
     EXPECT_TRUE(contem(forma, "  CO_FONTE_REMUNERA 14(2)\n  CO_OPERADORA 37(6)\n")) << forma;
 }
 
-TEST(UpgradeTest, FinalShapeRunsOnlyProbesAndRecreatesOneView) {
+TEST(UpgradeTest, FinalShapeRunsOnlyProbes) {
     test::TestDatabase t;
     std::vector<std::string> trace;
     t.db().setTrace(&trace);
@@ -204,10 +204,33 @@ TEST(UpgradeTest, FinalShapeRunsOnlyProbesAndRecreatesOneView) {
         std::transform(inicio.begin(), inicio.end(), inicio.begin(), ::toupper);
         if (inicio != "SELECT") alteracoes.push_back(sql);
     }
-    EXPECT_EQ(alteracoes,
-              (std::vector<std::string>{"DROP VIEW VW_TOTAL_MODALIDADE", schema::kViewTotalModalidade}));
+    EXPECT_EQ(alteracoes, std::vector<std::string>{});
     EXPECT_TRUE(driver.mensagens.empty());
     EXPECT_EQ(test::formaDoBanco(t.db()), formaNova());
+}
+
+// A view whose query is not the final one is replaced, once: the next start changes nothing.
+TEST(UpgradeTest, ModalityViewOfAnotherDefinitionIsReplacedOnce) {
+    TempDir dir;
+    auto arquivo = dir / "antigo.fdb";
+    const std::string antiga =
+        "CREATE VIEW VW_TOTAL_MODALIDADE (QUANT, COMPT, MODALIDADE, CO_CNES, PRONT) AS \n"
+        "select count(*), TBI.NU_CMPT, TBI.CO_MODALIDADE, TBI.CO_CNES, TBI.NU_PRONTUARIO from "
+        "TB_INTERNACAO TBI GROUP BY TBI.NU_CMPT, TBI.CO_MODALIDADE, TBI.CO_CNES, TBI.NU_PRONTUARIO";
+    bancoAntigo(arquivo, [&](const std::string& sql) {
+        return sql == schema::kViewTotalModalidade ? antiga : sql;
+    })->detach();
+    for (int inicio = 0; inicio < 2; ++inicio) {
+        auto db = Database::attach(test::embedded(arquivo));
+        std::vector<std::string> trace;
+        db->setTrace(&trace);
+        ScriptedDriver driver;
+        ASSERT_TRUE(AtualizaEsquema(*db, driver));
+        db->setTrace(nullptr);
+        const bool recriou = std::count(trace.begin(), trace.end(), schema::kViewTotalModalidade) == 1;
+        EXPECT_EQ(recriou, inicio == 0) << inicio;
+        EXPECT_EQ(test::formaDoBanco(*db), formaNova()) << inicio;
+    }
 }
 
 TEST(UpgradeTest, FailureToCreateTheStatisticsTableStopsTheUpgradeWithItsMessage) {

@@ -39,8 +39,8 @@ TEST(VeltIni, ArquivoVazioOuDanificadoDizALinhaErrada) {
          ", linha 2: a senha do banco de dados tem caracteres que não são texto."},
         {"salvo em UTF-16", std::string("\xFF\xFES\0Y\0S\0\r\0\n\0", 12),
          ", linha 1: o usuário do banco de dados tem caracteres que não são texto."},
-        {"fim de linha só com CR", "SYSDBA\rmasterkey\r/dados/VELT02.FDB\r",
-         ", linha 1: o usuário do banco de dados tem caracteres que não são texto."},
+        {"caractere de controle no local", "SYSDBA\r\nmasterkey\r\n/dados/VELT\x0b02.FDB\r\n",
+         ", linha 3: o local do banco de dados tem caracteres que não são texto."},
         {"seções e chaves", "[VELT]\r\nusuario=SYSDBA\r\nsenha=masterkey\r\n",
          ", linha 1: o arquivo não tem seções nem nomes de chave; a linha 1 deve ter só o usuário do banco "
          "de dados, "
@@ -78,6 +78,34 @@ TEST(VeltIni, ArquivoValidoComoUmEditorDeixa) {
     p = LeVeltIni(dir.path());
     EXPECT_EQ(p.senha, "  senha com brancos  ");
     EXPECT_EQ(p.local, "servidor:C:\\DADOS\\VELT02.GDB");
+}
+
+// Line ends of any editor, and blanks an editor leaves after the path, give the same three values:
+// the path is never taken with its trailing blanks (a file of that name does not exist).
+TEST(VeltIni, FinsDeLinhaEBrancosAposOCaminho) {
+    const struct {
+        const char* nome;
+        std::string conteudo;
+    } casos[] = {
+        {"CR LF", "SYSDBA\r\nmasterkey\r\n/dados/Sa\xC3\xBAde/VELT02.FDB\r\n"},
+        {"LF", "SYSDBA\nmasterkey\n/dados/Sa\xC3\xBAde/VELT02.FDB\n"},
+        {"só CR", "SYSDBA\rmasterkey\r/dados/Sa\xC3\xBAde/VELT02.FDB\r"},
+        {"só CR sem o último", "SYSDBA\rmasterkey\r/dados/Sa\xC3\xBAde/VELT02.FDB"},
+        {"brancos após o caminho", "SYSDBA\r\nmasterkey\r\n/dados/Sa\xC3\xBAde/VELT02.FDB  \t \r\n"},
+        {"brancos e só CR", "SYSDBA\rmasterkey\r/dados/Sa\xC3\xBAde/VELT02.FDB \r\r"},
+    };
+    for (const auto& c : casos) {
+        TempDir dir;
+        escreveArquivo(dir / "velt.ini", c.conteudo);
+        try {
+            auto p = LeVeltIni(dir.path());
+            EXPECT_EQ(p.usuario, "SYSDBA") << c.nome;
+            EXPECT_EQ(p.senha, "masterkey") << c.nome;
+            EXPECT_EQ(p.local, "/dados/Sa\xC3\xBAde/VELT02.FDB") << c.nome;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.nome << ": " << e.what();
+        }
+    }
 }
 
 }  // namespace
