@@ -89,6 +89,17 @@ void CriaPastas(const fs::path& pasta) {
     if (::chmod(pasta.c_str(), kModoPasta) != 0) throw ErroArquivo(pasta, errno);
 }
 
+void CriaPastas(const fs::path& pasta, std::error_code& ec) noexcept {
+    ec.clear();
+    try {
+        CriaPastas(pasta);
+    } catch (const ErroArquivo& e) {
+        ec.assign(e.codigo() ? e.codigo() : EIO, std::generic_category());
+    } catch (...) {
+        ec = std::make_error_code(std::errc::not_enough_memory);
+    }
+}
+
 void RestringeArquivo(const fs::path& arquivo) {
     if (::chmod(arquivo.c_str(), kModoArquivoPaciente) != 0) throw ErroArquivo(arquivo, errno);
 }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace velt {
@@ -38,6 +39,8 @@ inline constexpr mode_t kModoPasta = 0750;
 // Creates `pasta` and any missing folder above it with kModoPasta (folders that exist are left as
 // they are). Throws ErroArquivo.
 void CriaPastas(const std::filesystem::path& pasta);
+// The same, the failure in `ec` (cleared on success) instead of thrown.
+void CriaPastas(const std::filesystem::path& pasta, std::error_code& ec) noexcept;
 
 // Sets kModoArquivoPaciente on a file another writer made (a database, a server's output).
 // Throws ErroArquivo.

@@ -119,8 +119,8 @@ bool TDM::DataModuleCreate(Driver& driver) {
                             "\"velt02-cli criar-banco\".");
                 return false;
             }
-            if (!driver.pergunta("VELT02", "O banco de dados " + params.local +
-                                               " não existe. Criar um banco novo?"))
+            if (!driver.pergunta("VELT02",
+                                 "O banco de dados " + params.local + " não existe. Criar um banco novo?"))
                 return false;
             db_ = CriaBanco(params);
         } else {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -354,6 +355,12 @@ bool ConnectionParams::remoto() const {
 void prepareEmbeddedEngine() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // The engine turns file names into the process's character set, plain ASCII until a
+        // locale is chosen; the program's paths are UTF-8, as the file system holds them.
+        const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+        const std::string nome = ctype ? ctype : "";
+        if (nome.find("UTF-8") == std::string::npos && nome.find("utf8") == std::string::npos)
+            std::setlocale(LC_CTYPE, "C.UTF-8");
         if (std::getenv("FIREBIRD_LOCK")) return;
         std::filesystem::path dir;
         if (const char* rt = std::getenv("XDG_RUNTIME_DIR"); rt && *rt)

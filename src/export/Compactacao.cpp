@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/ArquivoAtomico.h"
 #include "common/Catalogo.h"
 #include "common/Competencia.h"
 #include "common/Cp1252.h"
@@ -144,7 +145,8 @@ private:
         for (int n = 0; n < 3; ++n) {
             std::error_code ec;
             if (fs::is_directory(niveis[n], ec)) continue;
-            fs::create_directory(niveis[n], ec);
+            // One level at a time: a work directory that is gone is not made again here.
+            if (fs::is_directory(niveis[n].parent_path(), ec)) CriaPastas(niveis[n], ec);
             if (ec || !fs::is_directory(niveis[n])) {
                 driver_.erro((n == 0 ? "Erro ao criar o diretorio de trabalho "
                                      : "Erro ao criar o subdiretorio de trabalho ") +
@@ -315,7 +317,7 @@ ResultadoCompactacao Compactacao::executa(std::string_view texto, bool querPlani
     }
 
     std::error_code ec;
-    fs::create_directories(dirtrab / "Backups", ec);
+    CriaPastas(dirtrab / "Backups", ec);
     db_.detach();
     r.arquivoBackup = ArquivoBackupCompactacao(dirtrab);
     r.backup = std::make_unique<BackupEmSegundoPlano>(db_.params(), r.arquivoBackup.string(),

@@ -418,7 +418,7 @@ ResultadoDbf GeraDbf(Database& db, const Gestor& gestor, std::string_view aaaamm
     const fs::path pasta = fs::path(cp1252::toUtf8(gestor.dirtrab)) / "VELT02";
     std::error_code ec;
     if (!fs::is_directory(pasta, ec)) {
-        fs::create_directories(pasta, ec);
+        CriaPastas(pasta, ec);
         if (ec || !fs::is_directory(pasta)) {
             driver.erro("Erro ao criar o diretorio de trabalho " + pasta.string());
             r.fim = ResultadoDbf::Fim::ErroDiretorio;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "common/ArquivoAtomico.h"
 #include "common/Competencia.h"
 #include "common/Cp1252.h"
 #include "common/DataHora.h"
@@ -576,10 +577,10 @@ InicioExecucao IniciaExecucao(Database& db, Driver& driver, const std::string& t
     r.dirtrab = fs::path(cp1252::toUtf8(r.gestor->dirtrab));
     std::error_code ec;
     const fs::path velt02 = r.dirtrab / "VELT02";
-    if (!fs::is_directory(velt02) && (!fs::create_directories(velt02, ec) || ec))
+    if (!fs::is_directory(velt02) && (CriaPastas(velt02, ec), ec))
         return recusa(RecusaExecucao::Diretorio, "Erro ao criar o diretorio de trabalho " + velt02.string());
     const fs::path dir = velt02 / r.competencia;
-    if (!fs::is_directory(dir) && (!fs::create_directory(dir, ec) || ec))
+    if (!fs::is_directory(dir) && (CriaPastas(dir, ec), ec))
         return recusa(RecusaExecucao::Diretorio, "Erro ao criar o subdiretorio de trabalho " + dir.string());
     return r;
 }

@@ -48,7 +48,7 @@ std::vector<LinhaProtocolo> LinhasProtocolo(const DadosProtocolo& d) {
 fs::path EmiteProtocolo(const DadosProtocolo& dados, const fs::path& dirtrab, EmissorProtocolo& emissor,
                         Driver& driver) {
     std::error_code ec;
-    fs::create_directories(dirtrab / "Protocolos", ec);  // a failure shows up when the file is written
+    CriaPastas(dirtrab / "Protocolos", ec);  // a failure shows up when the file is written
     fs::path arquivo = dados.regional ? NomeArquivoProtocoloRegional(dirtrab, dados.arquivo, dados.momento)
                                       : NomeArquivoProtocolo(dirtrab, dados.arquivo, dados.momento);
     {

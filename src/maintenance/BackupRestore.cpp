@@ -44,6 +44,14 @@ ResultadoManutencao backup(const ConnectionParams& credenciais, Database* db, Dr
         return r;
     }
     r.arquivoBackup = ArquivoBackupDaPasta(pasta);
+    if (!conexaoCom(credenciais, banco).remoto()) {
+        try {
+            CriaPastas(pasta);  // a folder named for the backup may be new
+        } catch (const ErroArquivo& e) {
+            driver.erro(std::string("Não foi possível criar a pasta do backup ") + e.what());
+            return r;
+        }
+    }
     if (db) db->detach();
     try {
         // A signal ends the backup at its next output line, its unfinished file removed.

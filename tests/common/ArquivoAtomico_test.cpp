@@ -129,11 +129,10 @@ TEST(ArquivoAtomico, SobrasDoMesmoAlvoRemovidasPeloProximoEscritor) {
     test::TempDir dir;
     const std::string morto = "99999999", vivo = std::to_string(::getpid());
     const std::vector<std::string> sobras = {"PLANILHA.xlsx.parcial-" + morto + "-aB3dE5gH"};
-    const std::vector<std::string> ficam = {"PLANILHA.xlsx.parcial-" + vivo + "-aB3dE5gH",
-                                            "OUTRA.xlsx.parcial-" + morto + "-aB3dE5gH",
-                                            "PLANILHA.xlsx.parcial-" + morto + "-a.b",
-                                            "PLANILHA.xlsx.parcial-x" + morto + "-aB3dE5gH",
-                                            "PLANILHA.xlsx.parcial"};
+    const std::vector<std::string> ficam = {
+        "PLANILHA.xlsx.parcial-" + vivo + "-aB3dE5gH", "OUTRA.xlsx.parcial-" + morto + "-aB3dE5gH",
+        "PLANILHA.xlsx.parcial-" + morto + "-a.b", "PLANILHA.xlsx.parcial-x" + morto + "-aB3dE5gH",
+        "PLANILHA.xlsx.parcial"};
     for (const auto& n : sobras) test::escreveArquivo(dir / n, "x");
     for (const auto& n : ficam) test::escreveArquivo(dir / n, "x");
     {

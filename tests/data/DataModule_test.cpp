@@ -35,9 +35,9 @@ TEST(DataModuleTest, NewDatabaseCreatedWhereVeltIniPointsAndBarraWritten) {
     TDM dm(dir.path());
     ASSERT_TRUE(dm.DataModuleCreate(driver));
     EXPECT_TRUE(driver.mensagens.empty());
-    EXPECT_EQ(driver.perguntas, std::vector<std::string>{"O banco de dados " +
-                                                         (dir / "dados" / "VELT02.FDB").string() +
-                                                         " não existe. Criar um banco novo?"});
+    EXPECT_EQ(driver.perguntas,
+              std::vector<std::string>{"O banco de dados " + (dir / "dados" / "VELT02.FDB").string() +
+                                       " não existe. Criar um banco novo?"});
     EXPECT_TRUE(std::filesystem::exists(dir / "dados" / "VELT02.FDB"));
     EXPECT_EQ(leArquivo(dir / "BARRA.Txt"), "True\r\n");
     EXPECT_EQ(dm.barraLembrada(), "True");

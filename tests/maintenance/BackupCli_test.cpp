@@ -131,8 +131,9 @@ TEST(BackupCli, PastasComAcentosEBrancos) {
                                 gbk.string(), porGbak.string()},
                                raiz.path());
         ASSERT_EQ(g.status, 0) << g.err << g.out;
-        EXPECT_EQ(Database::attach(test::embedded(porGbak))->prepare("select co_cnes from tb_cnes").open().next(),
-                  true);
+        EXPECT_EQ(
+            Database::attach(test::embedded(porGbak))->prepare("select co_cnes from tb_cnes").open().next(),
+            true);
 
         const fs::path novo = destino / "Novo Banco Saúde.fdb";
         auto r = executaCli({"restaurar", "--backup", gbk.string(), "--banco", novo.string()}, pasta.path());
@@ -178,17 +179,16 @@ TEST(BackupCli, SobrasDeExecucoesMortasSaoRemovidas) {
     const std::vector<std::string> sobras = {"Backup.gbk.parcial-" + morto + "-0",
                                              "VELT02_01022024_101010.gbk.parcial-" + morto + "-3",
                                              "NOVO.FDB.restaurando-" + morto + "-0"};
-    const std::vector<std::string> ficam = {"Backup.gbk.parcial-" + vivo + "-0",
-                                            "NOVO.FDB.restaurando-" + vivo + "-0",
-                                            "Backup.gbk.parcial-notas.txt",
-                                            "planilha.txt.parcial-" + morto + "-1",
-                                            "OUTRO.FDB.restaurando-" + morto + "-0"};
+    const std::vector<std::string> ficam = {
+        "Backup.gbk.parcial-" + vivo + "-0", "NOVO.FDB.restaurando-" + vivo + "-0",
+        "Backup.gbk.parcial-notas.txt", "planilha.txt.parcial-" + morto + "-1",
+        "OUTRO.FDB.restaurando-" + morto + "-0"};
     for (const auto& n : sobras) test::escreveArquivo(destino / n, "x");
     for (const auto& n : ficam) test::escreveArquivo(destino / n, "x");
     ASSERT_EQ(executaCli({"backup", "--pasta", destino.path().string()}, pasta.path()).status, 0);
-    auto r = executaCli(
-        {"restaurar", "--backup", (destino / "Backup.gbk").string(), "--banco", (destino / "NOVO.FDB").string()},
-        pasta.path());
+    auto r = executaCli({"restaurar", "--backup", (destino / "Backup.gbk").string(), "--banco",
+                         (destino / "NOVO.FDB").string()},
+                        pasta.path());
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> esperado = ficam;
     esperado.push_back("Backup.gbk");
@@ -249,7 +249,7 @@ TEST(BackupCli, SinalDuranteRestauracaoEBackupDizOQueAconteceu) {
     const int kPassos = 12;
     int concluidas = 0, desfeitas = 0;
     for (int i = 0; i < kPassos; ++i) {
-        const auto espera = duracaoRestauracao * i / (kPassos - 2);
+        const auto espera = duracaoRestauracao * 2 * i / (kPassos - 1);
         {
             // The live database differs from the backup, so a swap shows.
             auto db = Database::attach(test::embedded(t.arquivo()));
@@ -275,7 +275,7 @@ TEST(BackupCli, SinalDuranteRestauracaoEBackupDizOQueAconteceu) {
                   std::vector<std::string>{t.arquivo().filename().string()});
     }
     for (int i = 0; i < kPassos; ++i) {
-        const auto espera = duracaoBackup * i / (kPassos - 2);
+        const auto espera = duracaoBackup * 2 * i / (kPassos - 1);
         auto [status, err] = roda(backup, espera);
         SCOPED_TRACE("backup, sinal após " + std::to_string(espera.count()) + " ms: " + err);
         const bool disseSucesso = err.find("Backup Efetuado com Sucesso") != std::string::npos;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/ArquivoAtomico.h"
 #include "common/DataHora.h"
 #include "gestor/Gestor.h"
 #include "gestor/ui/JanelaDependente.h"
@@ -177,7 +178,7 @@ void TFrmConsultaQuantFonteRemuneracao::BtnImprimirClick() {
         const auto g = LeGestor(banco());
         const fs::path pasta = fs::path(g ? g->dirtrab : std::string(".")) / "Protocolos";
         std::error_code ec;
-        fs::create_directories(pasta, ec);  // a failure shows when the PDF is written
+        CriaPastas(pasta, ec);  // a failure shows when the PDF is written
         relatorios::CabecalhoFonteQuantidade c;
         if (g) {
             c.identificacao = g->identificacao;
