@@ -57,7 +57,9 @@ TEST(CliTest, MissingDatabaseIsNeverCreatedByOtherCommands) {
     }
     std::string err;
     ASSERT_EQ(roda(pasta, "criar-banco", &err), 0) << err;
-    EXPECT_EQ(roda(pasta, "remessas", &err), 0) << err;
+    roda(pasta, "remessas", &err);  // now answered from the new database (which has no manager yet)
+    EXPECT_EQ(err.find("não existe"), std::string::npos) << err;
+    EXPECT_NE(err.find("Cadastrar ou corrigir dados do gestor"), std::string::npos) << err;
 }
 
 TEST(CliTest, UsageErrorsAndStartUpFailures) {
