@@ -526,6 +526,16 @@ int ExecutaLinhaDeComando(const std::vector<std::string>& args, CliDriver& drive
     } catch (const CLI::CallForVersion& v) {
         std::cout << v.what() << std::endl;
         return 0;
+    } catch (const CLI::ExtrasError& e) {
+        // A word after a family is the kind it does not have.
+        if (auto f = a.familiaDe.find(a.escolhido()); f != a.familiaDe.end()) {
+            const std::string texto = e.what();
+            std::cerr << "tipo desconhecido: " << texto.substr(texto.rfind(' ') + 1)
+                      << "\nuso: " << a.usoDe(a.escolhido()) << std::endl;
+            return 2;
+        }
+        std::cerr << traduz(e) << "\nuso: " << a.usoDe(a.escolhido()) << std::endl;
+        return 2;
     } catch (const CLI::ParseError& e) {
         std::cerr << traduz(e) << "\nuso: " << a.usoDe(a.escolhido()) << std::endl;
         return 2;
