@@ -16,7 +16,8 @@ Opcao chave(std::string nome, std::string descricao) {
     return {std::move(nome), "", std::move(descricao), Opcao::Tipo::Chave, false, 0};
 }
 
-Opcao texto(std::string nome, std::string valor, std::string descricao, bool obrigatoria, std::size_t maximo) {
+Opcao texto(std::string nome, std::string valor, std::string descricao, bool obrigatoria,
+            std::size_t maximo) {
     return {std::move(nome), std::move(valor), std::move(descricao), Opcao::Tipo::Texto, obrigatoria, maximo};
 }
 
@@ -57,8 +58,8 @@ std::string TextoProgresso(std::int64_t posicao, std::int64_t maximo, std::int64
     if (segundos >= 0.5 && feitos > 0) {
         const double taxa = feitos / segundos;
         const auto resta = static_cast<long long>(std::ceil(static_cast<double>(maximo - posicao) / taxa));
-        n += std::snprintf(linha + n, sizeof linha - n, "  %.1f/s  restam %lld:%02lld:%02lld", taxa, resta / 3600,
-                           resta / 60 % 60, resta % 60);
+        n += std::snprintf(linha + n, sizeof linha - n, "  %.1f/s  restam %lld:%02lld:%02lld", taxa,
+                           resta / 3600, resta / 60 % 60, resta % 60);
     }
     return std::string(linha, static_cast<std::size_t>(n));
 }
@@ -162,7 +163,8 @@ const char* const kPrograma = "velt02-cli";
 const char* const kAjudaOpcao = "mostra esta ajuda e sai";
 
 std::size_t largura(const std::string& s) {  // characters, not bytes
-    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 // Two columns: the name, then its description aligned; a name too long for the column gets its
@@ -248,7 +250,8 @@ std::string ajudaComando(const Comando& c) {
     for (const auto& o : c.opcoes)
         linhas.emplace_back(usoDaOpcao(o), o.descricao + (o.obrigatoria ? " (obrigatória)" : ""));
     if (!c.posicionais.nome.empty())
-        linhas.emplace_back(c.posicionais.nome + (c.posicionais.varios ? "..." : ""), c.posicionais.descricao);
+        linhas.emplace_back(c.posicionais.nome + (c.posicionais.varios ? "..." : ""),
+                            c.posicionais.descricao);
     linhas.emplace_back("-h, --help", kAjudaOpcao);
     s += colunas(linhas);
     if (!c.exemplo.empty()) s += "\nexemplo:\n  " + c.exemplo + "\n";
@@ -262,10 +265,14 @@ std::string roff(const std::string& t) {
     std::string s;
     bool inicio = true;
     for (char c : t) {
-        if (c == '\\') s += "\\e";
-        else if (c == '-') s += "\\-";
-        else if (inicio && (c == '.' || c == '\'')) s += std::string("\\&") + c;
-        else s += c;
+        if (c == '\\')
+            s += "\\e";
+        else if (c == '-')
+            s += "\\-";
+        else if (inicio && (c == '.' || c == '\''))
+            s += std::string("\\&") + c;
+        else
+            s += c;
         inicio = c == '\n';
     }
     return s;
@@ -284,9 +291,12 @@ std::string manual(const std::string& versao) {
                     "mostram uma linha de progresso.\n"
                     ".SH \"AJUDA GERAL\"\n.nf\n" +
                     roff(ajudaGeral()) + ".fi\n.SH COMANDOS\n";
-    for (const auto& [f, resumo] : familias()) s += ".SS \"" + f + "\"\n.nf\n" + roff(ajudaFamilia(f)) + ".fi\n";
-    for (const auto& [nome, c] : comandos()) s += ".SS \"" + nome + "\"\n.nf\n" + roff(ajudaComando(c)) + ".fi\n";
-    s += ".SH \"STATUS DE SAÍDA\"\n.TP\n0\ncomando executado até o fim\n.TP\n1\ninterrompido por erro, ou nada "
+    for (const auto& [f, resumo] : familias())
+        s += ".SS \"" + f + "\"\n.nf\n" + roff(ajudaFamilia(f)) + ".fi\n";
+    for (const auto& [nome, c] : comandos())
+        s += ".SS \"" + nome + "\"\n.nf\n" + roff(ajudaComando(c)) + ".fi\n";
+    s += ".SH \"STATUS DE SAÍDA\"\n.TP\n0\ncomando executado até o fim\n.TP\n1\ninterrompido por erro, ou "
+         "nada "
          "a fazer\n.TP\n2\nuso incorreto\n"
          ".SH ARQUIVOS\n.TP\n.I velt.ini\nna pasta corrente: usuário, senha e local do banco de dados\n"
          ".SH \"VEJA TAMBÉM\"\n\\fBvelt02\\fR(1)\n";
@@ -312,7 +322,8 @@ std::string completacaoBash() {
         casos += "        \"" + nome + "\")\n            case \"$ant\" in\n";
         casos += "                " + palavras(c, Opcao::Tipo::Pasta) + ") _filedir -d; return ;;\n";
         casos += "                " + palavras(c, Opcao::Tipo::Arquivo) + ") _filedir; return ;;\n";
-        casos += "                " + (valores.empty() ? std::string("--nenhuma--") : valores) + ") return ;;\n";
+        casos +=
+            "                " + (valores.empty() ? std::string("--nenhuma--") : valores) + ") return ;;\n";
         casos += "            esac\n";
         casos += "            if [[ \"$atual\" == -* || -z \"" +
                  std::string(c.posicionais.nome.empty() ? "" : "x") +
@@ -325,8 +336,8 @@ std::string completacaoBash() {
     for (const auto& [f, r] : familias()) {
         std::string tipos;
         for (const auto& [t, d] : listaDe(f)) tipos += " " + t;
-        familiasCaso += "        " + f + ") COMPREPLY=($(compgen -W \"--help" + tipos +
-                        "\" -- \"$atual\")); return ;;\n";
+        familiasCaso +=
+            "        " + f + ") COMPREPLY=($(compgen -W \"--help" + tipos + "\" -- \"$atual\")); return ;;\n";
     }
     return "# bash completion for velt02-cli\n"
            "_velt02_cli() {\n"
@@ -348,7 +359,8 @@ std::string completacaoBash() {
            "    case \"$comando\" in\n" +
            [] {
                std::string s;
-               for (const auto& [f, r] : familias()) s += "        " + f + ") comando=\"$comando ${COMP_WORDS[2]}\" ;;\n";
+               for (const auto& [f, r] : familias())
+                   s += "        " + f + ") comando=\"$comando ${COMP_WORDS[2]}\" ;;\n";
                return s;
            }() +
            "    esac\n"
@@ -377,7 +389,8 @@ std::string traduz(const CLI::Error& e) {
         if (a != std::string::npos) opcao = texto.substr(a + 13, texto.find(',', a) - a - 13);
         return "a opção " + opcao + " pede um valor";
     }
-    if (dynamic_cast<const CLI::ConversionError*>(&e) && texto.find("too many inputs for a flag") != std::string::npos)
+    if (dynamic_cast<const CLI::ConversionError*>(&e) &&
+        texto.find("too many inputs for a flag") != std::string::npos)
         return "a opção " + texto.substr(0, texto.find(':')) + " não leva valor";
     if (dynamic_cast<const CLI::ValidationError*>(&e)) return texto;  // the message is ours
     return "uso incorreto: " + texto;
@@ -391,9 +404,12 @@ CLI::Validator validador(const Opcao& o) {
     if (o.tipo == Opcao::Tipo::Competencia)
         return CLI::Validator(
             [](std::string& v) -> std::string {
-                const bool ok = v.size() == 7 && v[2] == '/' &&
-                                std::all_of(v.begin(), v.end(), [](char c) { return c == '/' || std::isdigit(static_cast<unsigned char>(c)); }) &&
-                                std::count(v.begin(), v.end(), '/') == 1;
+                const bool ok =
+                    v.size() == 7 && v[2] == '/' &&
+                    std::all_of(
+                        v.begin(), v.end(),
+                        [](char c) { return c == '/' || std::isdigit(static_cast<unsigned char>(c)); }) &&
+                    std::count(v.begin(), v.end(), '/') == 1;
                 return ok ? "" : "a competência se escreve MM/AAAA (por exemplo 12/2020), não \"" + v + "\"";
             },
             "MM/AAAA");
@@ -401,7 +417,8 @@ CLI::Validator validador(const Opcao& o) {
     return CLI::Validator(
         [maximo](std::string& v) -> std::string {
             if (maximo > 0 && caracteres(v) > maximo)
-                return "no máximo " + std::to_string(maximo) + " caracteres, não " + std::to_string(caracteres(v));
+                return "no máximo " + std::to_string(maximo) + " caracteres, não " +
+                       std::to_string(caracteres(v));
             return "";
         },
         "");
@@ -433,7 +450,8 @@ struct Analisador {
                     g = raiz.add_subcommand(f, "");
                     g->set_help_flag("-h,--help", kAjudaOpcao);
                     g->require_subcommand(0, 1);
-                    g->formatter_fn([f](const CLI::App*, std::string, CLI::AppFormatMode) { return ajudaFamilia(f); });
+                    g->formatter_fn(
+                        [f](const CLI::App*, std::string, CLI::AppFormatMode) { return ajudaFamilia(f); });
                     familiaDe[g] = f;
                 }
                 pai = g;
@@ -441,8 +459,9 @@ struct Analisador {
             CLI::App* sub = pai->add_subcommand(folha, c.resumo);
             sub->set_help_flag("-h,--help", kAjudaOpcao);
             const Comando* comando = &c;
-            sub->formatter_fn(
-                [comando](const CLI::App*, std::string, CLI::AppFormatMode) { return ajudaComando(*comando); });
+            sub->formatter_fn([comando](const CLI::App*, std::string, CLI::AppFormatMode) {
+                return ajudaComando(*comando);
+            });
             for (const auto& o : c.opcoes) {
                 CLI::Option* op = o.tipo == Opcao::Tipo::Chave ? sub->add_flag(o.nome, o.descricao)
                                                                : sub->add_option(o.nome, o.descricao);
@@ -469,7 +488,8 @@ struct Analisador {
 
     std::string usoDe(const CLI::App* app) const {
         if (auto it = comandoDe.find(app); it != comandoDe.end()) return usoDoComando(*it->second);
-        if (auto it = familiaDe.find(app); it != familiaDe.end()) return "velt02-cli " + it->second + " TIPO [opções]";
+        if (auto it = familiaDe.find(app); it != familiaDe.end())
+            return "velt02-cli " + it->second + " TIPO [opções]";
         return "velt02-cli COMANDO [opções] (velt02-cli --help)";
     }
 
@@ -492,7 +512,8 @@ struct Analisador {
         if (!c.posicionais.varios && posicionais.size() > 1)
             throw UsoIncorreto("argumento inesperado: " + posicionais[1]);
         if (posicionais.size() < c.posicionais.minimo)
-            throw UsoIncorreto(c.posicionais.falta.empty() ? "falta " + c.posicionais.nome : c.posicionais.falta);
+            throw UsoIncorreto(c.posicionais.falta.empty() ? "falta " + c.posicionais.nome
+                                                           : c.posicionais.falta);
         return Opcoes(std::move(valores), std::move(chaves), std::move(posicionais));
     }
 };

@@ -44,11 +44,11 @@ Opcao arquivo(std::string nome, std::string valor, std::string descricao, bool o
 
 // The arguments that are not options (files, as a rule).
 struct Posicionais {
-    std::string nome;        // "ARQUIVO.ZIP"; empty: the command takes none
+    std::string nome;  // "ARQUIVO.ZIP"; empty: the command takes none
     std::string descricao;
     std::size_t minimo = 0;
-    bool varios = false;     // any number from minimo up
-    std::string falta;       // the usage error when fewer than minimo are given
+    bool varios = false;  // any number from minimo up
+    std::string falta;    // the usage error when fewer than minimo are given
     Opcao::Tipo tipo = Opcao::Tipo::Arquivo;
 };
 

@@ -19,8 +19,13 @@ int criaBanco(Contexto& ctx, const Opcoes& op) {
     return 0;
 }
 
-const bool registrado = registra(
-    {"criar-banco", "cria o banco de dados que velt.ini indica", {}, {}, "velt02-cli criar-banco", false, criaBanco});
+const bool registrado = registra({"criar-banco",
+                                  "cria o banco de dados que velt.ini indica",
+                                  {},
+                                  {},
+                                  "velt02-cli criar-banco",
+                                  false,
+                                  criaBanco});
 
 }  // namespace
 }  // namespace velt::cli

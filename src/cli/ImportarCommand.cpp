@@ -59,14 +59,15 @@ int importar(Contexto& ctx, const Opcoes& op) {
 const Posicionais kZips{"ARQUIVO.ZIP", "remessas compactadas a importar", 1, true,
                         "informe ao menos um arquivo .ZIP"};
 
-const bool registrado = registra({"importar",
-                                  "importa remessas de estabelecimentos",
-                                  {competencia(true, "competência das remessas"),
-                                   chave("--substituir", "substitui uma remessa já carregada (sem ela: Não)")},
-                                  kZips,
-                                  "velt02-cli importar --competencia 12/2020 remessas/*.ZIP",
-                                  true,
-                                  importar});
+const bool registrado =
+    registra({"importar",
+              "importa remessas de estabelecimentos",
+              {competencia(true, "competência das remessas"),
+               chave("--substituir", "substitui uma remessa já carregada (sem ela: Não)")},
+              kZips,
+              "velt02-cli importar --competencia 12/2020 remessas/*.ZIP",
+              true,
+              importar});
 
 // The regional import: the same run as the screen's, its summary's lines on standard output.
 int importarRegional(Contexto& ctx, const Opcoes& op) {
@@ -98,15 +99,15 @@ int importarRegional(Contexto& ctx, const Opcoes& op) {
     return r.zipsExtraidos == 0 ? 1 : 0;
 }
 
-const bool registradoRegional =
-    registra({"importar-regional",
-              "importa arquivos de regionais",
-              {competencia(true, "competência dos arquivos"),
-               chave("--substituir", "substitui um arquivo já carregado (sem ela: Cancel)")},
-              {"ARQUIVO.ZIP", "arquivos de transmissão das regionais", 1, true, "informe ao menos um arquivo .ZIP"},
-              "velt02-cli importar-regional --competencia 12/2020 regionais/*.zip",
-              true,
-              importarRegional});
+const bool registradoRegional = registra(
+    {"importar-regional",
+     "importa arquivos de regionais",
+     {competencia(true, "competência dos arquivos"),
+      chave("--substituir", "substitui um arquivo já carregado (sem ela: Cancel)")},
+     {"ARQUIVO.ZIP", "arquivos de transmissão das regionais", 1, true, "informe ao menos um arquivo .ZIP"},
+     "velt02-cli importar-regional --competencia 12/2020 regionais/*.zip",
+     true,
+     importarRegional});
 
 }  // namespace
 }  // namespace velt::cli

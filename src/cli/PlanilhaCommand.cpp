@@ -13,13 +13,14 @@ int planilha(Contexto& ctx, const Opcoes& op) {
     return 0;
 }
 
-const bool registrado = registra({"planilha",
-                                  "gera a planilha (.xlsx) de um arquivo de transmissão",
-                                  {},
-                                  {"ARQUIVO.VLT", "arquivo de transmissão", 1, false, "informe um arquivo .VLT"},
-                                  "velt02-cli planilha VELT02/202012/B202012.VLT",
-                                  false,
-                                  planilha});
+const bool registrado =
+    registra({"planilha",
+              "gera a planilha (.xlsx) de um arquivo de transmissão",
+              {},
+              {"ARQUIVO.VLT", "arquivo de transmissão", 1, false, "informe um arquivo .VLT"},
+              "velt02-cli planilha VELT02/202012/B202012.VLT",
+              false,
+              planilha});
 
 }  // namespace
 }  // namespace velt::cli

@@ -236,31 +236,69 @@ Opcao arquivoLido(std::string qual) {
 
 const bool registrado =
     registraFamilia("relatorio", "relatórios (velt02-cli relatorio --help)") &&
-    registra({"relatorio erros", "relatório de erros de um arquivo de erros da importação",
-              {arquivoLido("arquivo de erros"), pdf(true)}, {},
-              "velt02-cli relatorio erros --arquivo E2000016202012.txt --pdf erros.pdf", true,
+    registra({"relatorio erros",
+              "relatório de erros de um arquivo de erros da importação",
+              {arquivoLido("arquivo de erros"), pdf(true)},
+              {},
+              "velt02-cli relatorio erros --arquivo E2000016202012.txt --pdf erros.pdf",
+              true,
               [](Contexto& c, const Opcoes& o) { return relatorioArquivo(c, o, true); }}) &&
-    registra({"relatorio agravo", "relatório de agravos de um arquivo de notificação da importação",
-              {arquivoLido("arquivo de notificação"), pdf(true)}, {},
-              "velt02-cli relatorio agravo --arquivo A2000016202012.txt --pdf agravo.pdf", true,
+    registra({"relatorio agravo",
+              "relatório de agravos de um arquivo de notificação da importação",
+              {arquivoLido("arquivo de notificação"), pdf(true)},
+              {},
+              "velt02-cli relatorio agravo --arquivo A2000016202012.txt --pdf agravo.pdf",
+              true,
               [](Contexto& c, const Opcoes& o) { return relatorioArquivo(c, o, false); }}) &&
-    registra({"relatorio paciente-dia", "pacientes-dia por estabelecimento", {competencia(true), cnes(), pdf()}, {},
-              "velt02-cli relatorio paciente-dia --competencia 12/2020 --pdf paciente-dia.pdf", true, pacienteDia}) &&
-    registra({"relatorio nao-enviaram", "estabelecimentos sem remessa na competência", {competencia(true)}, {},
-              "velt02-cli relatorio nao-enviaram --competencia 12/2020", true, naoEnviaram}) &&
-    registra({"relatorio totais", "totais por CNES, competência e modalidade",
-              {cnes(), competencia(false), pdf(), planilha()}, {},
-              "velt02-cli relatorio totais --competencia 12/2020 --planilha totais.xlsx", true, totais}) &&
-    registra({"relatorio atendimentos", "atendimentos por CNES e competência",
-              {cnes(), competencia(false), pdf(), planilha()}, {},
-              "velt02-cli relatorio atendimentos --cnes 2000016", true, atendimentos}) &&
-    registra({"relatorio fonte-alta", "fonte pagadora por motivo de alta", {cnes(), competencia(false), pdf()}, {},
-              "velt02-cli relatorio fonte-alta --competencia 12/2020", true, fonteAlta}) &&
-    registra({"relatorio fonte-quantidade", "quantidade por fonte pagadora de um estabelecimento",
-              {cnes(true), texto("--mes", "1-12", "mês"), texto("--ano", "AAAA", "ano", false, 4), pdf()}, {},
-              "velt02-cli relatorio fonte-quantidade --cnes 2000016 --ano 2020", true, fonteQuantidade}) &&
-    registra({"relatorio fonte-movimento", "movimento por fonte pagadora na competência", {competencia(true)}, {},
-              "velt02-cli relatorio fonte-movimento --competencia 12/2020", true, fonteMovimento});
+    registra({"relatorio paciente-dia",
+              "pacientes-dia por estabelecimento",
+              {competencia(true), cnes(), pdf()},
+              {},
+              "velt02-cli relatorio paciente-dia --competencia 12/2020 --pdf paciente-dia.pdf",
+              true,
+              pacienteDia}) &&
+    registra({"relatorio nao-enviaram",
+              "estabelecimentos sem remessa na competência",
+              {competencia(true)},
+              {},
+              "velt02-cli relatorio nao-enviaram --competencia 12/2020",
+              true,
+              naoEnviaram}) &&
+    registra({"relatorio totais",
+              "totais por CNES, competência e modalidade",
+              {cnes(), competencia(false), pdf(), planilha()},
+              {},
+              "velt02-cli relatorio totais --competencia 12/2020 --planilha totais.xlsx",
+              true,
+              totais}) &&
+    registra({"relatorio atendimentos",
+              "atendimentos por CNES e competência",
+              {cnes(), competencia(false), pdf(), planilha()},
+              {},
+              "velt02-cli relatorio atendimentos --cnes 2000016",
+              true,
+              atendimentos}) &&
+    registra({"relatorio fonte-alta",
+              "fonte pagadora por motivo de alta",
+              {cnes(), competencia(false), pdf()},
+              {},
+              "velt02-cli relatorio fonte-alta --competencia 12/2020",
+              true,
+              fonteAlta}) &&
+    registra({"relatorio fonte-quantidade",
+              "quantidade por fonte pagadora de um estabelecimento",
+              {cnes(true), texto("--mes", "1-12", "mês"), texto("--ano", "AAAA", "ano", false, 4), pdf()},
+              {},
+              "velt02-cli relatorio fonte-quantidade --cnes 2000016 --ano 2020",
+              true,
+              fonteQuantidade}) &&
+    registra({"relatorio fonte-movimento",
+              "movimento por fonte pagadora na competência",
+              {competencia(true)},
+              {},
+              "velt02-cli relatorio fonte-movimento --competencia 12/2020",
+              true,
+              fonteMovimento});
 
 }  // namespace
 }  // namespace velt::cli

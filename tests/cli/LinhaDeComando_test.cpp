@@ -176,10 +176,12 @@ TEST(LinhaDeComandoTest, ManualPageAndCompletionComeFromTheSameTablesAsTheHelp) 
     test::escreveArquivo(pasta / "velt02-cli.bash", completacao.out);
     // Completes as bash would: the words so far, the cursor on the last one.
     auto completa = [&](const std::string& linha) {
-        const std::string script = "_filedir() { COMPREPLY=(ARQUIVOS${1}); }\nsource velt02-cli.bash\n"
-                                   "COMP_WORDS=(" +
-                                   linha + ")\nCOMP_CWORD=$((${#COMP_WORDS[@]}-1))\n_velt02_cli\n"
-                                           "echo \"${COMPREPLY[*]}\"\n";
+        const std::string script =
+            "_filedir() { COMPREPLY=(ARQUIVOS${1}); }\nsource velt02-cli.bash\n"
+            "COMP_WORDS=(" +
+            linha +
+            ")\nCOMP_CWORD=$((${#COMP_WORDS[@]}-1))\n_velt02_cli\n"
+            "echo \"${COMPREPLY[*]}\"\n";
         test::escreveArquivo(pasta / "completa.sh", script);
         return test::executa({"/bin/bash", "completa.sh"}, pasta.path()).out;
     };
@@ -219,8 +221,9 @@ protected:
         banco.escreveVeltIni(pasta.path());
         banco.db().detach();
         std::filesystem::create_directories(pasta / "ref");
-        std::filesystem::copy_file(std::filesystem::path(VELT_SHARED_DATA_DIR) / "referencia-202012" / "tb_cid.txt",
-                                   pasta / "ref" / "tb_cid.txt");
+        std::filesystem::copy_file(
+            std::filesystem::path(VELT_SHARED_DATA_DIR) / "referencia-202012" / "tb_cid.txt",
+            pasta / "ref" / "tb_cid.txt");
     }
     test::TestDatabase banco;
     TempDir pasta;
@@ -246,7 +249,8 @@ TEST_F(ProgressoTest, OnATerminalOneLineIsRedrawnInPlaceAndOffOneNoControlCharac
     auto log = test::executaCli({"carregar", "cid", "--pasta", "ref"}, pasta.path());
     ASSERT_EQ(log.status, 0) << log.err;
     EXPECT_FALSE(log.err.empty());
-    for (char c : log.err + log.out) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+    for (char c : log.err + log.out)
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
     EXPECT_EQ(log.err.find('%'), std::string::npos) << log.err;
 }
 
