@@ -10,7 +10,7 @@ set(VERSAO ${PROJECT_VERSION})
 set(DATA ${VELT_DATA})
 set(DATA_DEBIAN ${VELT_DATA_DEBIAN})
 configure_file(packaging/velt02.1 ${VELT_PACOTE_DIR}/velt02.1 @ONLY)
-configure_file(packaging/org.velt02.VELT02.metainfo.xml ${VELT_PACOTE_DIR}/org.velt02.VELT02.metainfo.xml @ONLY)
+configure_file(packaging/org.velt02.velt02.metainfo.xml ${VELT_PACOTE_DIR}/org.velt02.velt02.metainfo.xml @ONLY)
 configure_file(packaging/changelog ${VELT_PACOTE_DIR}/changelog @ONLY)
 
 set(cli $<TARGET_FILE:velt02-cli>)
@@ -41,8 +41,8 @@ add_custom_target(velt_pacote_arquivos ALL DEPENDS ${gerados})
 
 install(TARGETS velt02 velt02-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS packaging/velt02-usuario.sh DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velt02 RENAME velt02-usuario)
-install(FILES packaging/org.velt02.VELT02.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${VELT_PACOTE_DIR}/org.velt02.VELT02.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES packaging/org.velt02.velt02.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${VELT_PACOTE_DIR}/org.velt02.velt02.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES packaging/velt02.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${VELT_PACOTE_DIR}/velt02.1.gz ${VELT_PACOTE_DIR}/velt02-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${VELT_PACOTE_DIR}/velt02-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
@@ -51,7 +51,7 @@ install(FILES packaging/copyright ${VELT_PACOTE_DIR}/changelog.gz DESTINATION ${
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velt02)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "VELT02 developers <velt02@localhost>")
+set(CPACK_PACKAGE_CONTACT "VELT02 developers <velt02@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "attendance batches of a health manager")
 set(CPACK_PACKAGE_DESCRIPTION "Workstation program of a state or municipal health secretariat: imports and\n\
 checks the monthly attendance batches of the establishments, stores them in a\n\

@@ -13,7 +13,7 @@ trap '$SUDO env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq velt02 >/de
 man -w velt02-cli >/dev/null
 
 # A sample month: reference tables, establishments, a manager and the batches of 12/2020.
-scripts/build.sh velt02-exemplo
+scripts/build.sh --target velt02-exemplo
 trabalho="$(mktemp -d)"
 trap '$SUDO env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq velt02 >/dev/null; rm -rf "$trabalho"' EXIT
 "$top/build/tests/velt02-exemplo" "$trabalho/EXEMPLO.FDB" "$trabalho/exemplo" >/dev/null
