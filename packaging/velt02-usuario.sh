@@ -4,7 +4,8 @@
 # folder it is started in.
 set -e
 pasta="${XDG_DATA_HOME:-$HOME/.local/share}/velt02"
-umask 027
+mkdir -p "$(dirname "$pasta")"
+umask 027  # patient data: the user's group at most
 mkdir -p "$pasta"
 cd "$pasta"
 if [ ! -e velt.ini ]; then
