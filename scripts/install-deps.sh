@@ -16,6 +16,9 @@ packages=(
   python3-openpyxl  # an independent workbook reader for the tests of the reports' workbooks
   openbox  # a window manager for the screenshots of tests/telas/fotografa.sh
   clang-format
+  libcli11-dev  # the command line's parser (header-only)
+  librsvg2-bin  # the icon's PNG sizes, drawn from its SVG at build time
+  dpkg-dev fakeroot lintian desktop-file-utils appstream man-db  # the Debian package and its checks
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,7 +3,7 @@
 // the establishment lists of the import menu, same engines and messages as the screens.
 #include <filesystem>
 
-#include "cli/Carregar.h"
+#include "cli/Comando.h"
 #include "data/DataModule.h"
 #include "reference/ImportaCnesAdesao.h"
 #include "reference/ImportaCnesValidos.h"
@@ -12,13 +12,7 @@
 namespace velt::cli {
 namespace {
 
-void semPosicionais(const Opcoes& op) {
-    if (!op.posicionais().empty()) throw UsoIncorreto("argumento inesperado: " + op.posicionais().front());
-}
-
-int estabelecimentos(Contexto& ctx, const std::vector<std::string>& args) {
-    Opcoes op(args, {"--pasta"}, {"--obrigatorios"});
-    semPosicionais(op);
+int estabelecimentos(Contexto& ctx, const Opcoes& op) {
     std::filesystem::path pasta = op.obrigatorio("--pasta");
     ImportaFces imp(ctx.dm().db(), ctx.driver);
     auto r = imp.executa(
@@ -26,33 +20,42 @@ int estabelecimentos(Contexto& ctx, const std::vector<std::string>& args) {
     return r.situacao == ResultadoImportaFces::Situacao::Concluida ? 0 : 1;
 }
 
-int cnesValidos(Contexto& ctx, const std::vector<std::string>& args) {
-    Opcoes op(args, {"--pasta", "--competencia"}, {});
-    semPosicionais(op);
+int cnesValidos(Contexto& ctx, const Opcoes& op) {
     std::filesystem::path pasta = op.obrigatorio("--pasta");
     std::string competencia = op.obrigatorio("--competencia");
     ImportaCnesValidos imp(ctx.dm().db(), ctx.driver);
     return imp.executa(pasta, competencia).situacao == ResultadoCnesValidos::Situacao::Concluida ? 0 : 1;
 }
 
-int cnesAdesao(Contexto& ctx, const std::vector<std::string>& args) {
-    Opcoes op(args, {"--arquivo"}, {});
-    semPosicionais(op);
+int cnesAdesao(Contexto& ctx, const Opcoes& op) {
     std::filesystem::path arquivo = op.obrigatorio("--arquivo");
     ImportaCnesAdesao imp(ctx.dm().db(), ctx.driver);
     return imp.executa(arquivo).concluida ? 0 : 1;
 }
 
 const bool registrados =
-    registraCarga(
-        "estabelecimentos",
-        "estabelecimentos --pasta PASTA [--obrigatorios]  cadastro de estabelecimentos (lfces002/004/006)",
-        estabelecimentos) &&
-    registraCarga("cnes-validos",
-                  "cnes-validos --pasta PASTA --competencia MM/AAAA  CNES válidos (CNESVAL.txt)",
-                  cnesValidos) &&
-    registraCarga("cnes-adesao", "cnes-adesao --arquivo ARQUIVO  adesão de CNES (TERMOSADESAOCNES.txt)",
-                  cnesAdesao);
+    registra({"carregar estabelecimentos",
+              "cadastro de estabelecimentos (lfces002/004/006)",
+              {pasta("--pasta", "pasta dos arquivos LFCES"),
+               chave("--obrigatorios", "só os de apresentação obrigatória")},
+              {},
+              "velt02-cli carregar estabelecimentos --pasta cnes/202012 --obrigatorios",
+              true,
+              estabelecimentos}) &&
+    registra({"carregar cnes-validos",
+              "CNES válidos (CNESVAL.txt)",
+              {pasta("--pasta", "pasta de CNESVAL.txt"), competencia(true)},
+              {},
+              "velt02-cli carregar cnes-validos --pasta cnes/202012 --competencia 12/2020",
+              true,
+              cnesValidos}) &&
+    registra({"carregar cnes-adesao",
+              "adesão de CNES (TERMOSADESAOCNES.txt)",
+              {arquivo("--arquivo", "ARQUIVO", "arquivo de termos de adesão")},
+              {},
+              "velt02-cli carregar cnes-adesao --arquivo TERMOSADESAOCNES.txt",
+              true,
+              cnesAdesao});
 
 }  // namespace
 }  // namespace velt::cli

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -21,11 +23,43 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Options of one command: "--name value" pairs, "--flag" switches and positional arguments.
+// One option of a command, as its help shows it and the parser checks it before the command runs.
+struct Opcao {
+    enum class Tipo { Chave, Texto, Competencia, Pasta, Arquivo };
+    std::string nome;       // "--competencia"
+    std::string valor;      // what the value looks like in the help ("MM/AAAA"); empty for a switch
+    std::string descricao;  // one line
+    Tipo tipo = Tipo::Texto;
+    bool obrigatoria = false;
+    std::size_t maximo = 0;  // the longest value its column holds, in characters; 0: no limit
+};
+
+// The usual kinds, so that a command's table reads as its help does.
+Opcao chave(std::string nome, std::string descricao);
+Opcao texto(std::string nome, std::string valor, std::string descricao, bool obrigatoria = false,
+            std::size_t maximo = 0);
+Opcao competencia(bool obrigatoria, std::string descricao = "competência (mês/ano)");
+Opcao pasta(std::string nome, std::string descricao, bool obrigatoria = true);
+Opcao arquivo(std::string nome, std::string valor, std::string descricao, bool obrigatoria = true);
+
+// The arguments that are not options (files, as a rule).
+struct Posicionais {
+    std::string nome;  // "ARQUIVO.ZIP"; empty: the command takes none
+    std::string descricao;
+    std::size_t minimo = 0;
+    bool varios = false;  // any number from minimo up
+    std::string falta;    // the usage error when fewer than minimo are given
+    Opcao::Tipo tipo = Opcao::Tipo::Arquivo;
+};
+
+// What the parser found on the command line: values of the options given, switches given and the
+// other arguments, each already checked against its command's table.
 class Opcoes {
 public:
-    Opcoes(const std::vector<std::string>& args, std::set<std::string> comValor,
-           std::set<std::string> chaves);
+    Opcoes() = default;
+    Opcoes(std::map<std::string, std::string> valores, std::set<std::string> chaves,
+           std::vector<std::string> posicionais)
+        : valores_(std::move(valores)), chaves_(std::move(chaves)), posicionais_(std::move(posicionais)) {}
     std::optional<std::string> valor(const std::string& nome) const;
     std::string obrigatorio(const std::string& nome) const;  // UsoIncorreto when absent
     bool chave(const std::string& nome) const { return chaves_.count(nome) > 0; }
@@ -42,6 +76,7 @@ private:
 // questions answered as the command's flags say, progress only on a terminal.
 class CliDriver : public Driver {
 public:
+    CliDriver();
     void mensagem(std::string_view titulo, std::string_view texto, Icone icone) override;
     bool pergunta(std::string_view titulo, std::string_view texto) override;
     void progresso(std::int64_t posicao, std::int64_t maximo) override;
@@ -53,9 +88,20 @@ public:
     int erros() const { return erros_; }
 
 private:
+    // A line written while the progress line is drawn goes above it: the progress line is wiped first.
+    void apagaProgresso();
+
     bool resposta_ = false;
     int erros_ = 0;
+    bool terminal_ = false;
+    bool desenhado_ = false;
+    std::int64_t maximoAtual_ = -1, inicioPosicao_ = 0;
+    std::chrono::steady_clock::time_point inicio_, ultimoDesenho_;
 };
+
+// The progress line: percent, items done of total, rate and time left after `segundos` since the
+// run's start (at position `inicio`).
+std::string TextoProgresso(std::int64_t posicao, std::int64_t maximo, std::int64_t inicio, double segundos);
 
 struct Contexto {
     CliDriver& driver;
@@ -64,16 +110,27 @@ struct Contexto {
 };
 
 struct Comando {
-    std::string nome;
-    std::string uso;  // one line for --help
+    std::string nome;    // "importar", or "carregar cid" for a kind under a family of commands
+    std::string resumo;  // one line in the list of commands
+    std::vector<Opcao> opcoes;
+    Posicionais posicionais;
+    std::string exemplo;  // one command line, shown by --help
     bool precisaBanco = true;
     // Returns the exit status: 0 ran to its end, 1 stopped on an error. Throws UsoIncorreto
-    // for a usage error.
-    std::function<int(Contexto&, const std::vector<std::string>&)> executa;
+    // for a usage error the table of options cannot express.
+    std::function<int(Contexto&, const Opcoes&)> executa;
 };
 
-// Commands register themselves from their own files.
+// Commands register themselves from their own files; a family ("carregar", "relatorio") is
+// registered once with its summary, its kinds as "família tipo".
 bool registra(Comando comando);
+bool registraFamilia(std::string nome, std::string resumo);
 const std::map<std::string, Comando>& comandos();
+const std::map<std::string, std::string>& familias();
+
+// Parses the command line, runs the command and returns the exit status (help and --version
+// included). `abreBanco` starts the data module for the commands that need it.
+int ExecutaLinhaDeComando(const std::vector<std::string>& args, CliDriver& driver,
+                          const std::function<TDM&()>& abreBanco);
 
 }  // namespace velt::cli

@@ -8,10 +8,8 @@
 namespace velt::cli {
 namespace {
 
-int compactar(Contexto& ctx, const std::vector<std::string>& args) {
-    Opcoes op(args, {"--competencia"}, {"--planilha", "--sobrepor"});
+int compactar(Contexto& ctx, const Opcoes& op) {
     const std::string competencia = op.obrigatorio("--competencia");
-    if (!op.posicionais().empty()) throw UsoIncorreto("argumento inesperado: " + op.posicionais().front());
     Database& db = ctx.dm().db();
     if (!VerificaGestor(db, ctx.driver)) return 1;
     // The two overwrite questions (transmission file, archive) get the same answer.
@@ -21,6 +19,8 @@ int compactar(Contexto& ctx, const std::vector<std::string>& args) {
     ResultadoCompactacao r = c.executa(competencia, op.chave("--planilha"));
     using Fim = ResultadoCompactacao::Fim;
     bool ok = r.fim == Fim::Concluida || r.fim == Fim::ZipMantido;
+    // "Competência não encontrada na tabela de movimento": no file, nothing transmitted.
+    if (r.fim == Fim::Concluida && !r.arquivoIniciado && !r.arquivoMantido) ok = false;
     if (r.zipado) std::cout << r.arquivoTransmissao.string() << "\n" << r.arquivoZip.string() << "\n";
     if (r.planilhaSalva) std::cout << r.planilha.string() << "\n";
     if (r.backup) {
@@ -36,10 +36,15 @@ int compactar(Contexto& ctx, const std::vector<std::string>& args) {
     return ok && ctx.driver.erros() == 0 ? 0 : 1;
 }
 
-const bool registrado = registra({"compactar",
-                                  "compactar --competencia MM/AAAA [--planilha] [--sobrepor]   gera, "
-                                  "compacta e carimba o arquivo de transmissão",
-                                  true, compactar});
+const bool registrado =
+    registra({"compactar",
+              "gera, compacta e carimba o arquivo de transmissão",
+              {competencia(true, "competência a transmitir"), chave("--planilha", "grava também a planilha"),
+               chave("--sobrepor", "sobrepõe arquivo e .zip existentes (sem ela: Não)")},
+              {},
+              "velt02-cli compactar --competencia 12/2020 --planilha",
+              true,
+              compactar});
 
 }  // namespace
 }  // namespace velt::cli

@@ -9,9 +9,7 @@
 namespace velt::cli {
 namespace {
 
-int criaBanco(Contexto& ctx, const std::vector<std::string>& args) {
-    Opcoes op(args, {}, {});
-    if (!op.posicionais().empty()) throw UsoIncorreto("argumento inesperado: " + op.posicionais().front());
+int criaBanco(Contexto& ctx, const Opcoes& op) {
     ConnectionParams params = LeVeltIni(std::filesystem::current_path());
     // Asked for explicitly, the database's folder is made too (the program's start-up only
     // creates a database in a folder that exists).
@@ -22,9 +20,13 @@ int criaBanco(Contexto& ctx, const std::vector<std::string>& args) {
     return 0;
 }
 
-const bool registrado =
-    registra({"criar-banco", "criar-banco                 cria o banco de dados que velt.ini indica", false,
-              criaBanco});
+const bool registrado = registra({"criar-banco",
+                                  "cria o banco de dados que velt.ini indica",
+                                  {},
+                                  {},
+                                  "velt02-cli criar-banco",
+                                  false,
+                                  criaBanco});
 
 }  // namespace
 }  // namespace velt::cli

@@ -9,10 +9,8 @@
 namespace velt::cli {
 namespace {
 
-int dbf(Contexto& ctx, const std::vector<std::string>& args) {
-    Opcoes op(args, {"--competencia"}, {});
+int dbf(Contexto& ctx, const Opcoes& op) {
     const std::string competencia = op.obrigatorio("--competencia");
-    if (!op.posicionais().empty()) throw UsoIncorreto("argumento inesperado: " + op.posicionais().front());
     Database& db = ctx.dm().db();
     auto gestor = LeGestor(db);
     if (!gestor) {
@@ -27,9 +25,13 @@ int dbf(Contexto& ctx, const std::vector<std::string>& args) {
     return 0;
 }
 
-const bool registrado = registra(
-    {"dbf", "dbf --competencia MM/AAAA             grava a tabela dBASE (.dbf) dos registros da competência",
-     true, dbf});
+const bool registrado = registra({"dbf",
+                                  "grava a tabela dBASE (.dbf) dos registros da competência",
+                                  {competencia(true)},
+                                  {},
+                                  "velt02-cli dbf --competencia 12/2020",
+                                  true,
+                                  dbf});
 
 }  // namespace
 }  // namespace velt::cli

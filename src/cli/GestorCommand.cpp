@@ -19,9 +19,7 @@ void imprime(const Gestor& g) {
 
 // Without options: shows the record and answers, like the menu's guard, whether it is complete.
 // With options: the same checks and messages as the manager screen's "Atualizar".
-int gestor(Contexto& ctx, const std::vector<std::string>& args) {
-    Opcoes op(args, {"--nome", "--uf", "--municipio", "--diretorio"}, {"--estadual"});
-    if (!op.posicionais().empty()) throw UsoIncorreto("argumento inesperado: " + op.posicionais().front());
+int gestor(Contexto& ctx, const Opcoes& op) {
     Database& db = ctx.dm().db();
     if (op.vazio()) {
         if (auto g = LeGestor(db)) imprime(*g);
@@ -44,11 +42,19 @@ int gestor(Contexto& ctx, const std::vector<std::string>& args) {
     return 0;
 }
 
+// The record's options go together: without any, the record is shown.
 const bool registrado =
     registra({"gestor",
-              "gestor [--nome TEXTO --uf NN [--municipio NNNNNN] [--estadual] --diretorio PASTA]  "
               "mostra ou grava os dados do gestor",
-              true, gestor});
+              {texto("--nome", "TEXTO", "identificação do gestor (para gravar)"),
+               texto("--uf", "NN", "código da UF (para gravar)", false, 2),
+               texto("--municipio", "NNNNNN", "código IBGE do município", false, 6),
+               chave("--estadual", "é gestor estadual"),
+               pasta("--diretorio", "diretório de trabalho (para gravar)", false)},
+              {},
+              "velt02-cli gestor --nome \"SES DF\" --uf 53 --estadual --diretorio /srv/velt02",
+              true,
+              gestor});
 
 }  // namespace
 }  // namespace velt::cli

@@ -25,10 +25,8 @@ void garanteAplicacaoGrafica() {
     static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
 }
 
-int importar(Contexto& ctx, const std::vector<std::string>& args) {
-    Opcoes op(args, {"--competencia"}, {"--substituir"});
+int importar(Contexto& ctx, const Opcoes& op) {
     const std::string texto = op.obrigatorio("--competencia");
-    if (op.posicionais().empty()) throw UsoIncorreto("informe ao menos um arquivo .ZIP");
 
     std::string competencia = CompetenciaLocalizar(texto);
     if (competencia.empty()) {
@@ -58,16 +56,22 @@ int importar(Contexto& ctx, const std::vector<std::string>& args) {
     return r.zipsExtraidos == 0 ? 1 : 0;
 }
 
-const bool registrado = registra(
-    {"importar",
-     "importar --competencia MM/AAAA [--substituir] ARQUIVO.ZIP...   importa remessas de estabelecimentos",
-     true, importar});
+const Posicionais kZips{"ARQUIVO.ZIP", "remessas compactadas a importar", 1, true,
+                        "informe ao menos um arquivo .ZIP"};
+
+const bool registrado =
+    registra({"importar",
+              "importa remessas de estabelecimentos",
+              {competencia(true, "competência das remessas"),
+               chave("--substituir", "substitui uma remessa já carregada (sem ela: Não)")},
+              kZips,
+              "velt02-cli importar --competencia 12/2020 remessas/*.ZIP",
+              true,
+              importar});
 
 // The regional import: the same run as the screen's, its summary's lines on standard output.
-int importarRegional(Contexto& ctx, const std::vector<std::string>& args) {
-    Opcoes op(args, {"--competencia"}, {"--substituir"});
+int importarRegional(Contexto& ctx, const Opcoes& op) {
     const std::string texto = op.obrigatorio("--competencia");
-    if (op.posicionais().empty()) throw UsoIncorreto("informe ao menos um arquivo .ZIP");
     if (CompetenciaLocalizar(texto).empty()) {
         ctx.driver.erro("Competência Inválida");
         return 1;
@@ -97,8 +101,13 @@ int importarRegional(Contexto& ctx, const std::vector<std::string>& args) {
 
 const bool registradoRegional = registra(
     {"importar-regional",
-     "importar-regional --competencia MM/AAAA [--substituir] ARQUIVO.ZIP...   importa arquivos de regionais",
-     true, importarRegional});
+     "importa arquivos de regionais",
+     {competencia(true, "competência dos arquivos"),
+      chave("--substituir", "substitui um arquivo já carregado (sem ela: Cancel)")},
+     {"ARQUIVO.ZIP", "arquivos de transmissão das regionais", 1, true, "informe ao menos um arquivo .ZIP"},
+     "velt02-cli importar-regional --competencia 12/2020 regionais/*.zip",
+     true,
+     importarRegional});
 
 }  // namespace
 }  // namespace velt::cli

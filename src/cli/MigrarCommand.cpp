@@ -9,10 +9,8 @@
 namespace velt::cli {
 namespace {
 
-int migrar(Contexto& ctx, const std::vector<std::string>& args) {
-    Opcoes op(args, {"--banco-antigo", "--usuario", "--senha"}, {});
+int migrar(Contexto& ctx, const Opcoes& op) {
     const std::string arquivo = op.obrigatorio("--banco-antigo");
-    if (!op.posicionais().empty()) throw UsoIncorreto("argumento inesperado: " + op.posicionais().front());
     Database& db = ctx.dm().db();
     // The old database's credentials default to the program's own (velt.ini, lines 1 and 2).
     ConnectionParams proprio = LeVeltIni(std::filesystem::current_path());
@@ -24,9 +22,14 @@ int migrar(Contexto& ctx, const std::vector<std::string>& args) {
 
 const bool registrado =
     registra({"migrar",
-              "migrar --banco-antigo ARQUIVO [--usuario U] [--senha S]   copia as tabelas "
-              "de um banco da versão 4.0.2 para o banco atual",
-              true, migrar});
+              "copia as tabelas de um banco da versão 4.0.2 para o banco atual",
+              {arquivo("--banco-antigo", "ARQUIVO", "banco da versão 4.0.2"),
+               texto("--usuario", "U", "usuário do banco antigo (padrão: linha 1 de velt.ini)"),
+               texto("--senha", "S", "senha do banco antigo (padrão: linha 2 de velt.ini)")},
+              {},
+              "velt02-cli migrar --banco-antigo antigo/VELT02.GDB",
+              true,
+              migrar});
 
 }  // namespace
 }  // namespace velt::cli

@@ -36,7 +36,7 @@ void salva(const render::RelatorioBandas& r, const std::string& pdf) {
 
 // "erros" and "agravo": the report of one error or notification file, saved as PDF. A file
 // without lines prints nothing, so no PDF is written.
-int arquivo(Contexto& ctx, const Opcoes& op, bool erros) {
+int relatorioArquivo(Contexto& ctx, const Opcoes& op, bool erros) {
     const std::filesystem::path arq = op.obrigatorio("--arquivo");
     const std::string pdf = op.obrigatorio("--pdf");
     if (!std::filesystem::is_regular_file(arq)) {
@@ -84,7 +84,8 @@ int pacienteDia(Contexto& ctx, const Opcoes& op) {
 int naoEnviaram(Contexto& ctx, const Opcoes& op) {
     const ResultadoNaoEnviaram r =
         ConsultaNaoEnviaram(ctx.dm().db(), ctx.driver, op.obrigatorio("--competencia"));
-    if (!r.competenciaValida) return 1;
+    // No establishment registered: there was nothing to list, as for any other refusal.
+    if (!r.competenciaValida || r.semEstabelecimentos) return 1;
     for (const auto& e : r.linhas) std::cout << e.cnes << '\t' << cp1252::toUtf8(e.razao) << '\n';
     std::cout.flush();
     return 0;
@@ -217,36 +218,87 @@ int fonteMovimento(Contexto& ctx, const Opcoes& op) {
     return 0;
 }
 
-int relatorio(Contexto& ctx, const std::vector<std::string>& args) {
-    Opcoes op(args, {"--arquivo", "--pdf", "--competencia", "--cnes", "--planilha", "--mes", "--ano"}, {});
-    if (op.posicionais().size() != 1)
-        throw UsoIncorreto(
-            "informe um relatório: erros, agravo, paciente-dia, nao-enviaram, totais, atendimentos, "
-            "fonte-alta, "
-            "fonte-quantidade ou fonte-movimento");
-    const std::string& qual = op.posicionais().front();
-    if (qual == "erros") return arquivo(ctx, op, true);
-    if (qual == "agravo") return arquivo(ctx, op, false);
-    if (qual == "paciente-dia") return pacienteDia(ctx, op);
-    if (qual == "nao-enviaram") return naoEnviaram(ctx, op);
-    if (qual == "totais") return totais(ctx, op);
-    if (qual == "atendimentos") return atendimentos(ctx, op);
-    if (qual == "fonte-alta") return fonteAlta(ctx, op);
-    if (qual == "fonte-quantidade") return fonteQuantidade(ctx, op);
-    if (qual == "fonte-movimento") return fonteMovimento(ctx, op);
-    throw UsoIncorreto("relatório desconhecido: " + qual);
+// A CNES is the 7 characters of its column.
+constexpr std::size_t kCnes = 7;
+
+Opcao cnes(bool obrigatoria = false) {
+    return texto("--cnes", "CNES", "estabelecimento", obrigatoria, kCnes);
+}
+Opcao pdf(bool obrigatoria = false) {
+    return arquivo("--pdf", "SAIDA.pdf", "grava o relatório em PDF", obrigatoria);
+}
+Opcao planilha() {
+    return arquivo("--planilha", "SAIDA.xlsx", "grava a planilha", false);
+}
+Opcao arquivoLido(std::string qual) {
+    return arquivo("--arquivo", "ARQUIVO", std::move(qual), true);
 }
 
-const bool registrado = registra(
-    {"relatorio",
-     "relatorio erros|agravo --arquivo ARQUIVO --pdf SAIDA.pdf | relatorio paciente-dia "
-     "--competencia MM/AAAA "
-     "[--cnes CNES] [--pdf SAIDA.pdf] | relatorio nao-enviaram --competencia MM/AAAA | relatorio "
-     "totais|atendimentos [--cnes CNES] [--competencia MM/AAAA] [--pdf SAIDA.pdf] [--planilha "
-     "SAIDA.xlsx] | relatorio fonte-alta [--cnes CNES] [--competencia MM/AAAA] [--pdf SAIDA.pdf] | "
-     "relatorio fonte-quantidade --cnes CNES [--mes 1-12] [--ano AAAA] [--pdf SAIDA.pdf] | relatorio "
-     "fonte-movimento --competencia MM/AAAA   relatórios",
-     true, relatorio});
+const bool registrado =
+    registraFamilia("relatorio", "relatórios (velt02-cli relatorio --help)") &&
+    registra({"relatorio erros",
+              "relatório de erros de um arquivo de erros da importação",
+              {arquivoLido("arquivo de erros"), pdf(true)},
+              {},
+              "velt02-cli relatorio erros --arquivo E2000016202012.txt --pdf erros.pdf",
+              true,
+              [](Contexto& c, const Opcoes& o) { return relatorioArquivo(c, o, true); }}) &&
+    registra({"relatorio agravo",
+              "relatório de agravos de um arquivo de notificação da importação",
+              {arquivoLido("arquivo de notificação"), pdf(true)},
+              {},
+              "velt02-cli relatorio agravo --arquivo A2000016202012.txt --pdf agravo.pdf",
+              true,
+              [](Contexto& c, const Opcoes& o) { return relatorioArquivo(c, o, false); }}) &&
+    registra({"relatorio paciente-dia",
+              "pacientes-dia por estabelecimento",
+              {competencia(true), cnes(), pdf()},
+              {},
+              "velt02-cli relatorio paciente-dia --competencia 12/2020 --pdf paciente-dia.pdf",
+              true,
+              pacienteDia}) &&
+    registra({"relatorio nao-enviaram",
+              "estabelecimentos sem remessa na competência",
+              {competencia(true)},
+              {},
+              "velt02-cli relatorio nao-enviaram --competencia 12/2020",
+              true,
+              naoEnviaram}) &&
+    registra({"relatorio totais",
+              "totais por CNES, competência e modalidade",
+              {cnes(), competencia(false), pdf(), planilha()},
+              {},
+              "velt02-cli relatorio totais --competencia 12/2020 --planilha totais.xlsx",
+              true,
+              totais}) &&
+    registra({"relatorio atendimentos",
+              "atendimentos por CNES e competência",
+              {cnes(), competencia(false), pdf(), planilha()},
+              {},
+              "velt02-cli relatorio atendimentos --cnes 2000016",
+              true,
+              atendimentos}) &&
+    registra({"relatorio fonte-alta",
+              "fonte pagadora por motivo de alta",
+              {cnes(), competencia(false), pdf()},
+              {},
+              "velt02-cli relatorio fonte-alta --competencia 12/2020",
+              true,
+              fonteAlta}) &&
+    registra({"relatorio fonte-quantidade",
+              "quantidade por fonte pagadora de um estabelecimento",
+              {cnes(true), texto("--mes", "1-12", "mês"), texto("--ano", "AAAA", "ano", false, 4), pdf()},
+              {},
+              "velt02-cli relatorio fonte-quantidade --cnes 2000016 --ano 2020",
+              true,
+              fonteQuantidade}) &&
+    registra({"relatorio fonte-movimento",
+              "movimento por fonte pagadora na competência",
+              {competencia(true)},
+              {},
+              "velt02-cli relatorio fonte-movimento --competencia 12/2020",
+              true,
+              fonteMovimento});
 
 }  // namespace
 }  // namespace velt::cli

@@ -30,9 +30,7 @@ std::optional<DataHora> leDataHora(const std::string& t) {
 constexpr std::size_t kBlocoListagem = 20000;
 
 // The batch rows the control screen or the removal's search would list, one per line.
-int remessas(Contexto& ctx, const std::vector<std::string>& args) {
-    Opcoes op(args, {"--competencia", "--remessa"}, {});
-    if (!op.posicionais().empty()) throw UsoIncorreto("argumento inesperado: " + op.posicionais().front());
+int remessas(Contexto& ctx, const Opcoes& op) {
     const auto competencia = op.valor("--competencia");
     const auto remessa = op.valor("--remessa");
     if (competencia && remessa) throw UsoIncorreto("use --competencia ou --remessa, não as duas");
@@ -66,9 +64,7 @@ int remessas(Contexto& ctx, const std::vector<std::string>& args) {
 }
 
 // "Excluir" for one batch row.
-int removerRemessa(Contexto& ctx, const std::vector<std::string>& args) {
-    Opcoes op(args, {"--remessa", "--geracao"}, {});
-    if (!op.posicionais().empty()) throw UsoIncorreto("argumento inesperado: " + op.posicionais().front());
+int removerRemessa(Contexto& ctx, const Opcoes& op) {
     const std::string remessa = cp1252::fromUtf8(op.obrigatorio("--remessa"));
     const auto geracao = leDataHora(op.obrigatorio("--geracao"));
     if (!geracao) throw UsoIncorreto("--geracao pede a data e a hora como DD/MM/AAAA HH:MM:SS");
@@ -88,15 +84,28 @@ int removerRemessa(Contexto& ctx, const std::vector<std::string>& args) {
     return 0;
 }
 
+// A batch number is the 13 characters of its column.
+constexpr std::size_t kRemessa = 13;
+
 const bool registrado =
     registra({"remessas",
-              "remessas [--competencia MM/AAAA | --remessa NUMERO]   lista as remessas recebidas "
-              "(TB_ESTAGIO_REMESSA)",
-              true, remessas}) &&
+              "lista as remessas recebidas (TB_ESTAGIO_REMESSA)",
+              {competencia(false, "remessas recebidas na competência"),
+               texto("--remessa", "NUMERO", "a remessa de número dado (no lugar de --competencia)", false,
+                     kRemessa)},
+              {},
+              "velt02-cli remessas --competencia 12/2020",
+              true,
+              remessas}) &&
     registra({"remover-remessa",
-              "remover-remessa --remessa NUMERO --geracao \"DD/MM/AAAA HH:MM:SS\"   exclui a remessa "
-              "e o que foi armazenado dela",
-              true, removerRemessa});
+              "exclui a remessa e o que foi armazenado dela",
+              {texto("--remessa", "NUMERO", "número da remessa", true, kRemessa),
+               texto("--geracao", "\"DD/MM/AAAA HH:MM:SS\"", "data e hora de geração, como a listagem mostra",
+                     true)},
+              {},
+              "velt02-cli remover-remessa --remessa 2000016202012 --geracao \"05/01/2021 10:20:30\"",
+              true,
+              removerRemessa});
 
 }  // namespace
 }  // namespace velt::cli

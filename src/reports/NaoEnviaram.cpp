@@ -45,6 +45,7 @@ ResultadoNaoEnviaram ConsultaNaoEnviaram(Database& db, Driver& driver, std::stri
         auto c = st.open(tx);
         if (!c.next()) {
             driver.mensagem("", "Não existem estabelecimentos cadastrados", Driver::Icone::Nenhum);
+            r.semEstabelecimentos = true;
             return r;
         }
     }

@@ -16,6 +16,7 @@ struct EstabelecimentoSemRemessa {
 struct ResultadoNaoEnviaram {
     bool competenciaValida = false;                 // false: "Competência Inválida" was shown
     std::vector<EstabelecimentoSemRemessa> linhas;  // by CNES
+    bool semEstabelecimentos = false;               // "Não existem estabelecimentos cadastrados" was shown
 };
 
 // "Executar" of the non-senders screen: the establishments of TB_ESTABELECIMENTO without a batch

@@ -235,10 +235,11 @@ TEST_F(PacienteDia, LinhaDeComando) {
     const Caso casos[] = {
         {{"relatorio", "paciente-dia", "--competencia", "03/2012", "--pdf", "pd.pdf"}, 0, hosp + clinica, ""},
         {{"relatorio", "paciente-dia", "--competencia", "03/2012", "--cnes", kCnesSemUti}, 0, clinica, ""},
+        // Not MM/AAAA: refused by the command line before the report's own check.
         {{"relatorio", "paciente-dia", "--competencia", "3/2012"},
-         1,
+         2,
          "",
-         "COMPETÊNCIA NÃO PREENCHIDA CORRETAMENTE!"},
+         "--competencia: a competência se escreve MM/AAAA"},
         {{"relatorio", "paciente-dia", "--competencia", "03/2012", "--cnes", "12345"},
          1,
          "",

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QScreen>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "app/MainWindow.h"
@@ -13,6 +15,11 @@
 #include "ui/Traducao.h"
 
 int main(int argc, char** argv) {
+    // Answered before anything else: no display, no velt.ini, no database.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("velt02 %s\n", VELT_VERSAO);
+        return 0;
+    }
     // A logout or shutdown closes the program as its Sair does; a run that keeps it busy past the
     // signal's grace time ends with the process, its batch undone as after a kill.
     velt::sinais::instala([](int) {
