@@ -88,6 +88,12 @@ int importarRegional(Contexto& ctx, const std::vector<std::string>& args) {
     o.protocolo = &emissor;
 
     ResultadoRegional r = ImportaRegionais(ctx.dm().db(), ctx.driver, o);
+    if (r.interrompida) {
+        // What the files before the failure came to.
+        for (const auto& linha : LinhasResumoRegionalInterrompida(r.contadores)) std::cout << linha << "\n";
+        std::cout.flush();
+        return 1;
+    }
     if (!r.concluida) return 1;
     for (const auto& linha : LinhasResumoRegional(r.contadores)) std::cout << linha << "\n";
     std::cout.flush();
