@@ -170,10 +170,10 @@ TEST(ReducaoDaCarga, LinhaDeComandoSoComAceitarReducao) {
     auto r = test::executaCli({"carregar", "cid", "--pasta", dados.path().string()}, cli.path());
     ASSERT_EQ(r.status, 0) << r.err;
 
-    test::escreveArquivo(dados / "tb_cid.txt", "    sem chave\r\n");
+    test::escreveArquivo(dados / "tb_cid.txt", "lixo\r\n");  // one garbage row
     r = test::executaCli({"carregar", "cid", "--pasta", dados.path().string()}, cli.path());
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("com 0 linha(s); hoje ela tem 10 linha(s)."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("com 1 linha(s); hoje ela tem 10 linha(s)."), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("OK!"), std::string::npos) << r.err;
     EXPECT_EQ(banco.conta("TB_CID"), 10);
     banco.db().detach();
@@ -181,7 +181,7 @@ TEST(ReducaoDaCarga, LinhaDeComandoSoComAceitarReducao) {
     r = test::executaCli({"carregar", "cid", "--pasta", dados.path().string(), "--aceitar-reducao"},
                          cli.path());
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(banco.conta("TB_CID"), 0);
+    EXPECT_EQ(banco.conta("TB_CID"), 1);
 }
 
 }  // namespace
