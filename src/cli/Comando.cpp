@@ -136,6 +136,17 @@ std::map<std::string, std::string>& registroFamilias() {
 }  // namespace
 
 bool registra(Comando comando) {
+    // Every reload of a whole table may be refused for leaving it empty or halved: one switch,
+    // the same for each kind, answers the engine's question yes.
+    if (comando.nome.rfind("carregar ", 0) == 0) {
+        comando.opcoes.push_back(chave("--aceitar-reducao",
+                                       "grava mesmo um arquivo que deixaria a tabela vazia ou com menos da "
+                                       "metade das linhas"));
+        comando.executa = [executa = std::move(comando.executa)](Contexto& ctx, const Opcoes& op) {
+            ctx.driver.respostaPadrao(op.chave("--aceitar-reducao"));
+            return executa(ctx, op);
+        };
+    }
     auto nome = comando.nome;
     registro()[nome] = std::move(comando);
     return true;

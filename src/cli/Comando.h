@@ -128,6 +128,10 @@ bool registraFamilia(std::string nome, std::string resumo);
 const std::map<std::string, Comando>& comandos();
 const std::map<std::string, std::string>& familias();
 
+// The PDFs need Qt's fonts and painter; the command line has no windows, so the offscreen
+// platform serves wherever it runs. Starts it once, on first need.
+void GaranteAplicacaoGrafica();
+
 // Parses the command line, runs the command and returns the exit status (help and --version
 // included). `abreBanco` starts the data module for the commands that need it.
 int ExecutaLinhaDeComando(const std::vector<std::string>& args, CliDriver& driver,

@@ -1,6 +1,4 @@
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -14,17 +12,6 @@
 namespace velt::cli {
 namespace {
 
-// The protocol's PDF needs Qt's fonts and painter; the command line has no windows, so the
-// offscreen platform serves wherever it runs.
-void garanteAplicacaoGrafica() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "velt02-cli";
-    static char* argv[] = {nome, nullptr};
-    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
-}
-
 int importar(Contexto& ctx, const Opcoes& op) {
     const std::string texto = op.obrigatorio("--competencia");
 
@@ -33,7 +20,7 @@ int importar(Contexto& ctx, const Opcoes& op) {
         ctx.driver.erro("Competência Inválida");
         return 1;
     }
-    garanteAplicacaoGrafica();
+    GaranteAplicacaoGrafica();
     EmissorProtocoloPdf emissor;
 
     OpcoesImportacao o;
@@ -76,7 +63,7 @@ int importarRegional(Contexto& ctx, const Opcoes& op) {
         ctx.driver.erro("Competência Inválida");
         return 1;
     }
-    garanteAplicacaoGrafica();
+    GaranteAplicacaoGrafica();
     EmissorProtocoloPdf emissor;
 
     OpcoesRegional o;
@@ -92,6 +79,12 @@ int importarRegional(Contexto& ctx, const Opcoes& op) {
     o.protocolo = &emissor;
 
     ResultadoRegional r = ImportaRegionais(ctx.dm().db(), ctx.driver, o);
+    if (r.interrompida) {
+        // What the files before the failure came to.
+        for (const auto& linha : LinhasResumoRegionalInterrompida(r.contadores)) std::cout << linha << "\n";
+        std::cout.flush();
+        return 1;
+    }
     if (!r.concluida) return 1;
     for (const auto& linha : LinhasResumoRegional(r.contadores)) std::cout << linha << "\n";
     std::cout.flush();

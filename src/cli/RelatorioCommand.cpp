@@ -1,5 +1,3 @@
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -20,16 +18,6 @@
 namespace velt::cli {
 namespace {
 
-// The reports' PDFs need Qt's fonts and painter; the offscreen platform serves without windows.
-void garanteAplicacaoGrafica() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "velt02-cli";
-    static char* argv[] = {nome, nullptr};
-    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
-}
-
 void salva(const render::RelatorioBandas& r, const std::string& pdf) {
     r.salvaPdf(QString::fromStdString(std::filesystem::absolute(pdf).string()));
 }
@@ -45,7 +33,7 @@ int relatorioArquivo(Contexto& ctx, const Opcoes& op, bool erros) {
     }
     std::string identificacao;
     if (auto g = LeGestor(ctx.dm().db())) identificacao = g->identificacao;
-    garanteAplicacaoGrafica();
+    GaranteAplicacaoGrafica();
     const auto r = erros ? relatorios::RelatorioErros(arq, identificacao)
                          : relatorios::RelatorioAgravo(arq, identificacao);
     if (r.semPaginas()) {
@@ -75,7 +63,7 @@ int pacienteDia(Contexto& ctx, const Opcoes& op) {
                   << l.qtdConsolidado << '\n';
     std::cout.flush();
     if (auto pdf = op.valor("--pdf")) {
-        garanteAplicacaoGrafica();
+        GaranteAplicacaoGrafica();
         salva(relatorios::RelatorioPacienteDia(r), *pdf);
     }
     return 0;
@@ -117,7 +105,7 @@ int totais(Contexto& ctx, const Opcoes& op) {
             std::cerr << "Não existem resultados para impressão." << std::endl;
             return 1;
         }
-        garanteAplicacaoGrafica();
+        GaranteAplicacaoGrafica();
         salva(relatorios::RelatorioTotais(linhas), *pdf);
     }
     if (linhas.empty()) {
@@ -142,7 +130,7 @@ int atendimentos(Contexto& ctx, const Opcoes& op) {
     if (auto planilha = op.valor("--planilha"))
         SalvaPlanilhaAtendimentos(absoluto(*planilha), linhas, agora());
     if (auto pdf = op.valor("--pdf")) {
-        garanteAplicacaoGrafica();
+        GaranteAplicacaoGrafica();
         salva(relatorios::RelatorioAtendimentos(linhas), *pdf);
     }
     return 0;
@@ -159,7 +147,7 @@ int fonteAlta(Contexto& ctx, const Opcoes& op) {
                   << '\t' << l.outras << '\t' << l.naoSeAplica << '\t' << l.total << '\n';
     std::cout.flush();
     if (auto pdf = op.valor("--pdf")) {
-        garanteAplicacaoGrafica();
+        GaranteAplicacaoGrafica();
         salva(relatorios::RelatorioFonteAlta(linhas, cnes, cmpt), *pdf);
     }
     return 0;
@@ -193,7 +181,7 @@ int fonteQuantidade(Contexto& ctx, const Opcoes& op) {
         }
         c.cnes = cnes;
         c.razao = RazaoSocialFonte(ctx.dm().db(), cnes);
-        garanteAplicacaoGrafica();
+        GaranteAplicacaoGrafica();
         salva(relatorios::RelatorioFonteQuantidade(r, c), *pdf);
     }
     if (r.linhas.empty()) {

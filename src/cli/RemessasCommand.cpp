@@ -12,20 +12,6 @@
 namespace velt::cli {
 namespace {
 
-// "DD/MM/AAAA HH:MM:SS" as the listing prints it.
-std::optional<DataHora> leDataHora(const std::string& t) {
-    static const std::string forma = "99/99/9999 99:99:99";
-    if (t.size() != forma.size()) return std::nullopt;
-    for (std::size_t i = 0; i < t.size(); ++i)
-        if (forma[i] == '9' ? !std::isdigit(static_cast<unsigned char>(t[i])) : t[i] != forma[i])
-            return std::nullopt;
-    auto n = [&](std::size_t pos, std::size_t len) { return std::stoi(t.substr(pos, len)); };
-    DataHora d{n(6, 4), n(3, 2), n(0, 2), n(11, 2), n(14, 2), n(17, 2), 0};
-    if (d.mes < 1 || d.mes > 12 || d.dia < 1 || d.dia > 31 || d.hora > 23 || d.minuto > 59 || d.segundo > 59)
-        return std::nullopt;
-    return d;
-}
-
 // Rows asked of the server at a time: each block is a query of its own, sorted whole.
 constexpr std::size_t kBlocoListagem = 20000;
 
@@ -66,7 +52,7 @@ int remessas(Contexto& ctx, const Opcoes& op) {
 // "Excluir" for one batch row.
 int removerRemessa(Contexto& ctx, const Opcoes& op) {
     const std::string remessa = cp1252::fromUtf8(op.obrigatorio("--remessa"));
-    const auto geracao = leDataHora(op.obrigatorio("--geracao"));
+    const auto geracao = LeDataHora(op.obrigatorio("--geracao"));
     if (!geracao) throw UsoIncorreto("--geracao pede a data e a hora como DD/MM/AAAA HH:MM:SS");
     Database& db = ctx.dm().db();
     if (!VerificaGestor(db, ctx.driver)) return 1;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -25,6 +26,23 @@ DataHora deTempo(std::time_t t, long nanos) {
 }
 
 }  // namespace
+
+std::optional<DataHora> LeDataHora(std::string_view t) {
+    static constexpr std::string_view forma = "99/99/9999 99:99:99";
+    if (t.size() != forma.size()) return std::nullopt;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (forma[i] == '9' ? !std::isdigit(static_cast<unsigned char>(t[i])) : t[i] != forma[i])
+            return std::nullopt;
+    auto n = [&](std::size_t pos, std::size_t len) {
+        int v = 0;
+        for (std::size_t i = pos; i < pos + len; ++i) v = v * 10 + (t[i] - '0');
+        return v;
+    };
+    DataHora d{n(6, 4), n(3, 2), n(0, 2), n(11, 2), n(14, 2), n(17, 2), 0};
+    if (d.mes < 1 || d.mes > 12 || d.dia < 1 || d.dia > 31 || d.hora > 23 || d.minuto > 59 || d.segundo > 59)
+        return std::nullopt;
+    return d;
+}
 
 std::string DataHora::ddmmyyyy() const {
     char buf[16];

@@ -1,7 +1,9 @@
 #pragma once
 #include <compare>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace velt {
 
@@ -19,6 +21,9 @@ struct DataHora {
 // "Now" for the whole program. Tests set a fixed moment; nothing else reads the system clock.
 DataHora agora();
 void defineRelogio(std::function<DataHora()> relogio);  // an empty function restores the system clock
+
+// "DD/MM/AAAA HH:MM:SS" as listings print a moment; empty when the text is not one.
+std::optional<DataHora> LeDataHora(std::string_view texto);
 
 // Last-modification time of a file, in local time (the batch generation date).
 DataHora dataModificacao(const std::string& caminho);

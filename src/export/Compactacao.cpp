@@ -112,11 +112,13 @@ private:
             remessa.bind("cmpt", cmpt).bind("st", "2");
             Cursor c = remessa.open();
             if (c.next()) {
-                if (querPlanilha_) iniciaPlanilha().BlocoSemMovimento();
+                // The folders first: a month of establishments without movement alone begins the
+                // file and the workbook here.
                 if (!r_.arquivoIniciado) {
                     r_.arquivoIniciado = true;
                     if (!PreparaArquivoTransmissao()) return;
                 }
+                if (querPlanilha_) iniciaPlanilha().BlocoSemMovimento();
                 do {
                     if (r_.arquivoMantido) break;
                     LimpaRegistroTransmissao(reg_);
@@ -191,8 +193,10 @@ private:
     // neither zipped nor kept later; an older complete file stays as it was.
     void abandonaArquivo(const std::string& motivo) {
         arquivo_.reset();
-        std::string caminho = r_.arquivoTransmissao.string();
-        driver_.erro("Erro ao gerar o arquivo de integração (" + caminho + "): " + motivo +
+        // Named even when the failure came before the file was begun.
+        const fs::path caminho =
+            r_.arquivoTransmissao.empty() ? d_ / (r_.nomeBase + ".VLT") : r_.arquivoTransmissao;
+        driver_.erro("Erro ao gerar o arquivo de integração (" + caminho.string() + "): " + motivo +
                      "\nO arquivo não foi compactado.");
     }
 
@@ -289,7 +293,15 @@ ResultadoCompactacao Compactacao::executa(std::string_view texto, bool querPlani
             driver_.processaEventos();
             std::string erro = CompactaArquivoTransmissao(r.arquivoZip, r.arquivoTransmissao,
                                                           r.nomeBase + ".VLT", kSenhaRemessa);
-            if (!erro.empty()) driver_.erro(MensagemPorCodigo("64"));
+            if (!erro.empty()) {
+                // No archive was written: there is nothing to shift, stamp or send on.
+                driver_.status("");
+                driver_.erro("Erro na compactação do arquivo " + r.arquivoTransmissao.string() + " em " +
+                             r.arquivoZip.string() + ": " + erro +
+                             ". Nada foi compactado; refaça a compactação.");
+                r.fim = Fim::ErroCompactacao;
+                return r;
+            }
             try {
                 DeslocaBytesZip(r.arquivoZip, driver_);
             } catch (const fs::filesystem_error& ex) {

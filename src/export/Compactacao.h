@@ -26,6 +26,7 @@ struct ResultadoCompactacao {
         ZipMantido,            // the user kept an existing archive
         ErroAberturaZip,       // the archive could not be opened for writing
         ErroDeslocamento,      // the archive could not be read for the byte shift
+        ErroCompactacao,       // the archive could not be written: nothing stamped, no backup
     };
     Fim fim = Fim::Concluida;
     std::string competencia;  // YYYYMM

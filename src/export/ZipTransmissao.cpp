@@ -14,26 +14,50 @@ namespace velt {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The zip library's failure in Portuguese: a system call's cause as the rest of the program says
+// it, the library's own few cases otherwise.
+std::string DescreveErroZip(const zip_error_t* erro) {
+    if (zip_error_system_type(erro) == ZIP_ET_SYS && zip_error_code_system(erro) != 0)
+        return DescreveErroSistema(zip_error_code_system(erro));
+    switch (zip_error_code_zip(erro)) {
+        case ZIP_ER_MEMORY:
+            return "memória insuficiente";
+        case ZIP_ER_NOENT:
+            return "o arquivo não existe";
+        case ZIP_ER_ZLIB:
+        case ZIP_ER_COMPRESSED_DATA:
+            return "falha na compressão dos dados";
+        case ZIP_ER_ENCRNOTSUPP:
+            return "criptografia não suportada";
+        default:
+            return "falha do compactador (código " + std::to_string(zip_error_code_zip(erro)) + ")";
+    }
+}
+
+}  // namespace
+
 std::string CompactaArquivoTransmissao(const fs::path& zip, const fs::path& arquivo,
                                        const std::string& entrada, const std::string& senha) {
     std::optional<CaminhoTemporario> temp;
     try {
         temp.emplace(zip);
     } catch (const ErroArquivo& e) {
-        return e.what();
+        return DescreveErroSistema(e.codigo());
     }
     int erro = 0;
     zip_t* za = zip_open(temp->caminho().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
     if (!za) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, erro);
-        std::string t = zip_error_strerror(&ze);
+        std::string t = DescreveErroZip(&ze);
         zip_error_fini(&ze);
         return t;
     }
     // zip_discard also removes the scratch file the library writes beside the archive.
     auto falha = [&]() {
-        std::string t = zip_strerror(za);
+        std::string t = DescreveErroZip(zip_get_error(za));
         zip_discard(za);
         return t;
     };
@@ -51,7 +75,7 @@ std::string CompactaArquivoTransmissao(const fs::path& zip, const fs::path& arqu
     try {
         temp->conclui();
     } catch (const ErroArquivo& e) {
-        return e.what();
+        return DescreveErroSistema(e.codigo());
     }
     return {};
 }

@@ -10,7 +10,8 @@ class Driver;
 // deflate level 9, traditional zip encryption with the password. The archive is written under a
 // new name of its own beside `zip`, readable by owner and group only, and takes the name `zip`
 // only when whole; after a failure neither it nor the zip library's own scratch file is left.
-// Returns the failure's text, or an empty text when the archive was written.
+// Returns the failure's cause in Portuguese ("não há espaço livre no disco"), or an empty text
+// when the archive was written.
 std::string CompactaArquivoTransmissao(const std::filesystem::path& zip, const std::filesystem::path& arquivo,
                                        const std::string& entrada, const std::string& senha);
 

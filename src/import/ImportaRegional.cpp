@@ -310,11 +310,22 @@ ResultadoRegional ExecucaoRegional::executa() {
     r_.contadores.selecionados = int(lista.size());
     for (std::size_t i = 0; i < lista.size(); ++i) {
         PassoRegional passo;
-        if (fs::exists(lista[i])) passo = arquivo(lista[i]);
+        try {
+            if (fs::exists(lista[i])) passo = arquivo(lista[i]);
+        } catch (const DatabaseError& falha) {
+            // No space, a lost connection: the file's pass is undone and its file kept.
+            if (falha.falhaDeDados()) throw;
+            driver_.erro(MensagemFalhaDoBanco(NomeSemExtensao(lista[i].string()), falha.what()));
+            r_.interrompida = true;
+            r_.substituicao = substituicao_;
+            driver_.status("");
+            return r_;
+        }
         driver_.progresso(std::lround(double(i + 1) * 100.0 / double(lista.size())), 100);
-        driver_.processaEventos();
+        // A committed file gets its protocol before a signal may end the run.
         if (passo.estatistica && op_.protocolo)
             r_.protocolos.push_back(EmiteProtocolo(passo.protocolo, dirtrab_, *op_.protocolo, driver_));
+        driver_.processaEventos();
         if (passo.interrompe) {
             // As the establishment import does: no further file, no summary.
             r_.substituicao = substituicao_;
@@ -562,7 +573,9 @@ void ExecucaoRegional::le(Transaction& tx, const fs::path& caminho, const std::s
             linhaHosp(e.cnes, cmpt, ControleRemessa::kComMovimento);
     linhasHosp.envia(tx);
 
-    if (!cnesInvalido) {
+    // A file whose first line has the wrong length stored nothing: it is never counted nor
+    // recorded as imported, only rejected below.
+    if (!cnesInvalido && passo.linhas > 0) {
         if (passo.parcial) {
             controle_.linhaRemessa(tx, remessa, geracao, ControleRemessa::kRecusada);
             ++r_.contadores.comErros;
@@ -665,6 +678,12 @@ std::vector<std::string> LinhasResumoRegional(const ContadoresRegional& c) {
         conta5(c.arquivosAgravo) + " arquivo(s) de agravo gerado(s)",
         conta5(c.comErros) + " arquivo(s) importado(s) com erros (importação parcial da remessa)",
     };
+}
+
+std::vector<std::string> LinhasResumoRegionalInterrompida(const ContadoresRegional& c) {
+    std::vector<std::string> l = LinhasResumoRegional(c);
+    l.front() = "Importação interrompida...";
+    return l;
 }
 
 bool ArquivoRegional(const std::string& nome, const std::string& uf, const std::string& competencia) {

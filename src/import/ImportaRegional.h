@@ -27,6 +27,8 @@ struct ContadoresRegional {
 // The texts of the six labels of the summary, Label1 to Label6 in that order (UTF-8), each count
 // right-aligned in 5 characters.
 std::vector<std::string> LinhasResumoRegional(const ContadoresRegional& c);
+// The same counts for a run the database stopped: "Importação interrompida..." heads them.
+std::vector<std::string> LinhasResumoRegionalInterrompida(const ContadoresRegional& c);
 
 struct OpcoesRegional {
     std::string textoCompetencia;                 // the competência edit text, MM/YYYY
@@ -44,8 +46,11 @@ struct ResultadoRegional {
     // Why the run did not start: the screen puts the focus back where the user must act.
     using Recusa = RecusaExecucao;
     Recusa recusa = Recusa::Nenhuma;
-    bool executada = false;     // got past the competência, list and directory checks
-    bool concluida = false;     // reached the summary
+    bool executada = false;  // got past the competência, list and directory checks
+    bool concluida = false;  // reached the summary
+    // The database could not write a file for a reason other than its data (said): the files
+    // before it stay imported, the rest of the run was not done.
+    bool interrompida = false;
     bool substituicao = false;  // the replacement answer in force at the end
     int zipsExtraidos = 0;      // archives unshifted and extracted without a problem reported
     ContadoresRegional contadores;

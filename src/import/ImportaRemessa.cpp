@@ -491,21 +491,7 @@ void Execucao::concluiPendente() {
 }
 
 void Execucao::interrompe(const std::string& remessa, const DatabaseError& falha) {
-    // The engine's lines, main error first, on one line.
-    std::string motivo;
-    for (const char* c = falha.what(); *c; ++c) {
-        if (*c != '\n') {
-            motivo += *c;
-        } else if (c[1] == '-') {
-            motivo += "; ";
-            ++c;
-        } else {
-            motivo += ' ';
-        }
-    }
-    driver_.erro("A importação foi interrompida: o banco de dados não pôde gravar a remessa " + remessa +
-                 " (" + motivo +
-                 "). Nada desta remessa foi gravado; o arquivo foi mantido para nova importação.");
+    driver_.erro(MensagemFalhaDoBanco(remessa, falha.what()));
     throw ExecucaoInterrompida{};
 }
 
@@ -520,12 +506,31 @@ void Execucao::conclui(std::size_t indice, const fs::path& arquivo, const Penden
     // Deleted only now that its pass is committed: a stopped run finds it again.
     std::error_code ec;
     fs::remove(arquivo, ec);
-    driver_.processaEventos();
+    // A committed batch gets its protocol before a signal may end the run: the next run refuses
+    // the batch as imported and would never write it.
     if (passo && passo->estatistica && op_.protocolo)
         r_.protocolos.push_back(EmiteProtocolo(passo->protocolo, dirtrab_, *op_.protocolo, driver_));
+    driver_.processaEventos();
 }
 
 }  // namespace
+
+std::string MensagemFalhaDoBanco(const std::string& remessa, const std::string& textoDoBanco) {
+    // The engine's lines, main error first, on one line.
+    std::string motivo;
+    for (const char* c = textoDoBanco.c_str(); *c; ++c) {
+        if (*c != '\n') {
+            motivo += *c;
+        } else if (c[1] == '-') {
+            motivo += "; ";
+            ++c;
+        } else {
+            motivo += ' ';
+        }
+    }
+    return "A importação foi interrompida: o banco de dados não pôde gravar a remessa " + remessa + " (" +
+           motivo + "). Nada desta remessa foi gravado; o arquivo foi mantido para nova importação.";
+}
 
 std::vector<std::string> LinhasResumo(const ContadoresImportacao& c) {
     return {

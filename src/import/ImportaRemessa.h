@@ -94,6 +94,11 @@ ResultadoImportacao ImportaRemessas(Database& db, Driver& driver, const OpcoesIm
 // 0000 or month 00).
 std::string CompetenciaLocalizar(const std::string& texto);
 
+// What a run says when the database could not write a batch for a reason other than its data (no
+// space, a lost connection): the batch, the engine's lines on one line, and that nothing of it was
+// written and its file kept.
+std::string MensagemFalhaDoBanco(const std::string& remessa, const std::string& textoDoBanco);
+
 // "*" + competência + ".VLT" (letters ignoring case), the files a run takes.
 bool ArquivoDaCompetencia(const std::string& nome, const std::string& competencia);
 

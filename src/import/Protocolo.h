@@ -1,12 +1,16 @@
 #pragma once
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <optional>
 
 #include "common/DataHora.h"
 
 namespace velt {
 
+class Database;
 class Driver;
 
 // The figures of one accepted batch, as the import protocol prints them. Texts are UTF-8.
@@ -63,5 +67,25 @@ inline constexpr const char* kDataAssinaturaProtocolo = "Data: ___/___/______";
 // a drawing that fails leaves nothing. Throws what the drawing throws, or ErroArquivo.
 std::filesystem::path EmiteProtocolo(const DadosProtocolo& dados, const std::filesystem::path& dirtrab,
                                      EmissorProtocolo& emissor, Driver& driver);
+
+// The protocol of a batch stored earlier, rebuilt from what the database holds: its statistics row
+// (the figures, the moment of the import, the run's competência), its establishment's name and the
+// manager's record. `geracao` picks one generation of the batch; by default the one imported now.
+// A batch number that is not a registered establishment's is a regional file's. Throws
+// ProtocoloIndisponivel, saying why in Portuguese, when the batch or that generation is not stored
+// as imported.
+class ProtocoloIndisponivel : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+DadosProtocolo ProtocoloDaRemessa(Database& db, const std::string& remessa,
+                                  const std::optional<DataHora>& geracao = std::nullopt);
+
+// The protocol of a stored batch (Windows-1252 number) written again in the manager's work
+// directory, as the import writes it (EmiteProtocolo). A batch without one is said through the
+// driver and gives an empty path. Throws what EmiteProtocolo throws.
+std::filesystem::path ReemiteProtocolo(Database& db, const std::string& remessa,
+                                       const std::optional<DataHora>& geracao, EmissorProtocolo& emissor,
+                                       Driver& driver);
 
 }  // namespace velt

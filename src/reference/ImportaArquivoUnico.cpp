@@ -14,6 +14,7 @@ const MembroArquivoUnico& membroOperadora() {
         "Importando Arquivo de Operadoras",
         "delete from tb_operadora",
         "ERRO NA LIMPEZA DA TABELA DE OPERADORAS - REFAZER O PROCESSO",
+        "TB_OPERADORA",
         "insert into tb_operadora values (:cod,:cnpj,:nome,:razao,:data)",
         6,
         false,
@@ -35,6 +36,7 @@ const MembroArquivoUnico& membroCid() {
         "Importando Arquivo de Cid",
         "delete from tb_cid",
         "ERRO NA LIMPEZA DA TABELA DE CID - REFAZER O PROCESSO",
+        "TB_CID",
         "insert into tb_CID (CO_CID10,DS_CID,ST_AGRAVO,CO_SEXO) values (:cid,:dscr,:agr,:sx)",
         4,
         false,
@@ -54,6 +56,7 @@ const MembroArquivoUnico& membroAlta() {
         "Importando Arquivo de Alta",
         "delete from tb_tipo_alta",
         "ERRO NA LIMPEZA DA TABELA DE MOTIVO DE ALTA - REFAZER O PROCESSO",
+        "TB_TIPO_ALTA",
         "insert into tb_tipo_alta values (:cod,:nome,:data)",
         2,
         true,
@@ -106,6 +109,7 @@ ResultadoArquivoUnico ImportaArquivoUnico::executa(const fs::path& pasta) {
     }
 
     Transaction tx(db_);
+    GuardaReducao guarda(db_, tx, membro_.tabela);
     try {
         tx.execute(membro_.sqlLimpeza);
     } catch (const DatabaseError&) {
@@ -149,6 +153,14 @@ ResultadoArquivoUnico ImportaArquivoUnico::executa(const fs::path& pasta) {
     }
     lote.envia(tx);
     r.inseridas = r.lidas - r.rejeitadas;
+    if (!guarda.aceita(driver_)) {
+        tx.rollback();
+        r.inseridas = 0;
+        memo.substitui(indice, s + "......CANCELADO!");
+        r.memo = memo.linhas();
+        r.situacao = ResultadoArquivoUnico::Situacao::ReducaoRecusada;
+        return r;
+    }
     tx.commit();
     memo.substitui(indice, s + "......OK!");
     memo.adiciona("");

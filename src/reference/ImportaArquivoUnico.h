@@ -19,6 +19,7 @@ struct MembroArquivoUnico {
     std::string status;             // "Importando Arquivo de Operadoras"
     std::string sqlLimpeza;         // "delete from tb_operadora"
     std::string erroLimpeza;        // "ERRO NA LIMPEZA DA TABELA DE OPERADORAS - REFAZER O PROCESSO"
+    std::string tabela;             // "TB_OPERADORA", the table emptied and filled
     std::string sqlInsercao;        // insert with named parameters
     std::size_t tamanhoChave;       // the key field at positions 1..tamanhoChave; empty ends the file
     bool adicionaColunaAlta;        // discharge reasons: add DT_CMPT_FIM to an older database first
@@ -37,6 +38,7 @@ struct ResultadoArquivoUnico {
         FalhaColuna,           // DT_CMPT_FIM could not be added; nothing else done
         ArquivoNaoEncontrado,  // the table is untouched
         FalhaNaLimpeza,        // the delete failed and was undone
+        ReducaoRecusada,       // the file would leave the table empty or halved: kept as it was
     };
     Situacao situacao = Situacao::Concluida;
     std::int64_t lidas = 0;

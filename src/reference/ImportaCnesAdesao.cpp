@@ -24,6 +24,7 @@ ResultadoCnesAdesao ImportaCnesAdesao::executa(const std::filesystem::path& arqu
     }
     try {
         Transaction tx(db_);
+        referencia::GuardaReducao guarda(db_, tx, "TB_PROJ_SAUDE");
         tx.execute("Delete from TB_PROJ_SAUDE");
 
         std::int64_t total = 0;
@@ -53,6 +54,12 @@ ResultadoCnesAdesao ImportaCnesAdesao::executa(const std::filesystem::path& arqu
             driver_.progresso(++r.inseridos, total);
         }
         lote.envia(tx);
+        if (!guarda.aceita(driver_)) {
+            tx.rollback();
+            r.inseridos = 0;
+            r.reducaoRecusada = true;
+            return r;
+        }
         tx.commit();
     } catch (const std::exception& e) {  // a line the database refuses, or the file could not be read
         driver_.erro(e.what());

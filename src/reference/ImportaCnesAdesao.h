@@ -10,7 +10,8 @@ class Database;
 
 struct ResultadoCnesAdesao {
     bool concluida = false;
-    std::int64_t inseridos = 0;  // rows of TB_PROJ_SAUDE written
+    bool reducaoRecusada = false;  // the file would empty or halve TB_PROJ_SAUDE: kept as it was
+    std::int64_t inseridos = 0;    // rows of TB_PROJ_SAUDE written
 };
 
 // Reloads TB_PROJ_SAUDE, the establishments' adherence to the health programmes (rule 0914 PRONON,

@@ -33,6 +33,7 @@ ResultadoCnesValidos ImportaCnesValidos::executa(const std::filesystem::path& pa
                      : gestor->codmunic.substr(0, std::min<std::size_t>(2, gestor->codmunic.size()));
 
         Transaction tx(db_);
+        referencia::GuardaReducao guarda(db_, tx, "TB_CNES");
         tx.execute("Delete from Tb_Cnes");
         auto ins = db_.prepare("insert into Tb_Cnes values (:Co_CNES)");
         // A code the database does not store is left out; the rest of the list goes in.
@@ -70,6 +71,12 @@ ResultadoCnesValidos ImportaCnesValidos::executa(const std::filesystem::path& pa
             driver_.progresso(r.lidas, 0);
             driver_.erro("ARQUIVO NÃO IMPORTADO! VERIFIQUE A COMPETÊNCIA/PASTA INFORMADA", "ERRO");
             r.situacao = Situacao::NaoImportado;
+            return r;
+        }
+        if (!guarda.aceita(driver_)) {
+            tx.rollback();
+            r.inseridos = 0;
+            r.situacao = Situacao::ReducaoRecusada;
             return r;
         }
         tx.commit();

@@ -16,6 +16,7 @@ struct ResultadoCnesValidos {
         ArquivoAusente,       // CNESVAL.txt not in the folder
         NaoImportado,         // no valid line of the competência for the state: TB_CNES kept
         Interrompida,         // the database failed: TB_CNES kept
+        ReducaoRecusada,      // the list would empty or halve TB_CNES and the user kept it
     };
     Situacao situacao = Situacao::Interrompida;
     std::int64_t lidas = 0;      // lines of the competência read (the progress bar's final position)

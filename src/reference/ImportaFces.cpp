@@ -1,5 +1,6 @@
 #include "reference/ImportaFces.h"
 
+#include <optional>
 #include <unordered_map>
 
 #include "common/Validacao.h"
@@ -150,7 +151,9 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
     }
 
     Transaction tx(db_);
+    std::optional<referencia::GuardaReducao> guarda;
     try {
+        guarda.emplace(db_, tx, "TB_ESTABELECIMENTO");
         tx.execute("delete from tb_estabelecimento");
     } catch (const DatabaseError&) {
         driver_.erro("ERRO NA LIMPEZA DA TABELA DE ESTABELECIMENTO - REFAZER O PROCESSO", kErro);
@@ -260,6 +263,12 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
         c.close();
         if (gravou) {
             lote.envia(tx);
+            if (!guarda->aceita(driver_)) {
+                tx.rollback();
+                r.estabelecimentos = 0;
+                r.situacao = ResultadoImportaFces::Situacao::ReducaoRecusada;
+                return r;
+            }
             tx.commit();
         }
     } catch (const DatabaseError&) {

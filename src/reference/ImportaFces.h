@@ -23,6 +23,7 @@ struct ResultadoImportaFces {
         Concluida,         // TB_ESTABELECIMENTO rebuilt; "Sair" comes back, "Importar" stays off
         ArquivosAusentes,  // nothing touched; both buttons come back
         Interrompida,      // stopped on an error; TB_ESTABELECIMENTO as it was before the run
+        ReducaoRecusada,   // the files would empty or halve the registry: kept as it was
     };
     Situacao situacao = Situacao::Interrompida;
     std::int64_t leitos = 0, unidades = 0, atendimentos = 0;  // staging rows loaded

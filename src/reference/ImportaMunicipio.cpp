@@ -27,6 +27,7 @@ ResultadoImportaMunicipio ImportaMunicipio::executa(const std::filesystem::path&
     Transaction tx(db_);
     auto insercao = db_.prepare(
         "Insert into TB_MUNICIPIO (co_municipio,ds_municipio,co_sigla_estado) values (:cod,:nome,:uf)");
+    referencia::GuardaReducao guarda(db_, tx, "TB_MUNICIPIO");
     tx.execute("Delete from TB_MUNICIPIO");
     try {
         LoteDeLinhas lote(insercao);
@@ -38,6 +39,12 @@ ResultadoImportaMunicipio ImportaMunicipio::executa(const std::filesystem::path&
             if (r.inseridas % 2048 == 0) driver_.processaEventos();
         }
         lote.envia(tx);
+        if (!guarda.aceita(driver_)) {
+            tx.rollback();
+            r.inseridas = 0;
+            r.reducaoRecusada = true;
+            return r;
+        }
         tx.commit();
     } catch (const DatabaseError&) {
         tx.rollback();

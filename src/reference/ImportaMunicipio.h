@@ -18,7 +18,8 @@ struct LinhaMunicipio {
 LinhaMunicipio cortaLinhaMunicipio(std::string_view linha);
 
 struct ResultadoImportaMunicipio {
-    bool concluida = false;  // false: a line was refused and the table was left as it was
+    bool concluida = false;        // false: a line was refused and the table was left as it was
+    bool reducaoRecusada = false;  // the file would empty or halve the table: kept as it was
     std::int64_t inseridas = 0;
 };
 

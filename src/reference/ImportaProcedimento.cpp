@@ -158,6 +158,8 @@ ResultadoImportaProcedimento ImportaProcedimento::executa(const fs::path& pasta)
     const fs::path& arqNaoSus = arquivos[4];
 
     Transaction tx(db_);
+    // The procedures decide every check of a record: their table stands for the four.
+    referencia::GuardaReducao guarda(db_, tx, "TB_PROCEDIMENTO");
     try {
         for (const char* sql : {"delete from tb_procedimento", "delete from tb_registro",
                                 "delete from tb_modalidade", "delete from TB_RL_CID"})
@@ -254,6 +256,12 @@ ResultadoImportaProcedimento ImportaProcedimento::executa(const fs::path& pasta)
                                     return Tratamento::Inserida;
                                 }));
 
+    if (!guarda.aceita(driver_)) {
+        tx.rollback();
+        r.situacao = ResultadoImportaProcedimento::Situacao::ReducaoRecusada;
+        r.memo = memo.linhas();
+        return r;
+    }
     tx.commit();
     memo.adiciona("FIM DA IMPORTAÇÃO!");
     driver_.progresso(0, 0);

@@ -25,6 +25,7 @@ struct ResultadoImportaProcedimento {
         Concluida,               // ran to "FIM DA IMPORTAÇÃO!" (steps may have failed and said so)
         ArquivosNaoEncontrados,  // nothing changed
         FalhaNaLimpeza,          // nothing changed: the deletes were undone
+        ReducaoRecusada,         // the files would empty or halve the procedures: nothing changed
     };
     struct Etapa {
         std::string status;      // "Importando Cid", ...

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "common/Cp1252.h"
+#include "data/Database.h"
 
 namespace velt::referencia {
 
@@ -65,6 +66,30 @@ void MemoImportacao::substitui(std::size_t indice, std::string linha) {
 void MemoImportacao::avisa(const std::string& linha) {
     if (!linha.empty()) driver_.status(linha);
     if (aoMudar) aoMudar(linhas_);
+}
+
+GuardaReducao::GuardaReducao(Database& db, Transaction& tx, std::string tabela)
+    : db_(db), tx_(tx), tabela_(std::move(tabela)) {
+    antes_ = conta();
+}
+
+std::int64_t GuardaReducao::conta() const {
+    auto st = db_.prepare("select count(*) from " + tabela_);
+    Cursor c = st.open(tx_);
+    return c.next() ? std::stoll(c.text(std::size_t{0})) : 0;
+}
+
+bool GuardaReducao::aceita(Driver& driver) {
+    depois_ = conta();
+    if (depois_ > 0 && depois_ * 2 >= antes_) return true;
+    const std::string n = std::to_string(depois_), m = std::to_string(antes_);
+    if (driver.pergunta("ATENÇÃO", "A nova carga deixaria a tabela " + tabela_ + " com " + n +
+                                       " linha(s); hoje ela tem " + m +
+                                       " linha(s). O arquivo pode estar vazio, incompleto ou "
+                                       "corrompido. Substituir a tabela mesmo assim?"))
+        return true;
+    driver.avisa("A tabela " + tabela_ + " foi mantida como estava, com " + m + " linha(s).", "ATENÇÃO");
+    return false;
 }
 
 }  // namespace velt::referencia

@@ -10,6 +10,11 @@
 #include "common/Linhas.h"
 #include "common/Texto.h"
 
+namespace velt {
+class Database;
+class Transaction;
+}  // namespace velt
+
 // What every reference reload shares besides the common line reader and text routines: finding its
 // input file, fields by their first and last positions, capitals, and the memo of status lines the
 // screens show.
@@ -40,6 +45,28 @@ private:
     void avisa(const std::string& linha);
     Driver& driver_;
     std::vector<std::string> linhas_;
+};
+
+// A reload that would leave its table with no row, or with fewer than half the rows it holds now
+// (an empty, garbled or cut file), keeps the table unless the user agrees. Built inside the
+// reload's transaction before the table is emptied; asked just before the commit.
+class GuardaReducao {
+public:
+    // `tabela` is a fixed table name of the program, never input.
+    GuardaReducao(Database& db, Transaction& tx, std::string tabela);
+    // Counts the rows the reload leaves; when they are none or fewer than half, asks (caption
+    // "ATENÇÃO") with both counts. False when the user keeps the table (then said); the caller
+    // rolls back.
+    bool aceita(Driver& driver);
+    std::int64_t antes() const { return antes_; }
+    std::int64_t depois() const { return depois_; }
+
+private:
+    std::int64_t conta() const;
+    Database& db_;
+    Transaction& tx_;
+    std::string tabela_;
+    std::int64_t antes_ = 0, depois_ = 0;
 };
 
 }  // namespace velt::referencia

@@ -6,6 +6,7 @@
 #include "common/DataHora.h"
 #include "data/Database.h"
 #include "export/Compactacao.h"
+#include "export/DiscoPequeno.h"
 #include "export/LeituraXlsx.h"
 #include "export/ZipTransmissao.h"
 #include "fixtures/GeradorArmazenado.h"
@@ -231,6 +232,29 @@ TEST_F(CompactacaoTest, SoSemMovimentoDaLinhasTipo3) {
     EXPECT_EQ(conteudo.back(), '\x1a');
 }
 
+// A month whose establishments all sent no movement, with the workbook, in a work directory where
+// no folder of the month exists yet: the folders are made before the workbook, and both files are
+// written.
+TEST_F(CompactacaoTest, PlanilhaDeMesSoSemMovimentoCriaAPastaAntes) {
+    {
+        GeradorArmazenado g(t.db());
+        g.controle("2000040", "201104", "2");
+        g.controle("2000057", "201104", "2");
+    }
+    ASSERT_FALSE(fs::exists(trab / "VELT02"));
+    auto r = roda("04/2011", true);
+    ASSERT_EQ(r.fim, ResultadoCompactacao::Fim::Concluida) << ::testing::PrintToString(d.textos());
+    for (const auto& t : d.textos()) EXPECT_EQ(t.find("()"), std::string::npos) << t;
+    EXPECT_EQ(r.semMovimento, 2u);
+    EXPECT_TRUE(r.zipado);
+    ASSERT_TRUE(r.planilhaSalva);
+    auto p = test::lePlanilha(r.planilha.string());
+    EXPECT_EQ(p("A1"), "REGISTROS SEM MOVIMENTAÇÃO");
+    EXPECT_EQ(p("C3"), "2000040");
+    EXPECT_EQ(p("C4"), "2000057");
+    EXPECT_EQ(restosNaPasta(sus), 0);
+}
+
 TEST_F(CompactacaoTest, CompetenciaRecusadaOuSemRegistrosAindaFazOBackup) {
     mesTresDoisUm();
     struct Caso {
@@ -379,6 +403,51 @@ TEST_F(CompactacaoTest, FalhaDoBancoNoMeioDaGravacaoApagaOArquivo) {
     EXPECT_FALSE(fs::exists(sus / "310620201104.VLT"));
     EXPECT_FALSE(fs::exists(sus / "310620201104.ZIP"));
     EXPECT_FALSE(r.backup);
+}
+
+// Fills the disk the moment the archive is about to be written: the transmission file is whole by
+// then, the archive cannot be.
+class DriverEncheDisco : public ScriptedDriver {
+public:
+    explicit DriverEncheDisco(fs::path pasta) : pasta_(std::move(pasta)) {}
+    void status(std::string_view linha) override {
+        ScriptedDriver::status(linha);
+        if (linha.rfind("Compactando arquivo", 0) != 0) return;
+        std::FILE* f = std::fopen((pasta_ / "enchimento").c_str(), "wb");
+        if (!f) return;
+        const std::string bloco(4096, 'x');
+        while (std::fwrite(bloco.data(), 1, bloco.size(), f) == bloco.size()) {
+        }
+        std::fclose(f);
+    }
+
+private:
+    fs::path pasta_;
+};
+
+// An archive that cannot be written on a full disk: the message says in Portuguese what failed and
+// where, the run stops there (no shift, no stamp, no backup) and leaves no archive nor scratch file.
+TEST_F(CompactacaoTest, ZipEmDiscoCheioDizOQueFalhouEOnde) {
+    test::DiscoPequeno disco(sus, "256k");
+    if (!disco.montado()) GTEST_SKIP() << "no private mount namespace here: " << disco.motivo();
+    mesTresDoisUm();
+    DriverEncheDisco cheio(sus);
+    Compactacao c(t.db(), cheio);
+    auto r = c.executa("04/2011", false);
+    EXPECT_EQ(r.fim, ResultadoCompactacao::Fim::ErroCompactacao);
+    EXPECT_FALSE(r.backup);
+    EXPECT_FALSE(r.carimbado);
+    ASSERT_EQ(cheio.mensagens.size(), 2u) << ::testing::PrintToString(cheio.textos());
+    const auto& m = cheio.mensagens[1];
+    EXPECT_EQ(m.icone, Driver::Icone::Erro);
+    EXPECT_EQ(m.texto, "Erro na compactação do arquivo " + (sus / "310620201104.VLT").string() + " em " +
+                           (sus / "310620201104.ZIP").string() +
+                           ": não há espaço livre no disco. Nada foi compactado; refaça a compactação.");
+    fs::remove(sus / "enchimento");
+    std::vector<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(sus)) nomes.push_back(e.path().filename().string());
+    EXPECT_EQ(nomes, std::vector<std::string>{"310620201104.VLT"});
+    EXPECT_EQ(t.valor("select count(*) from tb_estagio_remessa_hosp where nu_remessa = '310620201104'"), "0");
 }
 
 TEST_F(CompactacaoTest, PlanilhaDoExemploTresDoisUm) {

@@ -13,6 +13,9 @@
 
 #include "common/Cp1252.h"
 #include "common/DataHora.h"
+#include "data/DataModule.h"
+#include "export/DiscoPequeno.h"
+#include "import/ImportaFixture.h"
 #include "import/ImportaRemessa.h"
 #include "import/RegionalFixture.h"
 #include "support/Processo.h"
@@ -427,11 +430,15 @@ TEST_F(ImportaRegionalTeste, PrimeiraLinhaDeTamanhoErradoNadaGrava) {
     const ResultadoRegional r = importa({regional({curta, linha(InternacaoValida(kCmpt))})});
     EXPECT_EQ(conta("tb_internacao"), 0);
     EXPECT_EQ(erros(), "         1 O tamanho do registro nao confere com o lay-out de saida do VELT02\r\n");
-    // The file's own row (no establishment was left out) and the row of the length message.
-    EXPECT_EQ(conta("tb_estagio_remessa", "nu_status = '1'"), 1);
+    // Only the row of the length message: a file that stored nothing is never recorded nor
+    // counted as imported, in full or in part.
+    EXPECT_EQ(conta("tb_estagio_remessa", "nu_status = '1'"), 0);
     EXPECT_EQ(conta("tb_estagio_remessa", "nu_status = '2'"), 1);
     EXPECT_EQ(conta("tb_remessa_estatistica"), 0);
     EXPECT_TRUE(r.protocolos.empty());
+    EXPECT_EQ(r.contadores.importados, 0);
+    EXPECT_EQ(r.contadores.comErros, 0);
+    EXPECT_EQ(r.contadores.arquivosErro, 1);
 }
 
 // A line whose CNES is not valid: its establishment is left out, the file gets no batch row.
@@ -565,6 +572,50 @@ TEST_F(ImportaRegionalTeste, LinhaDeComando) {
     EXPECT_EQ(conta("tb_estagio_remessa", "nu_status = '3'"), 1);
     EXPECT_EQ(conta("tb_estagio_remessa", "nu_status = '1'"), 1);
     EXPECT_EQ(conta("tb_internacao"), 1);
+}
+
+// A database disk that fills up while a regional file is stored: the run stops saying which file and
+// why in Portuguese, with the counts of what it did; nothing of that file is kept and the file
+// stays for the next run.
+TEST_F(ImportaRegionalTeste, DiscoDoBancoCheioParaComMensagemClaraEResumo) {
+    defineRelogio({});
+    TempDir dir;
+    const auto cheio = dir / "cheio";
+    DiscoPequeno disco(cheio, "256m");
+    if (!disco.montado()) GTEST_SKIP() << "no private mount namespace here: " << disco.motivo();
+    const fs::path arquivo = cheio / "VELT02.FDB";
+    auto banco = CriaBanco(embedded(arquivo));
+    PreparaBancoImportacao(*banco, dirtrab());
+    const auto cnes = CadastraEstabelecimentos(*banco, 1);
+    const auto zip = regional(GeradorRegional::sinteticas(cnes[0], kCmpt, 3000));
+    banco->detach();
+    const fs::path pasta = trab_.path() / "cli";
+    fs::create_directories(pasta);
+    escreveArquivo(pasta / "velt.ini", "SYSDBA\r\nmasterkey\r\n" + arquivo.string() + "\r\n");
+    encheDisco(cheio, 256 * 1024);
+
+    const SaidaProcesso s = executaCli({"importar-regional", "--competencia", kTexto, zip.string()}, pasta);
+    EXPECT_EQ(s.status, 1) << s.err;
+    EXPECT_NE(s.err.find("A importação foi interrompida: o banco de dados não pôde gravar a remessa " +
+                         std::string(kRegional) + " ("),
+              std::string::npos)
+        << s.err;
+    EXPECT_NE(s.err.find("o arquivo foi mantido para nova importação."), std::string::npos) << s.err;
+    EXPECT_EQ(s.out,
+              "Importação interrompida...\n"
+              "    1 arquivo(s) selecionado(s)\n"
+              "    0 arquivo(s) importado(s) sem erros (importação total da remessa)\n"
+              "    0 arquivo(s) de erro(s) gerado(s)\n"
+              "    0 arquivo(s) de agravo gerado(s)\n"
+              "    0 arquivo(s) importado(s) com erros (importação parcial da remessa)\n");
+    EXPECT_TRUE(fs::exists(dirRun() / (std::string(kRegional) + ".VLT")));
+
+    fs::remove(cheio / "enchimento");
+    auto depois = Database::attach(embedded(arquivo));
+    auto st = depois->prepare("select count(*) from tb_estagio_remessa");
+    auto c = st.open();
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c.text(std::size_t{0}), "0");
 }
 
 // Regional files killed at random moments, then imported to the end, leave the same database as a

@@ -58,17 +58,27 @@ TEST(Municipio, CortesDosCampos) {
     EXPECT_EQ(cortaLinhaMunicipio("1;" + std::string(70, 'N') + ";MG").nome, std::string(60, 'N'));
 }
 
-TEST(Municipio, SoCabecalhoEsvaziaATabela) {
-    test::TestDatabase banco;
-    banco.db().execute("insert into tb_municipio (co_municipio, ds_municipio) values ('999999', 'ANTIGO')");
-    test::TempDir pasta;
-    test::escreveArquivo(pasta / "m.csv", linhasCrLf({"CO_MUNICIPIO;DS_MUNICIPIO;CO_SIGLA_ESTADO"}));
-    test::ScriptedDriver d;
-    auto r = ImportaMunicipio(banco.db(), d).executa(pasta / "m.csv");
-    EXPECT_TRUE(r.concluida);
-    EXPECT_EQ(banco.conta("TB_MUNICIPIO"), 0);
-    ASSERT_EQ(d.mensagens.size(), 1u);
-    EXPECT_EQ(d.mensagens[0].texto, "Fim importação Municípios");
+// A file with the header alone would empty the table: it stays unless the user agrees.
+TEST(Municipio, SoCabecalhoSoEsvaziaATabelaSeOUsuarioAceitar) {
+    for (bool aceita : {false, true}) {
+        SCOPED_TRACE(aceita ? "aceita" : "recusa");
+        test::TestDatabase banco;
+        banco.db().execute(
+            "insert into tb_municipio (co_municipio, ds_municipio) values ('999999', 'ANTIGO')");
+        test::TempDir pasta;
+        test::escreveArquivo(pasta / "m.csv", linhasCrLf({"CO_MUNICIPIO;DS_MUNICIPIO;CO_SIGLA_ESTADO"}));
+        test::ScriptedDriver d;
+        d.respostaPadrao = aceita;
+        auto r = ImportaMunicipio(banco.db(), d).executa(pasta / "m.csv");
+        EXPECT_EQ(r.concluida, aceita);
+        EXPECT_EQ(r.reducaoRecusada, !aceita);
+        EXPECT_EQ(banco.conta("TB_MUNICIPIO"), aceita ? 0 : 1);
+        EXPECT_EQ(d.perguntas.size(), 1u);
+        ASSERT_EQ(d.mensagens.size(), 1u);
+        EXPECT_EQ(d.mensagens[0].texto,
+                  aceita ? "Fim importação Municípios"
+                         : "A tabela TB_MUNICIPIO foi mantida como estava, com 1 linha(s).");
+    }
 }
 
 TEST(Municipio, LinhaRecusadaDeixaATabelaComoEstava) {

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,7 +11,9 @@
 #include <QVBoxLayout>
 
 #include "import/ConsultaRemessas.h"
+#include "import/Protocolo.h"
 #include "import/ui/GradeRemessas.h"
+#include "import/ui/VisualizaProtocolo.h"
 #include "ui/Contexto.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
@@ -29,6 +32,9 @@ TForm26::TForm26(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window
     SpeedButton1->setObjectName("SpeedButton1");
     BitBtn2 = new QPushButton("Sair", this);
     BitBtn2->setObjectName("BitBtn2");
+    botaoReimprimirProtocolo = new QPushButton("Reimprimir protocolo", this);
+    botaoReimprimirProtocolo->setObjectName("botaoReimprimirProtocolo");
+    botaoReimprimirProtocolo->setEnabled(false);
 
     QryRemRecebidas = new ModeloLinhas({{"NU_REMESSA", "REMESSA"},
                                         {"DT_GERACAO_REMESSA", "DATA GERACAO"},
@@ -61,6 +67,7 @@ TForm26::TForm26(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window
     topo->addWidget(SpeedButton1);
     topo->addStretch();
     auto* botoes = new QHBoxLayout;
+    botoes->addWidget(botaoReimprimirProtocolo);
     botoes->addStretch();
     botoes->addWidget(BitBtn2);
     auto* v = new QVBoxLayout(this);
@@ -73,6 +80,9 @@ TForm26::TForm26(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window
 
     connect(SpeedButton1, &QPushButton::clicked, this, &TForm26::SpeedButton1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
+    connect(botaoReimprimirProtocolo, &QPushButton::clicked, this, &TForm26::reimprimeProtocolo);
+    connect(DBGremessa->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& atual) { botaoReimprimirProtocolo->setEnabled(atual.isValid()); });
 }
 
 void TForm26::showEvent(QShowEvent* e) {
@@ -96,6 +106,20 @@ void TForm26::SpeedButton1Click() {
             DBGremessa->show();
             Panel1->show();
         }
+    } catch (const std::exception& e) {
+        mostraCaixa(this, Caixa{"", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
+    }
+}
+
+void TForm26::reimprimeProtocolo() {
+    const int linha = DBGremessa->currentIndex().row();
+    if (linha < 0) return;
+    const std::string remessa = paraCp1252(QryRemRecebidas->texto(linha, "NU_REMESSA"));
+    const auto geracao = LeDataHora(QryRemRecebidas->texto(linha, "DT_GERACAO_REMESSA").toStdString());
+    QtDriver driver(this);
+    EmissorProtocoloQt emissor(this);
+    try {
+        ReemiteProtocolo(banco(), remessa, geracao, emissor, driver);
     } catch (const std::exception& e) {
         mostraCaixa(this, Caixa{"", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
     }

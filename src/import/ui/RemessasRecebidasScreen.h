@@ -25,10 +25,13 @@ protected:
 
 private:
     void SpeedButton1Click();
+    // The import protocol of the selected batch written again from the database and shown.
+    void reimprimeProtocolo();
 
     QLineEdit* MaskEdit1;
     QPushButton* SpeedButton1;
     QPushButton* BitBtn2;
+    QPushButton* botaoReimprimirProtocolo;
     QTableView* DBGremessa;
     QFrame* Panel1;
     ModeloLinhas* QryRemRecebidas;

@@ -1,10 +1,13 @@
 #include "reports/render/RelatorioBandas.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
+
+#include "common/ArquivoAtomico.h"
 
 namespace velt::render {
 
@@ -174,27 +177,61 @@ QPageLayout RelatorioBandas::layout() const {
                        QPageLayout::Millimeter);
 }
 
-void RelatorioBandas::salvaPdf(const QString& arquivo) const {
-    // Written beside the target and put in its place only when complete.
-    QSaveFile saida(arquivo);
-    if (!saida.open(QIODevice::WriteOnly))
-        throw std::runtime_error("Não foi possível criar o arquivo " + arquivo.toStdString() + ": " +
-                                 saida.errorString().toStdString());
-    {
-        QPdfWriter pdf(&saida);
-        pdf.setTitle(titulo);
-        pdf.setCreator(QStringLiteral("VELT02"));
-        pdf.setResolution(300);
-        pdf.setPageLayout(layout());
-        QPainter p;
-        if (!p.begin(&pdf))
-            throw std::runtime_error("Não foi possível gravar o arquivo " + arquivo.toStdString());
-        desenha(p, pdf);
-        p.end();
+namespace {
+
+// The PDF writer's output handed to the whole-file writer, which keeps the bytes under a name of
+// its own until they are all on disk. A failed write is kept and said once the drawing ends (the
+// PDF writer does not look at what write returns).
+class SaidaInteira : public QIODevice {
+public:
+    explicit SaidaInteira(ArquivoAtomico& arquivo) : arquivo_(arquivo) {}
+    const std::optional<ErroArquivo>& falha() const { return falha_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* dados, qint64 n) override {
+        if (falha_) return -1;
+        try {
+            arquivo_.escreve(dados, std::size_t(n));
+        } catch (const ErroArquivo& e) {
+            falha_ = e;
+            return -1;
+        }
+        return n;
     }
-    if (!saida.commit())
-        throw std::runtime_error("Não foi possível gravar o arquivo " + arquivo.toStdString() + ": " +
-                                 saida.errorString().toStdString());
+
+private:
+    ArquivoAtomico& arquivo_;
+    std::optional<ErroArquivo> falha_;
+};
+
+}  // namespace
+
+void RelatorioBandas::salvaPdf(const QString& arquivo) const {
+    const std::filesystem::path destino(arquivo.toStdString());
+    auto falhou = [&](const std::string& motivo) {
+        return std::runtime_error("Não foi possível gravar o relatório " + motivo);
+    };
+    try {
+        ArquivoAtomico saida(destino);
+        SaidaInteira dispositivo(saida);
+        dispositivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        {
+            QPdfWriter pdf(&dispositivo);
+            pdf.setTitle(titulo);
+            pdf.setCreator(QStringLiteral("VELT02"));
+            pdf.setResolution(300);
+            pdf.setPageLayout(layout());
+            QPainter p;
+            if (!p.begin(&pdf)) throw falhou(destino.string());
+            desenha(p, pdf);
+            p.end();
+        }
+        if (dispositivo.falha()) throw *dispositivo.falha();
+        saida.conclui();
+    } catch (const ErroArquivo& e) {
+        throw falhou(e.what());
+    }
 }
 
 }  // namespace velt::render

@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -297,6 +299,64 @@ private slots:
                  QStringList{QString::fromUtf8("Nenhuma remessa encontrada para esta competência")});
         QVERIFY(grade->isVisible());
         QCOMPARE(grade->model()->rowCount(), 0);
+        t->close();
+    }
+
+    // "Reimprimir protocolo": the protocol of the batch selected, written again from the database
+    // under the name the import gives it, announced and previewed; a batch not imported is said.
+    void reimprimeProtocolo() {
+        test::CaixasCapturadas caixas;
+        QTimer previa;
+        QStringList vistos;
+        connect(&previa, &QTimer::timeout, [&] {
+            if (auto* p = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+                vistos << "previa";
+                p->reject();
+            }
+        });
+        previa.start(50);
+        auto* t = new ui::TForm26(&janela_);
+        t->show();
+        auto* grade = filho<QTableView*>(t, "DBGremessa");
+        auto* botao = filho<QPushButton*>(t, "botaoReimprimirProtocolo");
+        QCOMPARE(botao->text(), QString("Reimprimir protocolo"));
+        QVERIFY(!botao->isEnabled());
+        digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
+        clica(t, "SpeedButton1");
+        QVERIFY(grade->model()->rowCount() >= 1);
+        grade->setCurrentIndex(grade->model()->index(0, 0));
+        QVERIFY(botao->isEnabled());
+        const QString remessa = grade->model()->index(0, 0).data().toString();
+        const fs::path pasta = dirtrab() / "Protocolos";
+        std::error_code ec;
+        fs::remove_all(pasta, ec);
+        caixas.caixas.clear();
+        clica(t, "botaoReimprimirProtocolo");
+        std::vector<fs::path> pdfs;
+        for (const auto& e : fs::directory_iterator(pasta)) pdfs.push_back(e.path());
+        QCOMPARE(pdfs.size(), std::size_t(1));
+        QVERIFY(QString::fromStdString(pdfs[0].filename().string()).startsWith("PT" + remessa + "_"));
+        QVERIFY(fs::file_size(pdfs[0]) > 1000);
+        QVERIFY(caixas.textos().contains(QString::fromUtf8("O relatório foi salvo na pasta ") +
+                                         QString::fromStdString(pdfs[0].string())));
+        QVERIFY(vistos.contains("previa"));
+
+        // A batch row whose batch is not stored as imported (rejected): said, nothing written.
+        linhaRemessa("2000099201203", DataHora{2012, 4, 2, 9, 0, 0}, "201203", "2");
+        clica(t, "SpeedButton1");
+        int linha = -1;
+        for (int i = 0; i < grade->model()->rowCount(); ++i)
+            if (grade->model()->index(i, 0).data().toString() == "2000099201203") linha = i;
+        QVERIFY(linha >= 0);
+        grade->setCurrentIndex(grade->model()->index(linha, 0));
+        caixas.caixas.clear();
+        clica(t, "botaoReimprimirProtocolo");
+        QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8(
+                                      "A remessa 2000099201203 gerada em 02/04/2012 09:00:00 não está "
+                                      "importada: foi recusada ou substituída.")});
+        QCOMPARE(std::size_t(std::distance(fs::directory_iterator(pasta), fs::directory_iterator())),
+                 std::size_t(1));
+        banco_->db().execute("delete from tb_estagio_remessa where nu_remessa = '2000099201203'");
         t->close();
     }
 
