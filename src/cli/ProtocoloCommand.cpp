@@ -31,15 +31,16 @@ int protocolo(Contexto& ctx, const Opcoes& op) {
     return 0;
 }
 
-const bool registrado = registra(
-    {"protocolo",
-     "emite de novo o protocolo de uma remessa importada",
-     {texto("--remessa", "NUMERO", "número da remessa", true, 13),
-      texto("--geracao", "\"DD/MM/AAAA HH:MM:SS\"", "geração da remessa (a mais recente importada, se omitida)")},
-     {},
-     "velt02-cli protocolo --remessa 2020120000001 --geracao \"05/01/2021 10:30:00\"",
-     true,
-     protocolo});
+const bool registrado =
+    registra({"protocolo",
+              "emite de novo o protocolo de uma remessa importada",
+              {texto("--remessa", "NUMERO", "número da remessa", true, 13),
+               texto("--geracao", "\"DD/MM/AAAA HH:MM:SS\"",
+                     "geração da remessa (a mais recente importada, se omitida)")},
+              {},
+              "velt02-cli protocolo --remessa 2020120000001 --geracao \"05/01/2021 10:30:00\"",
+              true,
+              protocolo});
 
 }  // namespace
 }  // namespace velt::cli
