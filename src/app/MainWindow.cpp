@@ -13,10 +13,13 @@
 #include <QVBoxLayout>
 
 #include "app/AboutBox.h"
+#include "app/PrimeirosPassosScreen.h"
 #include "app/Telas.h"
 #include "common/DataHora.h"
 #include "common/Versao.h"
 #include "data/DataModule.h"
+#include "reference/PrimeirosPassos.h"
+#include "ui/CampoComMascara.h"
 #include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 
@@ -89,6 +92,7 @@ TForm1::TForm1(TDM* dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
     barra_->setVisible(dm_ && dm_->barraLembrada() == "True");
     carregaCores(QCoreApplication::applicationDirPath());
     registraTelas(*this);
+    instalaCursorNoInicioDosCamposVazios(QCoreApplication::instance());
 }
 
 void TForm1::montaMenu() {
@@ -224,6 +228,29 @@ bool TForm1::event(QEvent* e) {
 void TForm1::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (!windowTitle().endsWith(kVersao)) setWindowTitle(windowTitle() + kVersao);
+    if (!passosVistos_) {
+        passosVistos_ = true;
+        QTimer::singleShot(0, this, [this] { abrePrimeirosPassos(false); });
+    }
+}
+
+void TForm1::abrePrimeirosPassos(bool sempre) {
+    if (!dm_ || !dm_->conectado()) return;
+    if (passos_) {
+        trazAFrente(passos_);
+        return;
+    }
+    try {
+        auto conta = [this] { return ContaPassosIniciais(dm_->db()); };
+        // A database that lacks reference data tells the clerk what to load first, in order.
+        if (!sempre && !FaltaPassoInicial(conta())) return;
+        abrePresoA(this, [this, conta] {
+            passos_ = new PrimeirosPassosScreen(this, conta, [this](const QString& menu) { executa(menu); });
+            passos_->show();
+        });
+    } catch (const std::exception& e) {
+        mostraCaixa(this, Caixa{"VELT02", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
+    }
 }
 
 void TForm1::carregaCores(const QString& pastaPrograma) {
@@ -250,10 +277,16 @@ void TForm1::defineAcao(const QString& nome, std::function<void()> acao) {
 void TForm1::executa(const QString& nome) {
     auto it = handlers_.find(nome);
     if (it == handlers_.end()) return;
+    // A screen left open beside this window is the one the entry shows again: no second copy.
+    for (const auto& aberta : abertas_.value(nome))
+        if (aberta && aberta->isVisible()) {
+            trazAFrente(aberta);
+            return;
+        }
     if (guardadas_.value(nome) && !passaGuarda(this)) return;
     try {
         // Every screen a command opens stays above this window and centred on it.
-        abrePresoA(this, *it);
+        abertas_[nome] = abrePresoA(this, *it);
     } catch (const std::exception& e) {
         mostraCaixa(this, Caixa{"VELT02", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
     }

@@ -1,6 +1,9 @@
 #include "ui/JanelaFilha.h"
 
+#include <QDialog>
 #include <QEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -88,12 +91,19 @@ public:
         QWidget* dono = w->parentWidget();
         if (dono && dono->window() != principal_->window()) return false;  // a screen's own dialog
         vistas_.append(w);
+        fechaComEsc(w);
         tornaTransiente(w, principal_);
         if (!w->testAttribute(Qt::WA_Moved))
             centra(w, principal_);
         else
             trazParaDentro(w, principal_);
         return false;
+    }
+    QList<QPointer<QWidget>> abertas() const {
+        QList<QPointer<QWidget>> r;
+        for (const auto& w : vistas_)
+            if (w && w->isVisible()) r.append(w);
+        return r;
     }
 
 private:
@@ -102,6 +112,15 @@ private:
 };
 
 }  // namespace
+
+void fechaComEsc(QWidget* janela) {
+    // A dialog closes on Esc by itself; a screen that is a plain window is given the same key.
+    if (!janela || qobject_cast<QDialog*>(janela) || janela->findChild<QShortcut*>("atalhoEsc")) return;
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), janela);
+    esc->setObjectName("atalhoEsc");
+    esc->setContext(Qt::WindowShortcut);
+    QObject::connect(esc, &QShortcut::activated, janela, &QWidget::close);
+}
 
 void prendeA(QWidget* janela, QWidget* principal) {
     if (!janela || !principal) return;
@@ -112,7 +131,7 @@ void prendeA(QWidget* janela, QWidget* principal) {
     janela->installEventFilter(new AoMostrar(janela, principal));
 }
 
-void abrePresoA(QWidget* principal, const std::function<void()>& acao) {
+QList<QPointer<QWidget>> abrePresoA(QWidget* principal, const std::function<void()>& acao) {
     Vigia vigia(principal);
     if (principal && QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(&vigia);
     struct Remove {
@@ -122,6 +141,15 @@ void abrePresoA(QWidget* principal, const std::function<void()>& acao) {
         }
     } remove{vigia};
     acao();
+    return vigia.abertas();
+}
+
+void trazAFrente(QWidget* janela) {
+    if (!janela) return;
+    if (janela->isMinimized()) janela->showNormal();
+    janela->show();
+    janela->raise();
+    janela->activateWindow();
 }
 
 }  // namespace velt::ui

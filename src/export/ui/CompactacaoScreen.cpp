@@ -17,6 +17,7 @@
 #include "ui/MarcaComQuebra.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
+#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 
@@ -55,7 +56,7 @@ BackupsPendentes& pendentes(QWidget* janela) {
 
 }  // namespace
 
-TForm3::TForm3(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window), janela_(janelaPrincipal) {
+TForm3::TForm3(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobreADona), janela_(janelaPrincipal) {
     setObjectName("Form3");
     setWindowTitle(QString::fromUtf8("Compactação"));
 

@@ -18,6 +18,7 @@
 #include "gestor/ui/SeletorUF.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
+#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 
@@ -30,7 +31,7 @@ TForm7* TForm7::abre(Database& db, QWidget* principal) {
     return t;
 }
 
-TForm7::TForm7(Database& db, QWidget* principal) : QWidget(principal, Qt::Window), db_(db) {
+TForm7::TForm7(Database& db, QWidget* principal) : QWidget(principal, kTelaSobreADona), db_(db) {
     setObjectName("Form7");
     setWindowTitle("Gestor");
 

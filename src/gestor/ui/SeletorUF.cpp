@@ -9,10 +9,11 @@
 
 #include "gestor/ui/BotoesSeletor.h"
 #include "ui/Texto.h"
+#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 
-TForm11::TForm11(const TabelaUF& tabela, QWidget* dono) : QWidget(dono, Qt::Window) {
+TForm11::TForm11(const TabelaUF& tabela, QWidget* dono) : QWidget(dono, kTelaSobreADona) {
     setObjectName("Form11");
     setWindowTitle("Tabela de UF's");
     grade_ = new QTableWidget(int(tabela.size()), 3, this);

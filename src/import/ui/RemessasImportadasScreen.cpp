@@ -13,10 +13,11 @@
 #include "ui/Contexto.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
+#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 
-TForm13::TForm13(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window) {
+TForm13::TForm13(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobreADona) {
     setObjectName("Form13");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Controle de Remessas Importadas");

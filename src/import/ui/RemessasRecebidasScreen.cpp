@@ -14,10 +14,11 @@
 #include "ui/Contexto.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
+#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 
-TForm26::TForm26(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window) {
+TForm26::TForm26(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobreADona) {
     setObjectName("Form26");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Controle de Remessas Recebidas");

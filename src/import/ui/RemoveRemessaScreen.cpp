@@ -16,6 +16,7 @@
 #include "ui/Contexto.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
+#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 
@@ -33,7 +34,7 @@ QWidget* pagina(QWidget* pai, const char* nome, const char* rotulo, QWidget* edi
 }  // namespace
 
 TFrm_RemoveRemessaErro::TFrm_RemoveRemessaErro(QWidget* janelaPrincipal)
-    : QWidget(janelaPrincipal, Qt::Window) {
+    : QWidget(janelaPrincipal, kTelaSobreADona) {
     setObjectName("Frm_RemoveRemessaErro");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Remove Remessa ");

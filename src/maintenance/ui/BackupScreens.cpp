@@ -16,6 +16,7 @@
 #include "ui/EmSegundoPlano.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
+#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 
@@ -77,7 +78,7 @@ ConnectionParams credenciais() {
 
 }  // namespace
 
-TForm18::TForm18(QWidget* pai) : QWidget(pai, Qt::Window) {
+TForm18::TForm18(QWidget* pai) : QWidget(pai, kTelaSobreADona) {
     setObjectName("Form18");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Backup do Banco");
@@ -117,7 +118,7 @@ void TForm18::BitBtn1Click() {
     BitBtn2->setEnabled(true);
 }
 
-TFrm_Restore::TFrm_Restore(QWidget* pai) : QWidget(pai, Qt::Window) {
+TFrm_Restore::TFrm_Restore(QWidget* pai) : QWidget(pai, kTelaSobreADona) {
     setObjectName("Frm_Restore");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8("Restauração do Banco"));

@@ -20,10 +20,11 @@
 #include "ui/Contexto.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
+#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 
-TForm23::TForm23(QWidget* dono) : QWidget(dono, Qt::Window) {
+TForm23::TForm23(QWidget* dono) : QWidget(dono, kTelaSobreADona) {
     setObjectName("Form23");
     setWindowTitle("Cadastra  CNES ");
     setAttribute(Qt::WA_DeleteOnClose);

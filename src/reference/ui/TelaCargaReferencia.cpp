@@ -12,12 +12,13 @@
 
 #include "reference/ui/DialogosReferencia.h"
 #include "ui/Texto.h"
+#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 
 TelaCargaReferencia::TelaCargaReferencia(QWidget* dono, const QString& objeto, const QString& titulo,
                                          const QString& rotulo, QString& pastaLembrada)
-    : QWidget(dono, Qt::Window), pasta_(pastaLembrada) {
+    : QWidget(dono, kTelaSobreADona), pasta_(pastaLembrada) {
     setObjectName(objeto);
     setWindowTitle(titulo);
     setAttribute(Qt::WA_DeleteOnClose);

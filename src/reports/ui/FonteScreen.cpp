@@ -21,8 +21,10 @@
 #include "reports/pdf/RelatoriosTotais.h"
 #include "ui/Contexto.h"
 #include "ui/ImpressaoRelatorio.h"
+#include "ui/AbreArquivo.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
+#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 
@@ -193,15 +195,15 @@ void TFrmConsultaQuantFonteRemuneracao::BtnImprimirClick() {
                       h.dia, h.hora, h.minuto, h.segundo);
         const fs::path arquivo = pasta / nome;
         relatorio.salvaPdf(QString::fromStdString(arquivo.string()));
-        QtDriver(this).mensagem("", "O relatório foi salvo na pasta " + arquivo.string(),
-                                Driver::Icone::Nenhum);
+        avisaArquivoGravado(this, deUtf8("O relatório foi salvo na pasta " + arquivo.string()),
+                            QString::fromStdString(arquivo.string()));
         visualiza(relatorio, this);
     });
 }
 
 // ---------------------------------------------------------------- movement per source
 
-TForm15::TForm15(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window) {
+TForm15::TForm15(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobreADona) {
     setObjectName("Form15");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u8("Movimento por Fonte de Remuneração"));

@@ -13,10 +13,11 @@
 #include "ui/Contexto.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
+#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 
-TForm22::TForm22(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window) {
+TForm22::TForm22(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobreADona) {
     setObjectName("TForm22");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8("Estabelecimentos que não enviaram a VELT"));

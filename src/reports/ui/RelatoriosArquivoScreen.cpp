@@ -21,6 +21,7 @@
 #include "ui/ImpressaoRelatorio.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
+#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 
@@ -74,7 +75,7 @@ void defineImpressoraRelatorio(ImpressoraRelatorio f) {
 }
 
 TelaArquivosRelatorio::TelaArquivosRelatorio(Tipo tipo, QWidget* janelaPrincipal)
-    : QWidget(janelaPrincipal, Qt::Window), tipo_(tipo) {
+    : QWidget(janelaPrincipal, kTelaSobreADona), tipo_(tipo) {
     const Textos& t = tipo == Tipo::Erros ? kErros : kAgravo;
     setObjectName(tipo == Tipo::Erros ? "TForm4" : "TForm16");
     setWindowTitle(QString::fromUtf8(t.caption));

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -26,6 +28,7 @@
 #include "reports/pdf/RelatoriosTotais.h"
 #include "ui/Contexto.h"
 #include "ui/ImpressaoRelatorio.h"
+#include "ui/AbreArquivo.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -92,8 +95,8 @@ fs::path caminhoPlanilha(const char* prefixo) {
     return fs::path(dir) / nome;
 }
 
-void abrePlanilha(const fs::path& arquivo) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(arquivo.string())));
+void abrePlanilha(QWidget* tela, const fs::path& arquivo) {
+    abreNoSistema(tela, QString::fromStdString(arquivo.string()));
 }
 
 // The screen is disabled with the hourglass while the workbook is written.
@@ -244,8 +247,8 @@ void Tfrm_Rel_Total::SpeedButton3Click() {
     executaProtegido(this, [this] {
         const fs::path arquivo = caminhoPlanilha("TotalRegistros");
         ocupado(this, [&] { SalvaPlanilhaTotais(arquivo, linhas_, agora()); });
-        abrePlanilha(arquivo);
-        QtDriver(this).mensagem("", "Excel Gerado com Sucesso!", Driver::Icone::Nenhum);
+        abrePlanilha(this, arquivo);
+        avisaArquivoGravado(this, u8("Excel Gerado com Sucesso!"), QString::fromStdString(arquivo.string()));
     });
 }
 
@@ -367,8 +370,10 @@ void TFrm_RelAtendimentos::BtnExcelClick() {
     executaProtegido(this, [this] {
         const fs::path arquivo = caminhoPlanilha("TotalAtendimentos");
         ocupado(this, [&] { SalvaPlanilhaAtendimentos(arquivo, linhas_, agora()); });
-        abrePlanilha(arquivo);
-        QtDriver(this).mensagem("SUCESSO", "EXCEL GERADO COM SUCESSO!", Driver::Icone::Informacao);
+        abrePlanilha(this, arquivo);
+        const QString nome = QString::fromStdString(arquivo.string());
+        mostraCaixa(this, Caixa{"SUCESSO", u8("EXCEL GERADO COM SUCESSO!\n\n") + QDir::toNativeSeparators(nome),
+                                Driver::Icone::Informacao, false, QFileInfo(nome).absolutePath()});
         limpaTela();
     });
 }

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
@@ -362,6 +363,23 @@ void GestorScreenTest::seletorDeDiretorio() {
     QCOMPARE(filho<QComboBox*>(outro, "DriveComboBox1")->currentText(), raiz);
     QCOMPARE(filho<QLineEdit*>(outro, "Edit1")->text(), destino);
     delete outro;
+
+    // Opened without a work directory inside the program's folder: the folder the tree highlights
+    // is the one the path box reads, so Copiar never hands over a folder nobody sees chosen.
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(destino);
+    auto* semPasta = new ui::TForm12(&dono, {}, QStringList{raiz});
+    QDir::setCurrent(antes);
+    semPasta->show();
+    auto* arvore2 = filho<QTreeView*>(semPasta, "DirectoryListBox1");
+    auto* modelo2 = qobject_cast<QFileSystemModel*>(arvore2->model());
+    QTRY_VERIFY(arvore2->currentIndex().isValid());
+    QCOMPARE(modelo2->filePath(arvore2->currentIndex()), destino);
+    QCOMPARE(filho<QLineEdit*>(semPasta, "Edit1")->text(), destino);
+    QString copiado2;
+    QObject::connect(semPasta, &ui::TForm12::copiado, [&](const QString& p) { copiado2 = p; });
+    clica(semPasta, "BitBtn1");
+    QCOMPARE(copiado2, destino);
 }
 
 void GestorScreenTest::guardaLiberaOsComandosDepoisDoCadastro() {

@@ -1,0 +1,39 @@
+#include "ui/CampoComMascara.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace velt::ui {
+namespace {
+
+class CursorNoInicio : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) return false;
+        auto* campo = qobject_cast<QLineEdit*>(o);
+        if (!campo || !campo->isEnabled() || campo->isReadOnly() || !campoComMascaraVazio(campo)) return false;
+        if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return false;
+        campo->setFocus(Qt::MouseFocusReason);
+        campo->setCursorPosition(0);
+        return true;  // the press would have moved the cursor to where the click fell
+    }
+};
+
+}  // namespace
+
+bool campoComMascaraVazio(const QLineEdit* campo) {
+    if (!campo || campo->inputMask().isEmpty()) return false;
+    for (QChar c : campo->text())
+        if (c.isLetterOrNumber()) return false;
+    return true;
+}
+
+void instalaCursorNoInicioDosCamposVazios(QCoreApplication* app) {
+    if (!app || app->findChild<CursorNoInicio*>(QString(), Qt::FindDirectChildrenOnly)) return;
+    app->installEventFilter(new CursorNoInicio(app));
+}
+
+}  // namespace velt::ui
