@@ -19,7 +19,9 @@
 #include "common/Versao.h"
 #include "data/DataModule.h"
 #include "reference/PrimeirosPassos.h"
+#include "reports/PlanilhaLinhas.h"
 #include "ui/CampoComMascara.h"
+#include "ui/ExportaRelatorio.h"
 #include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 
@@ -93,6 +95,7 @@ TForm1::TForm1(TDM* dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
     carregaCores(QCoreApplication::applicationDirPath());
     registraTelas(*this);
     instalaCursorNoInicioDosCamposVazios(QCoreApplication::instance());
+    defineGravadorPlanilha(&SalvaPlanilhaLinhas);  // the previews' "Planilha Excel"
 }
 
 void TForm1::montaMenu() {
