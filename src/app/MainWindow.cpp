@@ -180,19 +180,17 @@ void TForm1::montaBarra() {
     barra_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     barra_->setIconSize(QSize(40, 28));
     for (const auto& b : kBotoes) {
+        if (!b.executa) continue;  // a button that runs nothing is not shown
         QAction* a = barra_->addAction(faceDeBotao(QString::fromUtf8(b.sigla), QColor(QRgb(b.cor))),
                                        QString::fromUtf8(b.dica));
         a->setObjectName(b.nome);
         a->setToolTip(QString::fromUtf8(b.dica));
         a->setStatusTip(QString::fromUtf8(b.dica));
-        if (b.executa) {
-            QAction* menu = acoes_.value(b.executa);
-            a->setEnabled(menu && menu->isEnabled());
-            botoes_[b.executa].append(a);
-            const QString alvo = b.executa;
-            connect(a, &QAction::triggered, this, [this, alvo] { executa(alvo); });
-        }
-        // the two report buttons have no action
+        QAction* menu = acoes_.value(b.executa);
+        a->setEnabled(menu && menu->isEnabled());
+        botoes_[b.executa].append(a);
+        const QString alvo = b.executa;
+        connect(a, &QAction::triggered, this, [this, alvo] { executa(alvo); });
     }
 }
 

@@ -171,7 +171,7 @@ void JanelasTest::barraMostraTodosOsBotoes() {
         w.resize(tela);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.barra()->actions().size(), 13);
+        QCOMPARE(w.barra()->actions().size(), 11);
         for (QAction* a : w.barra()->actions()) {
             QWidget* botao = w.barra()->widgetForAction(a);
             QVERIFY2(botao && botao->isVisible(), qPrintable(a->toolTip()));

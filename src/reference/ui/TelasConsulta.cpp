@@ -95,15 +95,7 @@ TelaConsulta::TelaConsulta(QWidget* dono, const DefinicaoTela& definicao)
     g->addWidget(DBGrid1, 2, 0, 1, 3);
     g->setColumnStretch(1, 1);
     auto* botoes = new QHBoxLayout;
-    if (def_.botoesCadastro) {
-        const char* nomes[][2] = {
-            {"BitBtn2", "Incluir"}, {"BitBtn3", "Alterar"}, {"BitBtn4", "Deletar"}, {"BitBtn5", "Listar"}};
-        for (auto& n : nomes) {
-            auto* b = botao(this, n[0], n[1]);
-            b->setEnabled(false);
-            botoes->addWidget(b);
-        }
-    }
+    // The record buttons ("Incluir", "Alterar", "Deletar", "Listar") never do anything: not shown.
     botoes->addStretch();
     botoes->addWidget(BitBtn1);
     g->addLayout(botoes, 3, 0, 1, 3);
@@ -199,8 +191,8 @@ bool TelaConsulta::eventFilter(QObject* objeto, QEvent* evento) {
         return true;
     }
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        if (def_.tipo == TipoConsulta::Municipio || def_.tipo == TipoConsulta::CnesAdesao) busca(false);
-        return true;  // never the dialog's default button
+        busca(false);  // the grid always answers the filter typed
+        return true;   // never the dialog's default button
     }
     if (def_.tipo == TipoConsulta::CnesAdesao && !k->matches(QKeySequence::Paste)) {
         const QString t = k->text();

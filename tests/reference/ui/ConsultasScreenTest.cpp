@@ -194,14 +194,9 @@ void ConsultasScreenTest::cadaConsultaAbrePeloMenu() {
             QCOMPARE(titulos(grade), k.colunas);
             QCOMPARE(grade->model()->rowCount(), 0);  // empty until a search
             QCOMPARE(dynamic_cast<ui::SombraLinhas*>(grade->itemDelegate()) != nullptr, k.sombreada);
-            QStringList cadastro;
+            // Record buttons that could never be used are not shown at all.
             for (const char* n : {"BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5"})
-                if (auto* b = w->findChild<QPushButton*>(n)) {
-                    QVERIFY(!b->isEnabled());
-                    cadastro << b->text();
-                }
-            QCOMPARE(cadastro,
-                     k.cadastro ? QStringList({"Incluir", "Alterar", "Deletar", "Listar"}) : QStringList());
+                QVERIFY2(!w->findChild<QPushButton*>(n), n);
             const QRect esperado = k.cadastro ? QRect(principal.left() + 6, principal.top() + 52,
                                                       principal.width(), principal.height() - 20)
                                               : QRect(principal.left(), principal.top() + 50,
@@ -239,9 +234,10 @@ void ConsultasScreenTest::cidAbreRolaEFiltra() {
         auto* nome = filho<QLineEdit*>(w, "NOME");
         nome->setText("tuberculose");
         t.restart();
-        QTest::keyClick(nome, Qt::Key_Return);  // Enter does not search here, nor close the window
+        QTest::keyClick(nome, Qt::Key_Return);  // Enter searches, as the button does, and keeps the window
         QVERIFY(w->isVisible());
-        QCOMPARE(grade->model()->rowCount(), 14230);
+        QVERIFY(grade->model()->rowCount() > 50 && grade->model()->rowCount() < 14230);
+        for (const auto& d : coluna(grade, 1)) QVERIFY2(d.contains("TUBERCULOSE"), qPrintable(d));
         clica(w, "SpeedButton1");
         const QStringList descricoes = coluna(grade, 1);
         QVERIFY(descricoes.size() > 50);
