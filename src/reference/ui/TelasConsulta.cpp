@@ -162,7 +162,8 @@ void TelaConsulta::NOMEKeyDownF2() {
     const DefinicaoPesquisaGeral d = PesquisaGeralDe(def_.tipo);
     std::string valor;
     {
-        TF_ConsultaQuery janela(this, banco(), deUtf8(d.titulo), d.sqlBase, d.chaves);
+        // Titled after the screen it searches for, not after its table.
+        TF_ConsultaQuery janela(this, banco(), QString::fromUtf8("Pesquisa - ") + windowTitle(), d.sqlBase, d.chaves);
         janela.exec();
         valor = janela.valorCampo(d.campo);
     }
@@ -288,7 +289,7 @@ DefinicaoTela defCnesLocal() {
 DefinicaoTela defMunicipio() {
     return {TipoConsulta::Municipio,
             "frm_Cad_Municipio",
-            "",
+            "Municípios",
             "                CADASTRO DE MUNICÍPIOS",
             "Digite o Valor da Chave",
             true,

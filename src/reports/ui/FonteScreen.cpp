@@ -58,7 +58,7 @@ QPushButton* botao(QWidget* pai, const char* nome, const char* texto) {
 
 TFrmFonteRemuAlta::TFrmFonteRemuAlta(QWidget* pai) : QDialog(pai) {
     setObjectName("FrmFonteRemuAlta");
-    setWindowTitle(u8("FrmFonteRemuAlta"));
+    setWindowTitle(u8("Total de Atendimentos Por Fonte de Remuneração x Alta"));  // its menu entry's title
     seletor_.cria(this, u8("Selecione o Tipo de Pesquisa, para todos clique em imprimir sem preencher"),
                   false);
     SpeedButton4 = botao(this, "SpeedButton4", "Imprimir");

@@ -157,7 +157,7 @@ void ConsultasScreenTest::cadaConsultaAbrePeloMenu() {
          false},
         {"mnuConsMunicipios",
          "velt::ui::Tfrm_Cad_Municipio",
-         "",
+         u("Municípios"),
          u("                CADASTRO DE MUNICÍPIOS"),
          "Digite o Valor da Chave",
          pressione,
@@ -305,7 +305,7 @@ void ConsultasScreenTest::municipioF2EscolheLinhaEOrdenaPorColuna() {
         quandoAbrir([&](QDialog* p) {
             pesquisou = true;
             QCOMPARE(p->metaObject()->className(), "velt::ui::TF_ConsultaQuery");
-            QCOMPARE(p->windowTitle(), QString("Consulta Tabela de MUNICIPIO "));
+            QCOMPARE(p->windowTitle(), QString::fromUtf8("Pesquisa - Municípios"));
             auto* chaves = filho<QListWidget*>(p, "ListBox1");
             QCOMPARE(chaves->count(), 2);
             QCOMPARE(chaves->currentRow(), 0);
@@ -314,7 +314,7 @@ void ConsultasScreenTest::municipioF2EscolheLinhaEOrdenaPorColuna() {
             QCOMPARE(filho<QLineEdit*>(p, "Edit1")->text(), QString("SAO PAULO D"));
             auto* grade = filho<QTableView*>(p, "DBGrid1");
             const int colNome = grade->model()->columnCount() > 1 ? 1 : 0;
-            QCOMPARE(grade->model()->headerData(colNome, Qt::Horizontal).toString(), QString("DS_MUNICIPIO"));
+            QCOMPARE(grade->model()->headerData(colNome, Qt::Horizontal).toString(), QString::fromUtf8("Município"));
             QCOMPARE(coluna(grade, colNome),
                      (QStringList{"SAO PAULO DAS MISSOES", "SAO PAULO DE OLIVENCA", "SAO PAULO DO POTENGI"}));
             grade->setCurrentIndex(grade->model()->index(1, 0));
@@ -378,7 +378,7 @@ void ConsultasScreenTest::janelaDePesquisaComAspasETeclado() {
             auto* chaves = filho<QListWidget*>(p, "ListBox1");
             auto* grade = filho<QTableView*>(p, "DBGrid1");
             QCOMPARE(QStringList({chaves->item(0)->text(), chaves->item(1)->text()}),
-                     (QStringList{"ds_CID", "co_CID10"}));
+                     (QStringList{QString::fromUtf8("Descrição"), "CID"}));  // the keys as the clerk reads them
             QCOMPARE(grade->model()->rowCount() > 0, true);
             // Whatever rows come hold the quote; none fails.
             for (const char* valor : {"o'", "'", "') OR ('1'='1"}) {

@@ -364,7 +364,7 @@ private slots:
     void fonteAltaPedeOGestorEVisualiza() {
         Atendente atendente;
         abreModal<ui::TFrmFonteRemuAlta>("mnuRelFonteRemuAlta", atendente, [&](ui::TFrmFonteRemuAlta* t) {
-            QCOMPARE(t->windowTitle(), QString("FrmFonteRemuAlta"));
+            QCOMPARE(t->windowTitle(), QString::fromUtf8("Total de Atendimentos Por Fonte de Remuneração x Alta"));
             QCOMPARE(filho<QGroupBox*>(t, "RadioGroup1")->title(),
                      QString::fromUtf8(
                          "Selecione o Tipo de Pesquisa, para todos clique em imprimir sem preencher"));
