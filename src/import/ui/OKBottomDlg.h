@@ -3,10 +3,10 @@
 
 #include "import/ImportaRemessa.h"
 
-namespace velt::ui {
-
 class QTableWidget;
 class QPushButton;
+
+namespace velt::ui {
 
 // The summary of an establishment import run: nine labels and "OK". Below them, when given, the
 // files of the run with what became of each, and buttons to open a file's protocol, its error

@@ -112,6 +112,16 @@ TForm18::TForm18(QWidget* pai) : QWidget(pai, kTelaSobreADona) {
 void TForm18::BitBtn1Click() {
     QtDriver driver(this);
     Memo1->clear();  // the log of this run only: an earlier success does not stand under a failure
+    // A folder that is not there is named as the clerk chose it, not by a temporary file in it.
+    const QString destino = DeCaminho->text().trimmed();
+    if (!destino.isEmpty() && !QFileInfo(destino).isDir()) {
+        mostraCaixa(this, Caixa{"VELT02",
+                                QString::fromUtf8("A pasta escolhida para gravar o backup não existe: %1")
+                                    .arg(QDir::toNativeSeparators(destino)),
+                                Driver::Icone::Erro, false});
+        DeCaminho->setFocus();
+        return;
+    }
     BitBtn1->setEnabled(false);
     BitBtn2->setEnabled(false);
     try {

@@ -1,5 +1,7 @@
 #include "maintenance/ui/MigraBancoScreen.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,7 +102,15 @@ void Tfrm_MigraBanco::BitBtn1Click() {
     try {
         r = MigraBanco(banco(), antigo, driver);
     } catch (const std::exception& e) {
-        driver.erro(e.what());
+        // A path the server reads as "host:file" (a drive letter) fails with a network text; the
+        // clerk is told first that no such file is here.
+        const QString caminho = Edit1->text().trimmed();
+        if (!caminho.isEmpty() && !QFileInfo::exists(caminho))
+            driver.erro(paraUtf8(QString::fromUtf8("O arquivo do banco de dados não foi encontrado: %1\n\n")
+                                     .arg(QDir::toNativeSeparators(caminho))) +
+                        e.what());
+        else
+            driver.erro(e.what());
     }
     Animate1->hide();
     BitBtn1->setEnabled(true);

@@ -20,6 +20,7 @@
 #include "gestor/ui/JanelaDependente.h"
 #include "reports/pdf/RelatoriosTotais.h"
 #include "ui/Contexto.h"
+#include "ui/GradeLegivel.h"
 #include "ui/ImpressaoRelatorio.h"
 #include "ui/AbreArquivo.h"
 #include "ui/QtDriver.h"
@@ -42,6 +43,7 @@ QTableWidget* grade(QWidget* pai, const char* nome, const QStringList& colunas) 
     g->setHorizontalHeaderLabels(colunas);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
+    tornaLegivel(g);
     return g;
 }
 

@@ -14,6 +14,7 @@
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 #include "ui/JanelaFilha.h"
+#include "ui/GradeLegivel.h"
 
 namespace velt::ui {
 
@@ -33,6 +34,7 @@ TForm22::TForm22(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobre
     DBNEnv->setHorizontalHeaderLabels({QString::fromUtf8("CNES"), QString::fromUtf8("RAZAO_SOCIAL")});
     DBNEnv->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBNEnv->horizontalHeader()->setStretchLastSection(true);
+    tornaLegivel(DBNEnv);
     DBNEnv->hide();
 
     auto* topo = new QHBoxLayout;

@@ -27,6 +27,7 @@
 #include "reports/PlanilhaTotais.h"
 #include "reports/pdf/RelatoriosTotais.h"
 #include "ui/Contexto.h"
+#include "ui/GradeLegivel.h"
 #include "ui/ImpressaoRelatorio.h"
 #include "ui/AbreArquivo.h"
 #include "ui/QtDriver.h"
@@ -61,6 +62,7 @@ QTableWidget* grade(QWidget* pai, const char* nome, const QStringList& colunas) 
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->verticalHeader()->hide();
+    tornaLegivel(g);
     return g;
 }
 

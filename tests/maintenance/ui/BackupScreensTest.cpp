@@ -61,6 +61,13 @@ private slots:
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
         QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Indique onde irá Gravar o Backup")});
         QVERIFY(dm_->db().attached());  // nothing closed for a missing field
+        // A folder that is not there is named as chosen; nothing is written.
+        const QString semPasta = QString::fromStdString((destino_->path() / "nao-existe").string());
+        filho<QLineEdit*>(t, "DeCaminho")->setText(semPasta);
+        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        QCOMPARE(caixas.textos().value(1),
+                 QString::fromUtf8("A pasta escolhida para gravar o backup não existe: ") + semPasta);
+        caixas.caixas.pop_back();
 
         filho<QLineEdit*>(t, "DeCaminho")->setText(QString::fromStdString(destino_->path().string()));
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
