@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "common/Validacao.h"
@@ -113,6 +114,13 @@ TForm2::TForm2(QWidget* janelaPrincipal) : QWidget(nullptr), janela_(janelaPrinc
     connect(SpeedButton1, &QPushButton::clicked, this, &TForm2::SpeedButton1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
+    // Enter: in the competência it locates the archives, on their list it runs the import.
+    connect(MaskEdit1, &QLineEdit::returnPressed, SpeedButton1, &QPushButton::click);
+    for (int tecla : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto* enter = new QShortcut(QKeySequence(tecla), ListBox2);
+        enter->setContext(Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, BitBtn1, &QPushButton::click);
+    }
 }
 
 TForm2::~TForm2() {

@@ -204,6 +204,13 @@ Tfrm_Rel_Total::Tfrm_Rel_Total(QWidget* pai) : QDialog(pai) {
     botoes->addWidget(SpeedButton2);
     botoes->addWidget(SpeedButton3);
     botoes->addStretch();
+    // Pesquisar is Enter's; Sair closes, as on every screen.
+    SpeedButton1->setDefault(true);
+    auto* sair = new QPushButton(u8("Sair"), this);
+    sair->setObjectName("BtnSair");
+    sair->setAutoDefault(false);
+    botoes->addWidget(sair);
+    connect(sair, &QPushButton::clicked, this, &QDialog::reject);
     auto* l = new QVBoxLayout(this);
     l->addWidget(seletor_.grupo);
     l->addLayout(campos);

@@ -103,7 +103,19 @@ void GestorScreenTest::primeiroUsoCriaARegistroEmMaiusculas() {
         QCOMPARE(filho<QLineEdit*>(tela, e)->text(), QString());
     QVERIFY(!filho<QCheckBox*>(tela, "CheckBox1")->isChecked());
     QVERIFY(filho<QLineEdit*>(tela, "Edit3")->isEnabled());
-    QVERIFY(filho<QLineEdit*>(tela, "Edit4")->isReadOnly());
+    QVERIFY(!filho<QLineEdit*>(tela, "Edit4")->isReadOnly());  // a typed folder is kept
+    // Tab in reading order: each picker right after its field, the folder after the check box.
+    {
+        QStringList ordem;
+        QWidget* w = filho<QWidget*>(tela, "Edit1");
+        for (int i = 0; i < 10; ++i) {
+            ordem << w->objectName();
+            do w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus) || w->isWindow());
+        }
+        QCOMPARE(ordem, QStringList({"Edit1", "Edit2", "SpeedButton1", "Edit3", "SpeedButton2", "CheckBox1",
+                                     "Edit4", "BitBtn3", "BitBtn1", "BitBtn2"}));
+    }
     QCOMPARE(tela->focusWidget(), filho<QWidget*>(tela, "Edit1"));
     QCOMPARE(filho<QToolButton*>(tela, "SpeedButton1")->toolTip(), QString("Tabela de UF's"));
     QCOMPARE(filho<QToolButton*>(tela, "SpeedButton2")->toolTip(), QString::fromUtf8("Tabela de Municípios"));
