@@ -61,7 +61,8 @@ private:
     QMap<QString, QList<QAction*>> botoes_;
     QMap<QString, QList<QPointer<QWidget>>> abertas_;
     QPointer<QWidget> passos_;
-    bool passosVistos_ = false;  // screens an entry left open, by entry  // tool-bar buttons by the menu entry they run
+    bool passosVistos_ =
+        false;  // screens an entry left open, by entry  // tool-bar buttons by the menu entry they run
     QToolBar* barra_ = nullptr;
     QLabel* paineis_[5] = {};
     QString dica_;

@@ -18,9 +18,10 @@ PrimeirosPassosScreen::PrimeirosPassosScreen(QWidget* principal, Conta conta, Ab
     setObjectName("PrimeirosPassos");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8("Primeiros passos"));
-    auto* explica = new QLabel(QString::fromUtf8("Antes de importar remessas, carregue as tabelas abaixo, nesta "
-                                                 "ordem. Cada botão abre a tela que carrega a tabela."),
-                               this);
+    auto* explica =
+        new QLabel(QString::fromUtf8("Antes de importar remessas, carregue as tabelas abaixo, nesta "
+                                     "ordem. Cada botão abre a tela que carrega a tabela."),
+                   this);
     explica->setWordWrap(true);
     grade_ = new QGridLayout;
     situacao_ = new QLabel(this);
@@ -60,9 +61,10 @@ void PrimeirosPassosScreen::atualiza() {
         botao->setObjectName("passo_" + QString::fromStdString(p.menu));
         const QString menu = QString::fromStdString(p.menu);
         connect(botao, &QPushButton::clicked, this, [this, menu] { abre_(menu); });
-        const QString contagem = p.feito() ? QString::fromUtf8("%1 linha(s) carregada(s)")
-                                                 .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(p.linhas))
-                                           : QString::fromUtf8("falta carregar");
+        const QString contagem =
+            p.feito() ? QString::fromUtf8("%1 linha(s) carregada(s)")
+                            .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(p.linhas))
+                      : QString::fromUtf8("falta carregar");
         auto* quantas = new QLabel(contagem, this);
         quantas->setObjectName("linhas_" + QString::fromStdString(p.menu));
         quantas->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

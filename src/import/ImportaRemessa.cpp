@@ -166,7 +166,8 @@ private:
     [[noreturn]] void cancela(const std::string& remessa);
     void conclui(std::size_t indice, const fs::path& arquivo, const Pendente* passo);
     // Records what became of a file for the run's summary.
-    DesfechoRemessa& desfecho(DesfechoRemessa::Situacao s, const fs::path& arquivo, const std::string& motivo);
+    DesfechoRemessa& desfecho(DesfechoRemessa::Situacao s, const fs::path& arquivo,
+                              const std::string& motivo);
 
     Database& db_;
     Driver& driver_;
@@ -197,7 +198,8 @@ ResultadoImportacao Execucao::executa() {
         if (!ExtraiArquivoZip(zip, dir_, driver_).falhou)
             ++r_.zipsExtraidos;
         else
-            desfecho(DesfechoRemessa::Situacao::NaoDescompactada, zip, "o arquivo compactado não pôde ser aberto");
+            desfecho(DesfechoRemessa::Situacao::NaoDescompactada, zip,
+                     "o arquivo compactado não pôde ser aberto");
         driver_.processaEventos();
     }
     const std::vector<fs::path> lista = arquivosDaCompetencia();
@@ -447,7 +449,8 @@ void Execucao::armazena(Arquivo& a) {
     ++k.criticados;
     r_.contadores += k;
     desfecho(c.erro ? DesfechoRemessa::Situacao::ComErros
-                    : (c.semMovimento ? DesfechoRemessa::Situacao::SemMovimento : DesfechoRemessa::Situacao::Importada),
+                    : (c.semMovimento ? DesfechoRemessa::Situacao::SemMovimento
+                                      : DesfechoRemessa::Situacao::Importada),
              a.caminho, "")
         .arquivoErros = c.arquivoErros;
     driver_.status("");
@@ -538,11 +541,13 @@ void Execucao::conclui(std::size_t indice, const fs::path& arquivo, const Penden
     if (passo && passo->estatistica && op_.protocolo) {
         r_.protocolos.push_back(EmiteProtocolo(passo->protocolo, dirtrab_, *op_.protocolo, driver_));
         for (auto& d : r_.desfechos)
-            if (d.arquivo == arquivo.filename().string() && d.protocolo.empty()) d.protocolo = r_.protocolos.back();
+            if (d.arquivo == arquivo.filename().string() && d.protocolo.empty())
+                d.protocolo = r_.protocolos.back();
     }
 }
 
-DesfechoRemessa& Execucao::desfecho(DesfechoRemessa::Situacao s, const fs::path& arquivo, const std::string& motivo) {
+DesfechoRemessa& Execucao::desfecho(DesfechoRemessa::Situacao s, const fs::path& arquivo,
+                                    const std::string& motivo) {
     DesfechoRemessa d;
     d.situacao = s;
     d.arquivo = arquivo.filename().string();

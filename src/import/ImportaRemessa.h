@@ -71,10 +71,10 @@ InicioExecucao IniciaExecucao(Database& db, Driver& driver, const std::string& t
 struct DesfechoRemessa {
     enum class Situacao { Importada, SemMovimento, ComErros, Recusada, NaoDescompactada };
     Situacao situacao = Situacao::Importada;
-    std::string arquivo;                   // the batch file's name (the archive's, when not extracted)
-    std::string motivo;                    // why it was refused; empty otherwise
-    std::filesystem::path protocolo;       // the protocol saved for it, if any
-    std::filesystem::path arquivoErros;    // its error file, if any
+    std::string arquivo;                 // the batch file's name (the archive's, when not extracted)
+    std::string motivo;                  // why it was refused; empty otherwise
+    std::filesystem::path protocolo;     // the protocol saved for it, if any
+    std::filesystem::path arquivoErros;  // its error file, if any
 };
 
 struct ResultadoImportacao {

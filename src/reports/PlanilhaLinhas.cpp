@@ -45,8 +45,8 @@ void SalvaPlanilhaLinhas(const std::filesystem::path& arquivo, const std::string
                 const std::string& v = linhas[r][c];
                 if (v.empty()) continue;
                 if (numero(v))
-                    confere(worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), std::strtod(v.c_str(), nullptr),
-                                                   nullptr));
+                    confere(worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c),
+                                                   std::strtod(v.c_str(), nullptr), nullptr));
                 else
                     confere(worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), v.c_str(), nullptr));
             }

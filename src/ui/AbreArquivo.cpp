@@ -23,13 +23,16 @@ void defineAbridor(std::function<bool(const QString&)> f) {
 
 bool abreNoSistema(QWidget* pai, const QString& caminho) {
     const QString nativo = QDir::toNativeSeparators(caminho);
-    const bool abriu = abridor() ? abridor()(caminho) : QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
+    const bool abriu =
+        abridor() ? abridor()(caminho) : QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
     if (!abriu) {
-        const QString oque = QFileInfo(caminho).isDir() ? QString::fromUtf8("a pasta") : QString::fromUtf8("o arquivo");
-        mostraCaixa(pai, Caixa{"VELT02",
-                               QString::fromUtf8("Não foi possível abrir %1 %2: nenhum programa do sistema o abriu.")
-                                   .arg(oque, nativo),
-                               Driver::Icone::Aviso, false});
+        const QString oque =
+            QFileInfo(caminho).isDir() ? QString::fromUtf8("a pasta") : QString::fromUtf8("o arquivo");
+        mostraCaixa(
+            pai, Caixa{"VELT02",
+                       QString::fromUtf8("Não foi possível abrir %1 %2: nenhum programa do sistema o abriu.")
+                           .arg(oque, nativo),
+                       Driver::Icone::Aviso, false});
     }
     return abriu;
 }

@@ -14,7 +14,8 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) return false;
         auto* campo = qobject_cast<QLineEdit*>(o);
-        if (!campo || !campo->isEnabled() || campo->isReadOnly() || !campoComMascaraVazio(campo)) return false;
+        if (!campo || !campo->isEnabled() || campo->isReadOnly() || !campoComMascaraVazio(campo))
+            return false;
         if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return false;
         campo->setFocus(Qt::MouseFocusReason);
         campo->setCursorPosition(0);

@@ -2,11 +2,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
-#include <QFileDialog>
-#include <QFileInfo>
 
 namespace velt::ui {
 
@@ -18,7 +18,8 @@ public:
     QString type(const QFileInfo& info) const override {
         if (info.isDir()) return QString::fromUtf8("Pasta");
         const QString sufixo = info.suffix();
-        return sufixo.isEmpty() ? QString::fromUtf8("Arquivo") : QString::fromUtf8("Arquivo ") + sufixo.toUpper();
+        return sufixo.isEmpty() ? QString::fromUtf8("Arquivo")
+                                : QString::fromUtf8("Arquivo ") + sufixo.toUpper();
     }
 };
 
@@ -60,7 +61,8 @@ void preparaDialogo(QFileDialog& dialogo, const PedidoArquivo& pedido) {
     dialogo.setOption(QFileDialog::DontUseNativeDialog);
     static TiposEmPortugues tipos;
     dialogo.setIconProvider(&tipos);
-    if (!qobject_cast<DatasEmPortugues*>(dialogo.proxyModel())) dialogo.setProxyModel(new DatasEmPortugues(&dialogo));
+    if (!qobject_cast<DatasEmPortugues*>(dialogo.proxyModel()))
+        dialogo.setProxyModel(new DatasEmPortugues(&dialogo));
     if (!pedido.nome.isEmpty()) dialogo.setObjectName(pedido.nome);
     if (!pedido.titulo.isEmpty()) dialogo.setWindowTitle(pedido.titulo);
     switch (pedido.modo) {

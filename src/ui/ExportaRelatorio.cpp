@@ -40,8 +40,7 @@ Formato formato(FormatoExportacao f) {
 // A name for the file from the report's title: letters, digits, blanks and dashes only.
 QString nomeSugerido(const QString& titulo) {
     QString n;
-    for (QChar c : titulo.trimmed())
-        n += c.isLetterOrNumber() || c == ' ' || c == '-' ? c : QChar('_');
+    for (QChar c : titulo.trimmed()) n += c.isLetterOrNumber() || c == ' ' || c == '-' ? c : QChar('_');
     return n.simplified().isEmpty() ? QString::fromUtf8("Relatório") : n.simplified();
 }
 
@@ -119,10 +118,11 @@ void exportaRelatorio(const render::RelatorioBandas& relatorio, FormatoExportaca
 bool exportaComDialogo(const render::RelatorioBandas& relatorio, FormatoExportacao f, QWidget* pai) {
     const Formato fm = formato(f);
     QString pasta = QDir::homePath();
-    const QString arquivo = pedeArquivo(
-        pai, PedidoArquivo{PedidoArquivo::Modo::Salvar, QString::fromUtf8("Exportar: ") + QString::fromUtf8(fm.nome),
-                           pasta + "/" + nomeSugerido(relatorio.titulo) + "." + fm.sufixo,
-                           QString::fromUtf8(fm.filtro), fm.sufixo, "DialogoExportacao"});
+    const QString arquivo =
+        pedeArquivo(pai, PedidoArquivo{PedidoArquivo::Modo::Salvar,
+                                       QString::fromUtf8("Exportar: ") + QString::fromUtf8(fm.nome),
+                                       pasta + "/" + nomeSugerido(relatorio.titulo) + "." + fm.sufixo,
+                                       QString::fromUtf8(fm.filtro), fm.sufixo, "DialogoExportacao"});
     if (arquivo.isEmpty()) return false;
     if (QFileInfo::exists(arquivo) &&
         !mostraCaixa(pai, Caixa{"VELT02",

@@ -28,7 +28,8 @@ void defineGravadorPlanilha(GravadorPlanilha g);
 bool temGravadorPlanilha();
 
 // Writes the report to `arquivo` in the format (whole or not at all); throws on failure.
-void exportaRelatorio(const render::RelatorioBandas& relatorio, FormatoExportacao formato, const QString& arquivo);
+void exportaRelatorio(const render::RelatorioBandas& relatorio, FormatoExportacao formato,
+                      const QString& arquivo);
 
 // Asks where (save dialog, the report's title as the name), writes, and says where it went with
 // "Abrir pasta"; a failure is shown in the error box. False when cancelled or failed.

@@ -42,7 +42,8 @@ void ajusta(QTableView* grade) {
 void tornaLegivel(QTableView* grade) {
     if (!grade) return;
     // Only where the grid has no painter of its own (bands, shading).
-    if (grade->itemDelegate() && grade->itemDelegate()->metaObject() == &QStyledItemDelegate::staticMetaObject)
+    if (grade->itemDelegate() &&
+        grade->itemDelegate()->metaObject() == &QStyledItemDelegate::staticMetaObject)
         grade->setItemDelegate(new NumerosADireita(grade));
     grade->setWordWrap(false);
     grade->setTextElideMode(Qt::ElideRight);

@@ -91,7 +91,8 @@ void visualiza(const render::RelatorioBandas& relatorio, QWidget* pai, bool maxi
             QAction* a = barra->addAction(nomeDoFormato(f));
             a->setObjectName(QString::fromUtf8(nome));
             a->setToolTip(QString::fromUtf8("Exportar como ") + nomeDoFormato(f));
-            QObject::connect(a, &QAction::triggered, &dlg, [&relatorio, f, &dlg] { exportaComDialogo(relatorio, f, &dlg); });
+            QObject::connect(a, &QAction::triggered, &dlg,
+                             [&relatorio, f, &dlg] { exportaComDialogo(relatorio, f, &dlg); });
         });
     }
     cabeNaTela(&dlg, pai, QSize(900, 1000));
@@ -189,7 +190,8 @@ JanelaVisualizacao::JanelaVisualizacao(const render::RelatorioBandas& relatorio,
     // Opens at the page's width within the window.
     const double larguraMm = relatorio_.layout().fullRectPoints().width() * (25.4 / 72.0);
     const double larguraPx = larguraMm * logicalDpiX() / 25.4;
-    const int livre = width() - 2 * rolagem_->frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 40;
+    const int livre =
+        width() - 2 * rolagem_->frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 40;
     if (larguraPx > 0 && livre > 0) zoom_ = std::clamp(livre / larguraPx, 0.25, 6.0);
     mostraPagina(1);
 }

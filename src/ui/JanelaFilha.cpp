@@ -2,11 +2,11 @@
 
 #include <QDialog>
 #include <QEvent>
-#include <QKeySequence>
-#include <QShortcut>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 #include <QWindow>
 

@@ -14,8 +14,9 @@ void prendeA(QWidget* janela, QWidget* principal);
 // The window flags of a screen that stays beside the main window and usable with it: a window the
 // window manager keeps above its owner (a plain top-level window is not kept there), with the
 // buttons of a normal window.
-inline constexpr Qt::WindowFlags kTelaSobreADona = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+inline constexpr Qt::WindowFlags kTelaSobreADona = Qt::Dialog | Qt::WindowTitleHint |
+                                                   Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                                   Qt::WindowCloseButtonHint;
 
 // Runs `acao`; every window it opens (and, for a modal screen, every window opened while it
 // runs) whose owner is `principal` or none is made a transient child of `principal` as it is

@@ -46,8 +46,9 @@ bool mostraCaixa(QWidget* pai, const Caixa& caixa) {
             break;
     }
     if (!caixa.pergunta) {
-        QPushButton* pasta =
-            caixa.pasta.isEmpty() ? nullptr : box.addButton(QStringLiteral("Abrir pasta"), QMessageBox::ActionRole);
+        QPushButton* pasta = caixa.pasta.isEmpty()
+                                 ? nullptr
+                                 : box.addButton(QStringLiteral("Abrir pasta"), QMessageBox::ActionRole);
         box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
         box.exec();
         if (pasta && box.clickedButton() == pasta) abreNoSistema(pai, caixa.pasta);

@@ -23,7 +23,8 @@ QList<WId> pilha() {
     QList<WId> ids;
     const QString saida = QString::fromLocal8Bit(p.readAllStandardOutput());
     static const QRegularExpression hexa("0x[0-9a-fA-F]+");
-    for (auto it = hexa.globalMatch(saida); it.hasNext();) ids << WId(it.next().captured().toULongLong(nullptr, 16));
+    for (auto it = hexa.globalMatch(saida); it.hasNext();)
+        ids << WId(it.next().captured().toULongLong(nullptr, 16));
     return ids;
 }
 

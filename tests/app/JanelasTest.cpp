@@ -122,7 +122,8 @@ void JanelasTest::dialogosFalamPortugues() {
     QFileDialog d;
     ui::preparaDialogo(d, ui::PedidoArquivo{ui::PedidoArquivo::Modo::Abrir, "T",
                                             QString::fromStdString(dir.path().string())});
-    QCOMPARE(d.iconProvider()->type(QFileInfo(QString::fromStdString((dir / "sub").string()))), QString("Pasta"));
+    QCOMPARE(d.iconProvider()->type(QFileInfo(QString::fromStdString((dir / "sub").string()))),
+             QString("Pasta"));
     QCOMPARE(d.iconProvider()->type(QFileInfo(QString::fromStdString((dir / "a.zip").string()))),
              QString("Arquivo ZIP"));
     auto* modelo = d.findChild<QFileSystemModel*>();

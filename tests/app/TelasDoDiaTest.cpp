@@ -51,9 +51,11 @@ render::RelatorioBandas relatorioDeExemplo() {
     r.cabecalhoPagina.texto(0, 0, 150, 6, r.titulo, 12, true);
     r.cabecalhoPagina.texto(150, 0, 40, 6, "{pagina}/{paginas}");
     r.cabecalhoColunas.altura = 6;
-    r.cabecalhoColunas.texto(0, 0, 30, 5, "CNES").texto(30, 0, 100, 5, "Prestador").texto(130, 0, 30, 5, "Total");
-    for (const auto& [cnes, nome, total] : {std::tuple{"2000016", "Hospital São José", "58"},
-                                            std::tuple{"0234567", "Clínica {Centro}", "7"}}) {
+    r.cabecalhoColunas.texto(0, 0, 30, 5, "CNES")
+        .texto(30, 0, 100, 5, "Prestador")
+        .texto(130, 0, 30, 5, "Total");
+    for (const auto& [cnes, nome, total] :
+         {std::tuple{"2000016", "Hospital São José", "58"}, std::tuple{"0234567", "Clínica {Centro}", "7"}}) {
         render::Banda b;
         b.altura = 5;
         b.texto(0, 0, 30, 5, cnes).texto(30, 0, 100, 5, QString::fromUtf8(nome)).texto(130, 0, 30, 5, total);
@@ -138,9 +140,9 @@ private slots:
             QStringList botoes;
             for (auto* b : passos->findChildren<QPushButton*>())
                 if (b->objectName().startsWith("passo_")) botoes << b->objectName().mid(6);
-            QCOMPARE(botoes, QStringList({"mnuImpMunicipios", "mnuGestor", "mnuImpProcedimentos", "mnuImpCid",
-                                          "mnuImpOperadoras", "mnuImpAlta", "mnuImpCnesLocal",
-                                          "mnuImpCnesValidos"}));
+            QCOMPARE(botoes,
+                     QStringList({"mnuImpMunicipios", "mnuGestor", "mnuImpProcedimentos", "mnuImpCid",
+                                  "mnuImpOperadoras", "mnuImpAlta", "mnuImpCnesLocal", "mnuImpCnesValidos"}));
             auto linhas = [&](const char* menu) {
                 return passos->findChild<QLabel*>(QString("linhas_") + menu)->text();
             };
@@ -195,12 +197,14 @@ private slots:
         std::ifstream f(rtf.toStdString(), std::ios::binary);
         const std::string conteudo((std::istreambuf_iterator<char>(f)), {});
         QVERIFY(conteudo.rfind("{\\rtf1\\ansi", 0) == 0);
-        QVERIFY(conteudo.find("2000016\\tab Hospital S\\u227?o Jos\\u233?\\tab 58\\par") != std::string::npos);
+        QVERIFY(conteudo.find("2000016\\tab Hospital S\\u227?o Jos\\u233?\\tab 58\\par") !=
+                std::string::npos);
         QVERIFY(conteudo.find("Cl\\u237?nica \\{Centro\\}") != std::string::npos);  // braces escaped
         QVERIFY(conteudo.find("{pagina}") == std::string::npos);  // page numbers belong to pages
 
         ui::defineGravadorPlanilha({});
-        QVERIFY_THROWS_EXCEPTION(std::exception, ui::exportaRelatorio(r, ui::FormatoExportacao::Planilha, xlsx));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 ui::exportaRelatorio(r, ui::FormatoExportacao::Planilha, xlsx));
         ui::defineGravadorPlanilha(&SalvaPlanilhaLinhas);
         ui::exportaRelatorio(r, ui::FormatoExportacao::Planilha, xlsx);
         const char* leitor =
@@ -211,9 +215,11 @@ private slots:
         auto celulas = test::executa({"/usr/bin/python3", "-c", leitor, xlsx.toStdString()}, dir.path());
         QCOMPARE(celulas.status, 0);
         const QStringList linhas = QString::fromStdString(celulas.out).split('\n', Qt::SkipEmptyParts);
-        QVERIFY2(linhas.contains(QString::fromUtf8("2000016|'Hospital São José'|58")), qPrintable(celulas.out));
+        QVERIFY2(linhas.contains(QString::fromUtf8("2000016|'Hospital São José'|58")),
+                 qPrintable(celulas.out));
         // A code with a leading zero stays a text.
-        QVERIFY2(linhas.contains(QString::fromUtf8("'0234567'|'Clínica {Centro}'|7")), qPrintable(celulas.out));
+        QVERIFY2(linhas.contains(QString::fromUtf8("'0234567'|'Clínica {Centro}'|7")),
+                 qPrintable(celulas.out));
         ui::defineGravadorPlanilha({});
     }
 

@@ -16,12 +16,14 @@ TEST(PrimeirosPassos, ContaCadaTabelaNaOrdemDeCarga) {
         const char* linha;
     };
     const Esperado esperados[] = {
-        {"mnuImpMunicipios", "TB_MUNICIPIO", "insert into tb_municipio values ('355030', 'SAO PAULO', 'SP', 1)"},
+        {"mnuImpMunicipios", "TB_MUNICIPIO",
+         "insert into tb_municipio values ('355030', 'SAO PAULO', 'SP', 1)"},
         {"mnuGestor", "TB_GESTOR", "insert into tb_gestor values ('SMS', '1', '35', '355030', '/tmp')"},
         {"mnuImpProcedimentos", "TB_PROCEDIMENTO",
          "insert into tb_procedimento values ('0301010072', 'CONSULTA', 'I', '0', '130')"},
         {"mnuImpCid", "TB_CID", "insert into tb_cid values ('A000', '', '', '', 'COLERA', 'I', 'N')"},
-        {"mnuImpOperadoras", "TB_OPERADORA", "insert into tb_operadora values ('1', '2', 'OPERADORA', '', '')"},
+        {"mnuImpOperadoras", "TB_OPERADORA",
+         "insert into tb_operadora values ('1', '2', 'OPERADORA', '', '')"},
         {"mnuImpAlta", "TB_TIPO_ALTA", "insert into tb_tipo_alta values ('11', 'ALTA CURADO', null)"},
         {"mnuImpCnesLocal", "TB_ESTABELECIMENTO",
          "insert into tb_estabelecimento values ('2000016', '', 'HOSPITAL', '', '35', '355030', '1')"},

@@ -1,9 +1,9 @@
 #include "export/ui/CompactacaoScreen.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,10 +16,10 @@
 #include "export/Compactacao.h"
 #include "gestor/ui/JanelaDependente.h"
 #include "ui/Contexto.h"
+#include "ui/JanelaFilha.h"
 #include "ui/MarcaComQuebra.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
-#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 
@@ -58,7 +58,8 @@ BackupsPendentes& pendentes(QWidget* janela) {
 
 }  // namespace
 
-TForm3::TForm3(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobreADona), janela_(janelaPrincipal) {
+TForm3::TForm3(QWidget* janelaPrincipal)
+    : QWidget(janelaPrincipal, kTelaSobreADona), janela_(janelaPrincipal) {
     setObjectName("Form3");
     setWindowTitle(QString::fromUtf8("Compactação"));
 
@@ -134,7 +135,8 @@ void TForm3::BitBtn1Click() {
             r = c.executa(paraUtf8(MaskEdit1->text()), ChkExecel->isChecked(), aoTerminar);
         } catch (...) {
             if (!driver.avisosJuntos().isEmpty())
-                mostraCaixa(this, Caixa{"VELT02", driver.avisosJuntos().join("\n\n"), Driver::Icone::Informacao, false});
+                mostraCaixa(this, Caixa{"VELT02", driver.avisosJuntos().join("\n\n"),
+                                        Driver::Icone::Informacao, false});
             throw;
         }
         if (r.backup) pendentes(janela_).guarda(std::move(r.backup));

@@ -13,8 +13,8 @@
 #include "common/Competencia.h"
 #include "export/ExportaDbf.h"
 #include "gestor/Gestor.h"
-#include "ui/Contexto.h"
 #include "ui/AbreArquivo.h"
+#include "ui/Contexto.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -157,9 +157,11 @@ void Tfrm_CriaDBF::SpeedButton2Click() {
     SpeedButton2->setEnabled(true);
     ProgressBar1->hide();
     if (r.fim == ResultadoDbf::Fim::Gerado)
-        avisaArquivoGravado(this, driver.avisosJuntos().join("\n\n"), QString::fromStdString(r.arquivo.string()));
+        avisaArquivoGravado(this, driver.avisosJuntos().join("\n\n"),
+                            QString::fromStdString(r.arquivo.string()));
     else if (!driver.avisosJuntos().isEmpty())
-        mostraCaixa(this, Caixa{"VELT02", driver.avisosJuntos().join("\n\n"), Driver::Icone::Informacao, false});
+        mostraCaixa(this,
+                    Caixa{"VELT02", driver.avisosJuntos().join("\n\n"), Driver::Icone::Informacao, false});
     // Written (or nothing left to write): a second press does nothing until "Confirma" again.
     if (r.fim == ResultadoDbf::Fim::Gerado || r.fim == ResultadoDbf::Fim::SemRegistros) noFim_ = true;
 }

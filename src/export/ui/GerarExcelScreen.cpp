@@ -73,9 +73,11 @@ void TFrmGerarExcel::Button1Click() {
     auto r = GeraPlanilhaDoArquivo(vlt, driver);
     Button1->setEnabled(true);
     if (r.gerada)
-        avisaArquivoGravado(this, driver.avisosJuntos().join("\n\n"), QString::fromStdString(r.planilha.string()));
+        avisaArquivoGravado(this, driver.avisosJuntos().join("\n\n"),
+                            QString::fromStdString(r.planilha.string()));
     else if (!driver.avisosJuntos().isEmpty())
-        mostraCaixa(this, Caixa{"VELT02", driver.avisosJuntos().join("\n\n"), Driver::Icone::Informacao, false});
+        mostraCaixa(this,
+                    Caixa{"VELT02", driver.avisosJuntos().join("\n\n"), Driver::Icone::Informacao, false});
     if (r.faltaArquivo) FeRestaurar->setFocus();
 }
 

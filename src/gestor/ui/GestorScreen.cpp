@@ -16,9 +16,9 @@
 #include "gestor/ui/SeletorDiretorio.h"
 #include "gestor/ui/SeletorMunicipio.h"
 #include "gestor/ui/SeletorUF.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
-#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 
@@ -102,8 +102,8 @@ TForm7::TForm7(Database& db, QWidget* principal) : QWidget(principal, kTelaSobre
     l->setSizeConstraint(QLayout::SetFixedSize);  // not resizable
 
     // Tab goes in reading order, each picker right after its field; Enter in a field saves.
-    QWidget* ordem[] = {nome_,     uf_,       botaoUF_, municipio_, botaoMunicipio_, estadual_,
-                        diretorio_, localizar, atualizar, sair};
+    QWidget* ordem[] = {nome_,     uf_,        botaoUF_,  municipio_, botaoMunicipio_,
+                        estadual_, diretorio_, localizar, atualizar,  sair};
     for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
     for (QLineEdit* e : {nome_, uf_, municipio_, diretorio_})
         connect(e, &QLineEdit::returnPressed, atualizar, &QPushButton::click);

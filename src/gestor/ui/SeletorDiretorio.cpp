@@ -15,9 +15,9 @@
 #include "common/Catalogo.h"
 #include "gestor/ui/BotoesSeletor.h"
 #include "ui/ArvoreDePastas.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
-#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 namespace {
@@ -42,7 +42,8 @@ int unidadeDe(const QStringList& unidades, const QString& pasta) {
 
 }  // namespace
 
-TForm12::TForm12(QWidget* dono, const QString& inicial, QStringList unidades) : QWidget(dono, kTelaSobreADona) {
+TForm12::TForm12(QWidget* dono, const QString& inicial, QStringList unidades)
+    : QWidget(dono, kTelaSobreADona) {
     setObjectName("Form12");
     setWindowTitle(QString::fromUtf8("Diretório de Trabalho"));
     if (unidades.isEmpty())

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "gestor/ui/BotoesSeletor.h"
-#include "ui/Texto.h"
 #include "ui/JanelaFilha.h"
+#include "ui/Texto.h"
 
 namespace velt::ui {
 

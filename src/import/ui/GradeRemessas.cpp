@@ -5,9 +5,9 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "ui/GradeLegivel.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
-#include "ui/GradeLegivel.h"
 
 namespace velt::ui {
 

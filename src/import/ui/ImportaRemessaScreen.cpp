@@ -216,7 +216,7 @@ void TForm2::BitBtn1Click() {
         std::vector<DesfechoRemessa> lista;
         for (const auto& d : r.desfechos)
             if (!abreCadaProtocolo_->isChecked() || (d.situacao != DesfechoRemessa::Situacao::Importada &&
-                                                      d.situacao != DesfechoRemessa::Situacao::SemMovimento))
+                                                     d.situacao != DesfechoRemessa::Situacao::SemMovimento))
                 lista.push_back(d);
         const QString pasta = QString::fromStdString(
             (r.protocolos.empty() ? r.diretorio : r.protocolos.front().parent_path()).string());

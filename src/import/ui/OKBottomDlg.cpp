@@ -1,13 +1,13 @@
 #include "import/ui/OKBottomDlg.h"
 
 #include <QFontDatabase>
-#include <QHeaderView>
-#include <QTableWidget>
-#include <algorithm>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iterator>
 
 #include "ui/AbreArquivo.h"
@@ -38,8 +38,8 @@ TOKBottomDlg::TOKBottomDlg(QWidget* pai, const ContadoresImportacao& contadores,
     if (!desfechos.empty()) {
         lista_ = new QTableWidget(int(desfechos.size()), 3, this);
         lista_->setObjectName("listaRemessas");
-        lista_->setHorizontalHeaderLabels({QString::fromUtf8("Arquivo"), QString::fromUtf8("Resultado"),
-                                           QString::fromUtf8("Protocolo")});
+        lista_->setHorizontalHeaderLabels(
+            {QString::fromUtf8("Arquivo"), QString::fromUtf8("Resultado"), QString::fromUtf8("Protocolo")});
         lista_->verticalHeader()->hide();
         lista_->setEditTriggers(QAbstractItemView::NoEditTriggers);
         lista_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -48,7 +48,8 @@ TOKBottomDlg::TOKBottomDlg(QWidget* pai, const ContadoresImportacao& contadores,
             const DesfechoRemessa& d = desfechos[std::size_t(i)];
             lista_->setItem(i, 0, new QTableWidgetItem(QString::fromStdString(d.arquivo)));
             lista_->setItem(i, 1, new QTableWidgetItem(TextoDesfecho(d)));
-            lista_->setItem(i, 2, new QTableWidgetItem(QString::fromStdString(d.protocolo.filename().string())));
+            lista_->setItem(i, 2,
+                            new QTableWidgetItem(QString::fromStdString(d.protocolo.filename().string())));
         }
         lista_->resizeColumnsToContents();
         lista_->horizontalHeader()->setStretchLastSection(true);

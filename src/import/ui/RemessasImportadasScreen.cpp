@@ -11,9 +11,9 @@
 #include "import/ConsultaRemessas.h"
 #include "import/ui/GradeRemessas.h"
 #include "ui/Contexto.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
-#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 

@@ -14,9 +14,9 @@
 #include "import/RemoveRemessa.h"
 #include "import/ui/GradeRemessas.h"
 #include "ui/Contexto.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
-#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 
@@ -161,13 +161,15 @@ void TFrm_RemoveRemessaErro::ExcluirClick() {
     const LinhaRemessa escolhida = (*linhas_)[std::size_t(linha)];
     // The row is preselected after a search: the clerk confirms which batch goes.
     const QString geracao =
-        escolhida.geracao ? QString::fromStdString(escolhida.geracao->ddmmyyyy() + " " + escolhida.geracao->hhnnss())
-                          : QString::fromUtf8("sem data");
-    if (!mostraCaixa(this, Caixa{"VELT02",
-                                 QString::fromUtf8("Excluir a remessa %1, gerada em %2, e os seus atendimentos "
-                                                   "importados? Esta exclusão não pode ser desfeita.")
-                                     .arg(deCp1252(escolhida.remessa), geracao),
-                                 Driver::Icone::Pergunta, true}))
+        escolhida.geracao
+            ? QString::fromStdString(escolhida.geracao->ddmmyyyy() + " " + escolhida.geracao->hhnnss())
+            : QString::fromUtf8("sem data");
+    if (!mostraCaixa(this,
+                     Caixa{"VELT02",
+                           QString::fromUtf8("Excluir a remessa %1, gerada em %2, e os seus atendimentos "
+                                             "importados? Esta exclusão não pode ser desfeita.")
+                               .arg(deCp1252(escolhida.remessa), geracao),
+                           Driver::Icone::Pergunta, true}))
         return;
     QtDriver driver(this);
     try {

@@ -16,9 +16,9 @@
 #include "ui/Contexto.h"
 #include "ui/DialogoArquivo.h"
 #include "ui/EmSegundoPlano.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
-#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 
@@ -162,12 +162,13 @@ void TFrm_Restore::BitBtn1Click() {
     const QString alvoTexto = FeBanco->text().trimmed();
     // Restoring over an existing database replaces every row it holds: the clerk says so first.
     if (!alvoTexto.isEmpty() && !FeBackup->text().trimmed().isEmpty() && QFileInfo(alvoTexto).isFile() &&
-        !mostraCaixa(this, Caixa{"VELT02",
-                                 QString::fromUtf8("O banco de dados %1 será substituído pelo backup %2: todos os "
-                                                   "dados atuais desse banco serão perdidos. Deseja continuar?")
-                                     .arg(QDir::toNativeSeparators(alvoTexto),
-                                          QDir::toNativeSeparators(FeBackup->text().trimmed())),
-                                 Driver::Icone::Pergunta, true}))
+        !mostraCaixa(this,
+                     Caixa{"VELT02",
+                           QString::fromUtf8("O banco de dados %1 será substituído pelo backup %2: todos os "
+                                             "dados atuais desse banco serão perdidos. Deseja continuar?")
+                               .arg(QDir::toNativeSeparators(alvoTexto),
+                                    QDir::toNativeSeparators(FeBackup->text().trimmed())),
+                           Driver::Icone::Pergunta, true}))
         return;
     Memo1->clear();  // the log of this run only
     BitBtn1->setEnabled(false);

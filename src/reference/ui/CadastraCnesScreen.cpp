@@ -18,9 +18,9 @@
 #include "data/Database.h"
 #include "reference/CadastraCnes.h"
 #include "ui/Contexto.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
-#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 
@@ -287,11 +287,12 @@ void TForm23::SpeedButton4Click() {
         mensagem("CNES tem que estar preenchido");
         return;
     }
-    if (!mostraCaixa(this, Caixa{"VELT02",
-                                 QString::fromUtf8("Excluir o CNES %1 do cadastro de estabelecimentos e da lista "
-                                                   "de CNES válidos?")
-                                     .arg(Edit1->text()),
-                                 Driver::Icone::Pergunta, true}))
+    if (!mostraCaixa(this,
+                     Caixa{"VELT02",
+                           QString::fromUtf8("Excluir o CNES %1 do cadastro de estabelecimentos e da lista "
+                                             "de CNES válidos?")
+                               .arg(Edit1->text()),
+                           Driver::Icone::Pergunta, true}))
         return;
     try {
         CadastraCnes(banco()).exclui(paraCp1252(Edit1->text()));

@@ -12,8 +12,8 @@
 
 #include "reference/LeituraReferencia.h"
 #include "reference/ui/DialogosReferencia.h"
-#include "ui/Texto.h"
 #include "ui/JanelaFilha.h"
+#include "ui/Texto.h"
 
 namespace velt::ui {
 
@@ -99,12 +99,12 @@ void TelaCargaReferencia::mostraMemo(const std::vector<std::string>& linhas) {
 }
 
 void TelaCargaReferencia::DriverTela::nomeiaFaltantes(const std::filesystem::path& pasta,
-                                                     const std::vector<std::string>& nomes) {
+                                                      const std::vector<std::string>& nomes) {
     std::string falta;
     for (const auto& n : nomes)
         if (localizaArquivo(pasta, n).empty()) falta += (falta.empty() ? "" : ", ") + n;
-    faltantes_ = falta.empty() ? std::string()
-                               : "Não encontrado(s) na pasta " + pasta.string() + ": " + falta;
+    faltantes_ =
+        falta.empty() ? std::string() : "Não encontrado(s) na pasta " + pasta.string() + ": " + falta;
 }
 
 void TelaCargaReferencia::DriverTela::mensagem(std::string_view titulo, std::string_view texto, Icone icone) {

@@ -163,7 +163,8 @@ void TelaConsulta::NOMEKeyDownF2() {
     std::string valor;
     {
         // Titled after the screen it searches for, not after its table.
-        TF_ConsultaQuery janela(this, banco(), QString::fromUtf8("Pesquisa - ") + windowTitle(), d.sqlBase, d.chaves);
+        TF_ConsultaQuery janela(this, banco(), QString::fromUtf8("Pesquisa - ") + windowTitle(), d.sqlBase,
+                                d.chaves);
         janela.exec();
         valor = janela.valorCampo(d.campo);
     }

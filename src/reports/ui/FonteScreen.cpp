@@ -19,13 +19,13 @@
 #include "gestor/Gestor.h"
 #include "gestor/ui/JanelaDependente.h"
 #include "reports/pdf/RelatoriosTotais.h"
+#include "ui/AbreArquivo.h"
 #include "ui/Contexto.h"
 #include "ui/GradeLegivel.h"
 #include "ui/ImpressaoRelatorio.h"
-#include "ui/AbreArquivo.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
-#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 

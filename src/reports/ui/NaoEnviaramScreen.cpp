@@ -11,10 +11,10 @@
 #include "gestor/ui/JanelaDependente.h"
 #include "reports/NaoEnviaram.h"
 #include "ui/Contexto.h"
+#include "ui/GradeLegivel.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
-#include "ui/JanelaFilha.h"
-#include "ui/GradeLegivel.h"
 
 namespace velt::ui {
 

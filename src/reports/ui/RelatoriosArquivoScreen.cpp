@@ -19,9 +19,9 @@
 #include "ui/Contexto.h"
 #include "ui/DialogoArquivo.h"
 #include "ui/ImpressaoRelatorio.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
-#include "ui/JanelaFilha.h"
 
 namespace velt::ui {
 

@@ -4,8 +4,8 @@
 #include <QButtonGroup>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,10 +26,10 @@
 #include "gestor/ui/JanelaDependente.h"
 #include "reports/PlanilhaTotais.h"
 #include "reports/pdf/RelatoriosTotais.h"
+#include "ui/AbreArquivo.h"
 #include "ui/Contexto.h"
 #include "ui/GradeLegivel.h"
 #include "ui/ImpressaoRelatorio.h"
-#include "ui/AbreArquivo.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -381,8 +381,9 @@ void TFrm_RelAtendimentos::BtnExcelClick() {
         ocupado(this, [&] { SalvaPlanilhaAtendimentos(arquivo, linhas_, agora()); });
         abrePlanilha(this, arquivo);
         const QString nome = QString::fromStdString(arquivo.string());
-        mostraCaixa(this, Caixa{"SUCESSO", u8("EXCEL GERADO COM SUCESSO!\n\n") + QDir::toNativeSeparators(nome),
-                                Driver::Icone::Informacao, false, QFileInfo(nome).absolutePath()});
+        mostraCaixa(this,
+                    Caixa{"SUCESSO", u8("EXCEL GERADO COM SUCESSO!\n\n") + QDir::toNativeSeparators(nome),
+                          Driver::Icone::Informacao, false, QFileInfo(nome).absolutePath()});
         limpaTela();
     });
 }

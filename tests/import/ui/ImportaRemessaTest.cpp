@@ -1,7 +1,5 @@
 #include <QApplication>
 #include <QCheckBox>
-#include <QStandardPaths>
-#include <QTableWidget>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,8 +7,10 @@
 #include <QPrintPreviewDialog>
 #include <QProgressBar>
 #include <QProgressDialog>
-#include <QSettings>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableWidget>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -418,7 +418,8 @@ private slots:
         const fs::path quebrado = trab_->path() / "2000099201203.ZIP";
         std::ofstream(quebrado) << "isto nao e um zip";
         ui::defineSeletorArquivos([&](QWidget*, const QString&, const QString&) {
-            return QStringList{QString::fromStdString(zip.string()), QString::fromStdString(quebrado.string())};
+            return QStringList{QString::fromStdString(zip.string()),
+                               QString::fromStdString(quebrado.string())};
         });
         QStringList abertos;
         ui::defineAbridor([&](const QString& c) {

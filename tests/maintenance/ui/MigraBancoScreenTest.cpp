@@ -117,7 +117,8 @@ private slots:
         QVERIFY(t->isVisible());
         // The path the screen starts with (a drive letter, read by the engine as a host): said in
         // Portuguese first, the engine's own text after it.
-        filho<QLineEdit*>(t, "Edit1")->setText("C:\\Arquivos de programas\\TELMIRA\\VEL02V4.0\\DB\\VEL02.GDB");
+        filho<QLineEdit*>(t, "Edit1")
+            ->setText("C:\\Arquivos de programas\\TELMIRA\\VEL02V4.0\\DB\\VEL02.GDB");
         clica(t, "BitBtn1");
         QCOMPARE(caixas.caixas.size(), std::size_t(2));
         QVERIFY2(caixas.caixas[1].texto.startsWith(

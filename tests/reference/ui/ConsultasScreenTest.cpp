@@ -314,7 +314,8 @@ void ConsultasScreenTest::municipioF2EscolheLinhaEOrdenaPorColuna() {
             QCOMPARE(filho<QLineEdit*>(p, "Edit1")->text(), QString("SAO PAULO D"));
             auto* grade = filho<QTableView*>(p, "DBGrid1");
             const int colNome = grade->model()->columnCount() > 1 ? 1 : 0;
-            QCOMPARE(grade->model()->headerData(colNome, Qt::Horizontal).toString(), QString::fromUtf8("Município"));
+            QCOMPARE(grade->model()->headerData(colNome, Qt::Horizontal).toString(),
+                     QString::fromUtf8("Município"));
             QCOMPARE(coluna(grade, colNome),
                      (QStringList{"SAO PAULO DAS MISSOES", "SAO PAULO DE OLIVENCA", "SAO PAULO DO POTENGI"}));
             grade->setCurrentIndex(grade->model()->index(1, 0));
@@ -377,8 +378,9 @@ void ConsultasScreenTest::janelaDePesquisaComAspasETeclado() {
             auto* edit = filho<QLineEdit*>(p, "Edit1");
             auto* chaves = filho<QListWidget*>(p, "ListBox1");
             auto* grade = filho<QTableView*>(p, "DBGrid1");
-            QCOMPARE(QStringList({chaves->item(0)->text(), chaves->item(1)->text()}),
-                     (QStringList{QString::fromUtf8("Descrição"), "CID"}));  // the keys as the clerk reads them
+            QCOMPARE(
+                QStringList({chaves->item(0)->text(), chaves->item(1)->text()}),
+                (QStringList{QString::fromUtf8("Descrição"), "CID"}));  // the keys as the clerk reads them
             QCOMPARE(grade->model()->rowCount() > 0, true);
             // Whatever rows come hold the quote; none fails.
             for (const char* valor : {"o'", "'", "') OR ('1'='1"}) {

@@ -105,7 +105,8 @@ void ImportaArquivoUnicoTest::arquivoFaltandoReligaOsBotoesDeCadaTela() {
         clica(tela, "BtnImportar");
         QCOMPARE(caixas.caixas.size(), std::size_t(1));
         QCOMPARE(caixas.caixas[0].titulo, QString::fromUtf8("ATENÇÃO"));
-        QVERIFY2(caixas.caixas[0].texto.startsWith(QString::fromUtf8("ARQUIVO NÃO ENCONTRADO!\n\nNão encontrado(s) na pasta ")),
+        QVERIFY2(caixas.caixas[0].texto.startsWith(
+                     QString::fromUtf8("ARQUIVO NÃO ENCONTRADO!\n\nNão encontrado(s) na pasta ")),
                  qPrintable(caixas.caixas[0].texto));
         QVERIFY(caixas.caixas[0].texto.endsWith(".txt"));  // the file sought, by name
         QCOMPARE(filho<QPushButton*>(tela, "BtnImportar")->isEnabled(), m.importarAposFalta);

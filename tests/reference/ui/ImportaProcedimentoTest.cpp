@@ -132,7 +132,8 @@ void ImportaProcedimentoTest::arquivosFaltandoAvisam() {
     QCOMPARE(caixas.caixas[0].titulo, QString::fromUtf8("ATENÇÃO"));
     // The message names the one file missing, in the folder read.
     QCOMPARE(caixas.caixas[0].texto,
-             QString::fromUtf8("ARQUIVOS NECESSÁRIO PARA A IMPORTAÇÃO NÃO ENCONTRADOS!\n\nNão encontrado(s) na pasta ") +
+             QString::fromUtf8(
+                 "ARQUIVOS NECESSÁRIO PARA A IMPORTAÇÃO NÃO ENCONTRADOS!\n\nNão encontrado(s) na pasta ") +
                  QString::fromStdString(pasta.path().string()) + ": tb_procedimento_nsus.txt");
     QVERIFY(!filho<QPushButton*>(tela, "BtnImportar")->isEnabled());
     QVERIFY(filho<QPushButton*>(tela, "BtnFechar")->isEnabled());

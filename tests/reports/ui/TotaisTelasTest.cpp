@@ -218,7 +218,8 @@ private slots:
                     return true;
                 });
                 QCOMPARE(caixas.caixas.size(), std::size_t(2));
-                QVERIFY(caixas.textos()[0].startsWith(QString::fromUtf8("Não foi possível abrir o arquivo ")));
+                QVERIFY(
+                    caixas.textos()[0].startsWith(QString::fromUtf8("Não foi possível abrir o arquivo ")));
                 QVERIFY(caixas.textos()[0].contains(".xlsx"));
             }
             QVERIFY(t->isEnabled());
@@ -364,7 +365,8 @@ private slots:
     void fonteAltaPedeOGestorEVisualiza() {
         Atendente atendente;
         abreModal<ui::TFrmFonteRemuAlta>("mnuRelFonteRemuAlta", atendente, [&](ui::TFrmFonteRemuAlta* t) {
-            QCOMPARE(t->windowTitle(), QString::fromUtf8("Total de Atendimentos Por Fonte de Remuneração x Alta"));
+            QCOMPARE(t->windowTitle(),
+                     QString::fromUtf8("Total de Atendimentos Por Fonte de Remuneração x Alta"));
             QCOMPARE(filho<QGroupBox*>(t, "RadioGroup1")->title(),
                      QString::fromUtf8(
                          "Selecione o Tipo de Pesquisa, para todos clique em imprimir sem preencher"));
