@@ -47,7 +47,7 @@ void defineSeletorArquivos(SeletorArquivos f) {
     seletor() = std::move(f);
 }
 
-TForm2::TForm2(QWidget* janelaPrincipal) : QWidget(nullptr), janela_(janelaPrincipal) {
+TForm2::TForm2(QWidget* janelaPrincipal) : QWidget(nullptr, kTelaSobreADona), janela_(janelaPrincipal) {
     setObjectName("Form2");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(" Importa Remessa");
