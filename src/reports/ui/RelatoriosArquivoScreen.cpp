@@ -88,6 +88,8 @@ TelaArquivosRelatorio::TelaArquivosRelatorio(Tipo tipo, QWidget* janelaPrincipal
     ListBox1 = new QListWidget(GroupBox1);
     ListBox1->setObjectName("ListBox1");
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A long path gives way in its middle: the file's name at its end stays readable.
+    ListBox1->setTextElideMode(Qt::ElideMiddle);
     auto* lg = new QHBoxLayout(GroupBox1);
     lg->addWidget(ListBox1, 1);
     lg->addWidget(SpeedButton1, 0, Qt::AlignTop);
