@@ -61,7 +61,7 @@ void preparaDialogo(QFileDialog& dialogo, const PedidoArquivo& pedido) {
     dialogo.setOption(QFileDialog::DontUseNativeDialog);
     static TiposEmPortugues tipos;
     dialogo.setIconProvider(&tipos);
-    if (!qobject_cast<DatasEmPortugues*>(dialogo.proxyModel()))
+    if (!dynamic_cast<DatasEmPortugues*>(dialogo.proxyModel()))
         dialogo.setProxyModel(new DatasEmPortugues(&dialogo));
     if (!pedido.nome.isEmpty()) dialogo.setObjectName(pedido.nome);
     if (!pedido.titulo.isEmpty()) dialogo.setWindowTitle(pedido.titulo);

@@ -57,7 +57,7 @@ void tornaLegivel(QTableView* grade) {
     auto liga = [grade, agenda] {
         QAbstractItemModel* m = grade->model();
         if (!m) return;
-        QObject::connect(m, &QAbstractItemModel::modelReset, grade, agenda, Qt::UniqueConnection);
+        QObject::connect(m, &QAbstractItemModel::modelReset, grade, agenda);
         QObject::connect(m, &QAbstractItemModel::rowsInserted, grade, agenda);
         QObject::connect(m, &QAbstractItemModel::dataChanged, grade, agenda);
         QObject::connect(m, &QAbstractItemModel::layoutChanged, grade, agenda);

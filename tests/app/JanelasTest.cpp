@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QAbstractFileIconProvider>
 #include <QFileSystemModel>
 #include <QRegularExpression>
 #include <QScreen>

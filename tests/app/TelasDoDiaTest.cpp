@@ -216,10 +216,10 @@ private slots:
         QCOMPARE(celulas.status, 0);
         const QStringList linhas = QString::fromStdString(celulas.out).split('\n', Qt::SkipEmptyParts);
         QVERIFY2(linhas.contains(QString::fromUtf8("2000016|'Hospital São José'|58")),
-                 qPrintable(celulas.out));
+                 celulas.out.c_str());
         // A code with a leading zero stays a text.
         QVERIFY2(linhas.contains(QString::fromUtf8("'0234567'|'Clínica {Centro}'|7")),
-                 qPrintable(celulas.out));
+                 celulas.out.c_str());
         ui::defineGravadorPlanilha({});
     }
 

@@ -102,7 +102,7 @@ void TelaCargaReferencia::DriverTela::nomeiaFaltantes(const std::filesystem::pat
                                                       const std::vector<std::string>& nomes) {
     std::string falta;
     for (const auto& n : nomes)
-        if (localizaArquivo(pasta, n).empty()) falta += (falta.empty() ? "" : ", ") + n;
+        if (referencia::localizaArquivo(pasta, n).empty()) falta += (falta.empty() ? "" : ", ") + n;
     faltantes_ =
         falta.empty() ? std::string() : "Não encontrado(s) na pasta " + pasta.string() + ": " + falta;
 }
