@@ -47,6 +47,7 @@ void PrimeirosPassosScreen::atualiza() {
     // Released later: a step's own button may still be running the screen it opened.
     while (QLayoutItem* item = grade_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
+            w->setObjectName(QString());  // found no more by name
             w->hide();
             w->deleteLater();
         }

@@ -12,11 +12,19 @@ class CursorNoInicio : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) return false;
+        const QEvent::Type t = e->type();
+        if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick &&
+            t != QEvent::MouseButtonRelease)
+            return false;
         auto* campo = qobject_cast<QLineEdit*>(o);
         if (!campo || !campo->isEnabled() || campo->isReadOnly() || !campoComMascaraVazio(campo))
             return false;
         if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return false;
+        if (t == QEvent::MouseButtonRelease) {
+            // Also when the press reached the field first (a focus taken by the click).
+            campo->setCursorPosition(0);
+            return false;
+        }
         campo->setFocus(Qt::MouseFocusReason);
         campo->setCursorPosition(0);
         return true;  // the press would have moved the cursor to where the click fell

@@ -3,10 +3,9 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
-#include <QShortcut>
 #include <QWidget>
 #include <QWindow>
 
@@ -113,13 +112,28 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Esc that no control of the window took (a field ignores it) reaches the window and closes it.
+class FechaComEsc : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+            static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
+            static_cast<QWidget*>(o)->close();
+            return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
 void fechaComEsc(QWidget* janela) {
     // A dialog closes on Esc by itself; a screen that is a plain window is given the same key.
-    if (!janela || qobject_cast<QDialog*>(janela) || janela->findChild<QShortcut*>("atalhoEsc")) return;
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), janela);
-    esc->setObjectName("atalhoEsc");
-    esc->setContext(Qt::WindowShortcut);
-    QObject::connect(esc, &QShortcut::activated, janela, &QWidget::close);
+    if (!janela || qobject_cast<QDialog*>(janela) || janela->findChild<FechaComEsc*>()) return;
+    janela->installEventFilter(new FechaComEsc(janela));
 }
 
 void prendeA(QWidget* janela, QWidget* principal) {

@@ -1,10 +1,10 @@
 // File dialogs, Qt's own Portuguese texts, the screens' place over the main window and the tool
 // bar's width: what a person meets before any screen's own work.
+#include <QAbstractFileIconProvider>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
-#include <QAbstractFileIconProvider>
 #include <QFileSystemModel>
 #include <QRegularExpression>
 #include <QScreen>

@@ -189,7 +189,7 @@ private slots:
         const QString rtf = QString::fromStdString((dir / "r.rtf").string());
         const QString xlsx = QString::fromStdString((dir / "r.xlsx").string());
         ui::exportaRelatorio(r, ui::FormatoExportacao::Pdf, pdf);
-        auto texto = test::executa({"pdftotext", "-layout", pdf.toStdString(), "-"}, dir.path());
+        auto texto = test::executa({"/usr/bin/pdftotext", "-layout", pdf.toStdString(), "-"}, dir.path());
         QCOMPARE(texto.status, 0);
         QVERIFY(QString::fromStdString(texto.out).contains(QString::fromUtf8("Hospital São José")));
 
@@ -215,11 +215,9 @@ private slots:
         auto celulas = test::executa({"/usr/bin/python3", "-c", leitor, xlsx.toStdString()}, dir.path());
         QCOMPARE(celulas.status, 0);
         const QStringList linhas = QString::fromStdString(celulas.out).split('\n', Qt::SkipEmptyParts);
-        QVERIFY2(linhas.contains(QString::fromUtf8("2000016|'Hospital São José'|58")),
-                 celulas.out.c_str());
+        QVERIFY2(linhas.contains(QString::fromUtf8("2000016|'Hospital São José'|58")), celulas.out.c_str());
         // A code with a leading zero stays a text.
-        QVERIFY2(linhas.contains(QString::fromUtf8("'0234567'|'Clínica {Centro}'|7")),
-                 celulas.out.c_str());
+        QVERIFY2(linhas.contains(QString::fromUtf8("'0234567'|'Clínica {Centro}'|7")), celulas.out.c_str());
         ui::defineGravadorPlanilha({});
     }
 
