@@ -65,9 +65,10 @@ void ImportaProcedimentoTest::abrePeloMenuComSeusControles() {
     QVERIFY(filho<QLineEdit*>(tela, "ed_Arquivo")->text().isEmpty());
     filho<QPlainTextEdit*>(tela, "Msg_memo");
     filho<QProgressBar*>(tela, "Progresso");
-    // A second choice of the entry opens a fresh window.
+    // A second choice of the entry brings back the open window: no second copy.
     auto* outra = amb.abre<ui::TFoImportaProcedimento>("mnuImpProcedimentos");
-    QVERIFY(outra && outra != tela);
+    QCOMPARE(outra, tela);
+    QCOMPARE(amb.janela->findChildren<ui::TFoImportaProcedimento*>().size(), 1);
     QPointer<QWidget> fechada(tela);
     clica(tela, "BtnFechar");
     QTRY_VERIFY(fechada.isNull());  // closed and released
