@@ -41,8 +41,11 @@ bool campoComMascaraVazio(const QLineEdit* campo) {
 }
 
 void instalaCursorNoInicioDosCamposVazios(QCoreApplication* app) {
-    if (!app || app->findChild<CursorNoInicio*>(QString(), Qt::FindDirectChildrenOnly)) return;
-    app->installEventFilter(new CursorNoInicio(app));
+    // Found by name: the filter has no meta-object of its own to be found by type.
+    if (!app || app->findChild<QObject*>("cursorNoInicio", Qt::FindDirectChildrenOnly)) return;
+    auto* filtro = new CursorNoInicio(app);
+    filtro->setObjectName("cursorNoInicio");
+    app->installEventFilter(filtro);
 }
 
 }  // namespace velt::ui

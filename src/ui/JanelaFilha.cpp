@@ -132,8 +132,12 @@ public:
 
 void fechaComEsc(QWidget* janela) {
     // A dialog closes on Esc by itself; a screen that is a plain window is given the same key.
-    if (!janela || qobject_cast<QDialog*>(janela) || janela->findChild<FechaComEsc*>()) return;
-    janela->installEventFilter(new FechaComEsc(janela));
+    if (!janela || qobject_cast<QDialog*>(janela) ||
+        janela->findChild<QObject*>("fechaComEsc", Qt::FindDirectChildrenOnly))
+        return;
+    auto* filtro = new FechaComEsc(janela);
+    filtro->setObjectName("fechaComEsc");
+    janela->installEventFilter(filtro);
 }
 
 void prendeA(QWidget* janela, QWidget* principal) {
