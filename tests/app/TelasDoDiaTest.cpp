@@ -74,7 +74,7 @@ private slots:
     // A click anywhere in an empty masked field starts at its first position; a filled one keeps
     // the cursor where the click fell.
     void cliqueNoCampoVazioComecaNoInicio() {
-        for (const char* mascara : {"99/9999;_", "9999/99;_", "!99/9999;1;_"}) {
+        for (const char* mascara : {"99/9999;_", "9999/99;_", "99/99/9999;_"}) {
             QWidget janela;
             auto* campo = new QLineEdit(&janela);
             campo->setInputMask(mascara);
