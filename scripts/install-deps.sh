@@ -14,7 +14,8 @@ packages=(
   poppler-utils fonts-dejavu-core zip unzip xvfb xauth
   python3-dbfread  # an independent dBASE reader for the tests of the DBF export
   python3-openpyxl  # an independent workbook reader for the tests of the reports' workbooks
-  openbox  # a window manager for the screenshots of tests/telas/fotografa.sh
+  openbox  # a window manager for the screenshots of tests/telas/fotografa.sh and the stacking test
+  x11-utils  # xprop: the stacking order the window manager keeps, read by the stacking test
   clang-format
   libcli11-dev  # the command line's parser (header-only)
   librsvg2-bin  # the icon's PNG sizes, drawn from its SVG at build time

@@ -13,10 +13,15 @@
 #include <QVBoxLayout>
 
 #include "app/AboutBox.h"
+#include "app/PrimeirosPassosScreen.h"
 #include "app/Telas.h"
 #include "common/DataHora.h"
 #include "common/Versao.h"
 #include "data/DataModule.h"
+#include "reference/PrimeirosPassos.h"
+#include "reports/PlanilhaLinhas.h"
+#include "ui/CampoComMascara.h"
+#include "ui/ExportaRelatorio.h"
 #include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 
@@ -89,6 +94,8 @@ TForm1::TForm1(TDM* dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
     barra_->setVisible(dm_ && dm_->barraLembrada() == "True");
     carregaCores(QCoreApplication::applicationDirPath());
     registraTelas(*this);
+    instalaCursorNoInicioDosCamposVazios(QCoreApplication::instance());
+    defineGravadorPlanilha(&SalvaPlanilhaLinhas);  // the previews' "Planilha Excel"
 }
 
 void TForm1::montaMenu() {
@@ -173,19 +180,17 @@ void TForm1::montaBarra() {
     barra_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     barra_->setIconSize(QSize(40, 28));
     for (const auto& b : kBotoes) {
+        if (!b.executa) continue;  // a button that runs nothing is not shown
         QAction* a = barra_->addAction(faceDeBotao(QString::fromUtf8(b.sigla), QColor(QRgb(b.cor))),
                                        QString::fromUtf8(b.dica));
         a->setObjectName(b.nome);
         a->setToolTip(QString::fromUtf8(b.dica));
         a->setStatusTip(QString::fromUtf8(b.dica));
-        if (b.executa) {
-            QAction* menu = acoes_.value(b.executa);
-            a->setEnabled(menu && menu->isEnabled());
-            botoes_[b.executa].append(a);
-            const QString alvo = b.executa;
-            connect(a, &QAction::triggered, this, [this, alvo] { executa(alvo); });
-        }
-        // the two report buttons have no action
+        QAction* menu = acoes_.value(b.executa);
+        a->setEnabled(menu && menu->isEnabled());
+        botoes_[b.executa].append(a);
+        const QString alvo = b.executa;
+        connect(a, &QAction::triggered, this, [this, alvo] { executa(alvo); });
     }
 }
 
@@ -224,6 +229,29 @@ bool TForm1::event(QEvent* e) {
 void TForm1::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (!windowTitle().endsWith(kVersao)) setWindowTitle(windowTitle() + kVersao);
+    if (!passosVistos_) {
+        passosVistos_ = true;
+        QTimer::singleShot(0, this, [this] { abrePrimeirosPassos(false); });
+    }
+}
+
+void TForm1::abrePrimeirosPassos(bool sempre) {
+    if (!dm_ || !dm_->conectado()) return;
+    if (passos_) {
+        trazAFrente(passos_);
+        return;
+    }
+    try {
+        auto conta = [this] { return ContaPassosIniciais(dm_->db()); };
+        // A database that lacks reference data tells the clerk what to load first, in order.
+        if (!sempre && !FaltaPassoInicial(conta())) return;
+        abrePresoA(this, [this, conta] {
+            passos_ = new PrimeirosPassosScreen(this, conta, [this](const QString& menu) { executa(menu); });
+            passos_->show();
+        });
+    } catch (const std::exception& e) {
+        mostraCaixa(this, Caixa{"VELT02", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
+    }
 }
 
 void TForm1::carregaCores(const QString& pastaPrograma) {
@@ -250,10 +278,16 @@ void TForm1::defineAcao(const QString& nome, std::function<void()> acao) {
 void TForm1::executa(const QString& nome) {
     auto it = handlers_.find(nome);
     if (it == handlers_.end()) return;
+    // A screen left open beside this window is the one the entry shows again: no second copy.
+    for (const auto& aberta : abertas_.value(nome))
+        if (aberta && aberta->isVisible()) {
+            trazAFrente(aberta);
+            return;
+        }
     if (guardadas_.value(nome) && !passaGuarda(this)) return;
     try {
         // Every screen a command opens stays above this window and centred on it.
-        abrePresoA(this, *it);
+        abertas_[nome] = abrePresoA(this, *it);
     } catch (const std::exception& e) {
         mostraCaixa(this, Caixa{"VELT02", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
     }

@@ -39,6 +39,10 @@ public:
     void carregaCores(const QString& pastaPrograma);
     void alternaBarra();
     void atualizaRelogio();
+    // Opens "Primeiros passos" (raises it when open); unless `sempre`, only while the database
+    // lacks some reference table.
+    void abrePrimeirosPassos(bool sempre);
+    QWidget* primeirosPassos() const { return passos_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -54,7 +58,11 @@ private:
     QMap<QString, QAction*> acoes_;
     QMap<QString, bool> guardadas_;
     QMap<QString, std::function<void()>> handlers_;
-    QMap<QString, QList<QAction*>> botoes_;  // tool-bar buttons by the menu entry they run
+    QMap<QString, QList<QAction*>> botoes_;
+    QMap<QString, QList<QPointer<QWidget>>> abertas_;
+    QPointer<QWidget> passos_;
+    bool passosVistos_ =
+        false;  // screens an entry left open, by entry  // tool-bar buttons by the menu entry they run
     QToolBar* barra_ = nullptr;
     QLabel* paineis_[5] = {};
     QString dica_;

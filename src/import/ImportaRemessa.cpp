@@ -166,6 +166,9 @@ private:
     // The user gave up waiting for another workstation: the batch is dropped like a failed one.
     [[noreturn]] void cancela(const std::string& remessa);
     void conclui(std::size_t indice, const fs::path& arquivo, const Pendente* passo);
+    // Records what became of a file for the run's summary.
+    DesfechoRemessa& desfecho(DesfechoRemessa::Situacao s, const fs::path& arquivo,
+                              const std::string& motivo);
 
     Database& db_;
     Driver& driver_;
@@ -193,7 +196,11 @@ ResultadoImportacao Execucao::executa() {
     driver_.progresso(0, 100);
 
     for (const auto& zip : op_.arquivos) {
-        if (!ExtraiArquivoZip(zip, dir_, driver_).falhou) ++r_.zipsExtraidos;
+        if (!ExtraiArquivoZip(zip, dir_, driver_).falhou)
+            ++r_.zipsExtraidos;
+        else
+            desfecho(DesfechoRemessa::Situacao::NaoDescompactada, zip,
+                     "o arquivo compactado não pôde ser aberto");
         driver_.processaEventos();
     }
     const std::vector<fs::path> lista = arquivosDaCompetencia();
@@ -279,6 +286,7 @@ bool Execucao::entrada(std::size_t indice, const fs::path& caminho) {
     if (!fs::exists(caminho)) {
         concluiPendente();
         driver_.erro("Arquivo: " + caminho.filename().string() + " não encontrado");
+        desfecho(DesfechoRemessa::Situacao::Recusada, caminho, "arquivo não encontrado");
         conclui(indice, caminho, nullptr);
         return false;
     }
@@ -288,6 +296,8 @@ bool Execucao::entrada(std::size_t indice, const fs::path& caminho) {
         concluiPendente();
         driver_.erro("Arquivo: " + caminho.filename().string() +
                      " recusado: o nome não é um número de remessa de 13 caracteres (CNES e competência)");
+        desfecho(DesfechoRemessa::Situacao::Recusada, caminho,
+                 "o nome não é um número de remessa de 13 caracteres (CNES e competência)");
         conclui(indice, caminho, nullptr);
         return false;
     }
@@ -300,6 +310,9 @@ bool Execucao::entrada(std::size_t indice, const fs::path& caminho) {
         // Whatever is said about this file comes after the earlier file is wholly done.
         concluiPendente();
         if (recusa(s, a->remessa)) {
+            desfecho(DesfechoRemessa::Situacao::Recusada, caminho,
+                     s == Situacao::Recusada ? "já importada ou anterior à última existente na base"
+                                             : "já carregada na base; a substituição não foi confirmada");
             conclui(indice, caminho, nullptr);
             return false;
         }
@@ -436,6 +449,11 @@ void Execucao::armazena(Arquivo& a) {
     }
     ++k.criticados;
     r_.contadores += k;
+    desfecho(c.erro ? DesfechoRemessa::Situacao::ComErros
+                    : (c.semMovimento ? DesfechoRemessa::Situacao::SemMovimento
+                                      : DesfechoRemessa::Situacao::Importada),
+             a.caminho, "")
+        .arquivoErros = c.arquivoErros;
     driver_.status("");
 
     auto pendente = std::make_unique<Pendente>();
@@ -508,9 +526,23 @@ void Execucao::conclui(std::size_t indice, const fs::path& arquivo, const Penden
     fs::remove(arquivo, ec);
     // A committed batch gets its protocol before a signal may end the run: the next run refuses
     // the batch as imported and would never write it.
-    if (passo && passo->estatistica && op_.protocolo)
+    if (passo && passo->estatistica && op_.protocolo) {
         r_.protocolos.push_back(EmiteProtocolo(passo->protocolo, dirtrab_, *op_.protocolo, driver_));
+        for (auto& d : r_.desfechos)
+            if (d.arquivo == arquivo.filename().string() && d.protocolo.empty())
+                d.protocolo = r_.protocolos.back();
+    }
     driver_.processaEventos();
+}
+
+DesfechoRemessa& Execucao::desfecho(DesfechoRemessa::Situacao s, const fs::path& arquivo,
+                                    const std::string& motivo) {
+    DesfechoRemessa d;
+    d.situacao = s;
+    d.arquivo = arquivo.filename().string();
+    d.motivo = motivo;
+    r_.desfechos.push_back(std::move(d));
+    return r_.desfechos.back();
 }
 
 }  // namespace

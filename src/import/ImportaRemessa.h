@@ -67,6 +67,16 @@ struct InicioExecucao {
 InicioExecucao IniciaExecucao(Database& db, Driver& driver, const std::string& textoCompetencia,
                               const std::string& competencia, bool haArquivos);
 
+// What became of one file of the run, for the run's summary (texts UTF-8).
+struct DesfechoRemessa {
+    enum class Situacao { Importada, SemMovimento, ComErros, Recusada, NaoDescompactada };
+    Situacao situacao = Situacao::Importada;
+    std::string arquivo;                 // the batch file's name (the archive's, when not extracted)
+    std::string motivo;                  // why it was refused; empty otherwise
+    std::filesystem::path protocolo;     // the protocol saved for it, if any
+    std::filesystem::path arquivoErros;  // its error file, if any
+};
+
 struct ResultadoImportacao {
     using Recusa = RecusaExecucao;
     Recusa recusa = Recusa::Nenhuma;
@@ -76,6 +86,7 @@ struct ResultadoImportacao {
     ContadoresImportacao contadores;
     std::filesystem::path diretorio;                // run directory
     std::vector<std::filesystem::path> protocolos;  // PDF files written
+    std::vector<DesfechoRemessa> desfechos;         // every file met, in the order met
 };
 
 // The establishment batch import run: extraction, then every batch file of the run competência

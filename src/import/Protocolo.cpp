@@ -72,8 +72,10 @@ fs::path EmiteProtocolo(const DadosProtocolo& dados, const fs::path& dirtrab, Em
         }
         pdf.conclui();
     }
-    driver.informa("O relatório foi salvo na pasta " + arquivo.string());
-    emissor.visualiza(dados);
+    if (emissor.avisaCadaProtocolo()) {
+        driver.informa("O relatório foi salvo na pasta " + arquivo.string());
+        emissor.visualiza(dados);
+    }
     return arquivo;
 }
 

@@ -40,6 +40,9 @@ public:
     virtual void salvaPdf(const DadosProtocolo& dados, const std::filesystem::path& arquivo) = 0;
     // Shows the protocol to the user once it is saved; nothing where there is no screen.
     virtual void visualiza(const DadosProtocolo& dados) {}
+    // Whether each saved protocol is announced and shown as it is saved; a run that lists them
+    // all in its summary instead goes on without stopping.
+    virtual bool avisaCadaProtocolo() const { return true; }
 };
 
 // DIRTRAB + "/Protocolos" + "/PT" + batch number + "_" + mmddyyyy_hhmmss + ".pdf".

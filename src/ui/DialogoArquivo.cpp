@@ -1,10 +1,43 @@
 #include "ui/DialogoArquivo.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 
 namespace velt::ui {
+
+namespace {
+
+// The kind of each entry in Portuguese, whatever the translation files hold.
+class TiposEmPortugues : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) return QString::fromUtf8("Pasta");
+        const QString sufixo = info.suffix();
+        return sufixo.isEmpty() ? QString::fromUtf8("Arquivo")
+                                : QString::fromUtf8("Arquivo ") + sufixo.toUpper();
+    }
+};
+
+// Dates as the clerk writes them (dd/mm/aaaa hh:mm), not in the system's language.
+class DatasEmPortugues : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& i, int papel) const override {
+        if (papel == Qt::DisplayRole && i.column() == 3)
+            if (auto* m = qobject_cast<QFileSystemModel*>(sourceModel())) {
+                const QDateTime quando = m->lastModified(mapToSource(i));
+                if (quando.isValid()) return quando.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+            }
+        return QIdentityProxyModel::data(i, papel);
+    }
+};
+
+}  // namespace
 
 QStringList filtrosQt(const QString& filtro) {
     QStringList partes = filtro.split('|');
@@ -26,6 +59,10 @@ QStringList filtrosQt(const QString& filtro) {
 void preparaDialogo(QFileDialog& dialogo, const PedidoArquivo& pedido) {
     using Modo = PedidoArquivo::Modo;
     dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    static TiposEmPortugues tipos;
+    dialogo.setIconProvider(&tipos);
+    if (!dynamic_cast<DatasEmPortugues*>(dialogo.proxyModel()))
+        dialogo.setProxyModel(new DatasEmPortugues(&dialogo));
     if (!pedido.nome.isEmpty()) dialogo.setObjectName(pedido.nome);
     if (!pedido.titulo.isEmpty()) dialogo.setWindowTitle(pedido.titulo);
     switch (pedido.modo) {

@@ -1,5 +1,7 @@
 #include "ui/ImpressaoRelatorio.h"
 
+#include <QAction>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -7,14 +9,20 @@
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "reports/render/RelatorioBandas.h"
+#include "ui/ExportaRelatorio.h"
 
 namespace velt::ui {
 
@@ -34,6 +42,35 @@ bool imprime(const render::RelatorioBandas& relatorio, QPrinter& impressora) {
     return p.end();
 }
 
+namespace {
+
+// A preview fits the screen it opens on, whatever size it asks for, and stands inside it.
+void cabeNaTela(QWidget* janela, QWidget* pai, QSize desejado) {
+    QScreen* tela = pai ? pai->screen() : QGuiApplication::primaryScreen();
+    if (!tela) tela = QGuiApplication::primaryScreen();
+    if (!tela) {
+        janela->resize(desejado);
+        return;
+    }
+    const QRect area = tela->availableGeometry();
+    // Room for the frame the window manager adds around it.
+    const QSize tamanho = desejado.boundedTo(area.size() - QSize(16, 48));
+    janela->resize(tamanho);
+    QRect r(QPoint(), tamanho);
+    r.moveCenter(area.center());
+    janela->move(r.topLeft().x(), std::max(area.top(), r.top() - 16));
+}
+
+// The three exports beside the preview's own buttons.
+template <typename Adiciona>
+void ofereceExportacoes(Adiciona&& adiciona) {
+    adiciona(FormatoExportacao::Pdf, "exportaPdf");
+    adiciona(FormatoExportacao::RichText, "exportaRtf");
+    if (temGravadorPlanilha()) adiciona(FormatoExportacao::Planilha, "exportaPlanilha");
+}
+
+}  // namespace
+
 void visualiza(const render::RelatorioBandas& relatorio, QWidget* pai, bool maximizada) {
     if (relatorio.temFonte()) {
         JanelaVisualizacao janela(relatorio, pai);
@@ -48,6 +85,22 @@ void visualiza(const render::RelatorioBandas& relatorio, QWidget* pai, bool maxi
     dlg.setWindowTitle(relatorio.titulo);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
                      [&relatorio](QPrinter* pr) { imprime(relatorio, *pr); });
+    if (QToolBar* barra = dlg.findChild<QToolBar*>()) {
+        barra->addSeparator();
+        ofereceExportacoes([&](FormatoExportacao f, const char* nome) {
+            QAction* a = barra->addAction(nomeDoFormato(f));
+            a->setObjectName(QString::fromUtf8(nome));
+            a->setToolTip(QString::fromUtf8("Exportar como ") + nomeDoFormato(f));
+            QObject::connect(a, &QAction::triggered, &dlg,
+                             [&relatorio, f, &dlg] { exportaComDialogo(relatorio, f, &dlg); });
+        });
+    }
+    cabeNaTela(&dlg, pai, QSize(900, 1000));
+    // Opens at the page's width, readable, rather than the whole page in a small window.
+    if (auto* previa = dlg.findChild<QPrintPreviewWidget*>()) {
+        previa->setZoomMode(QPrintPreviewWidget::FitToWidth);
+        QTimer::singleShot(0, previa, [previa] { previa->fitToWidth(); });
+    }
     if (maximizada) dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
     dlg.exec();
 }
@@ -102,6 +155,14 @@ JanelaVisualizacao::JanelaVisualizacao(const render::RelatorioBandas& relatorio,
          std::initializer_list<QWidget*>{primeira, anterior, posicao_, proxima, ultima, reduz, amplia})
         barra->addWidget(w);
     barra->addStretch();
+    ofereceExportacoes([&](FormatoExportacao f, const char* nome) {
+        auto* b = new QPushButton(nomeDoFormato(f), this);
+        b->setObjectName(QString::fromUtf8(nome));
+        b->setAutoDefault(false);
+        b->setToolTip(QString::fromUtf8("Exportar como ") + nomeDoFormato(f));
+        connect(b, &QPushButton::clicked, this, [this, f] { exportaComDialogo(relatorio_, f, this); });
+        barra->addWidget(b);
+    });
     barra->addWidget(imprimir);
     barra->addWidget(fechar);
 
@@ -114,7 +175,7 @@ JanelaVisualizacao::JanelaVisualizacao(const render::RelatorioBandas& relatorio,
     auto* l = new QVBoxLayout(this);
     l->addLayout(barra);
     l->addWidget(rolagem_, 1);
-    resize(900, 760);
+    cabeNaTela(this, pai, QSize(900, 760));
 
     connect(primeira, &QPushButton::clicked, this, [this] { mostraPagina(1); });
     connect(anterior, &QPushButton::clicked, this, [this] { mostraPagina(pagina_ - 1); });
@@ -126,6 +187,12 @@ JanelaVisualizacao::JanelaVisualizacao(const render::RelatorioBandas& relatorio,
     connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
 
     paginas_ = relatorio_.paginas();
+    // Opens at the page's width within the window.
+    const double larguraMm = relatorio_.layout().fullRectPoints().width() * (25.4 / 72.0);
+    const double larguraPx = larguraMm * logicalDpiX() / 25.4;
+    const int livre =
+        width() - 2 * rolagem_->frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 40;
+    if (larguraPx > 0 && livre > 0) zoom_ = std::clamp(livre / larguraPx, 0.25, 6.0);
     mostraPagina(1);
 }
 

@@ -1,7 +1,9 @@
 #include "ui/JanelaFilha.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -88,12 +90,19 @@ public:
         QWidget* dono = w->parentWidget();
         if (dono && dono->window() != principal_->window()) return false;  // a screen's own dialog
         vistas_.append(w);
+        fechaComEsc(w);
         tornaTransiente(w, principal_);
         if (!w->testAttribute(Qt::WA_Moved))
             centra(w, principal_);
         else
             trazParaDentro(w, principal_);
         return false;
+    }
+    QList<QPointer<QWidget>> abertas() const {
+        QList<QPointer<QWidget>> r;
+        for (const auto& w : vistas_)
+            if (w && w->isVisible()) r.append(w);
+        return r;
     }
 
 private:
@@ -102,6 +111,34 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+// Esc that no control of the window took (a field ignores it) reaches the window and closes it.
+class FechaComEsc : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+            static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
+            static_cast<QWidget*>(o)->close();
+            return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void fechaComEsc(QWidget* janela) {
+    // A dialog closes on Esc by itself; a screen that is a plain window is given the same key.
+    if (!janela || qobject_cast<QDialog*>(janela) ||
+        janela->findChild<QObject*>("fechaComEsc", Qt::FindDirectChildrenOnly))
+        return;
+    auto* filtro = new FechaComEsc(janela);
+    filtro->setObjectName("fechaComEsc");
+    janela->installEventFilter(filtro);
+}
 
 void prendeA(QWidget* janela, QWidget* principal) {
     if (!janela || !principal) return;
@@ -112,7 +149,7 @@ void prendeA(QWidget* janela, QWidget* principal) {
     janela->installEventFilter(new AoMostrar(janela, principal));
 }
 
-void abrePresoA(QWidget* principal, const std::function<void()>& acao) {
+QList<QPointer<QWidget>> abrePresoA(QWidget* principal, const std::function<void()>& acao) {
     Vigia vigia(principal);
     if (principal && QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(&vigia);
     struct Remove {
@@ -122,6 +159,15 @@ void abrePresoA(QWidget* principal, const std::function<void()>& acao) {
         }
     } remove{vigia};
     acao();
+    return vigia.abertas();
+}
+
+void trazAFrente(QWidget* janela) {
+    if (!janela) return;
+    if (janela->isMinimized()) janela->showNormal();
+    janela->show();
+    janela->raise();
+    janela->activateWindow();
 }
 
 }  // namespace velt::ui

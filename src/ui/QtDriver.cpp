@@ -7,6 +7,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+#include "ui/AbreArquivo.h"
 #include "ui/Texto.h"
 
 namespace velt::ui {
@@ -45,8 +46,12 @@ bool mostraCaixa(QWidget* pai, const Caixa& caixa) {
             break;
     }
     if (!caixa.pergunta) {
-        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        QPushButton* pasta = caixa.pasta.isEmpty()
+                                 ? nullptr
+                                 : box.addButton(QStringLiteral("Abrir pasta"), QMessageBox::ActionRole);
+        box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
         box.exec();
+        if (pasta && box.clickedButton() == pasta) abreNoSistema(pai, caixa.pasta);
         return true;
     }
     QPushButton* sim = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
@@ -60,6 +65,10 @@ QtDriver::QtDriver(QWidget* pai, QProgressBar* barra, QLabel* statusLinha)
     : pai_(pai), barra_(barra), status_(statusLinha) {}
 
 void QtDriver::mensagem(std::string_view titulo, std::string_view texto, Icone icone) {
+    if (junta_ && (icone == Icone::Informacao || icone == Icone::Nenhum)) {
+        avisos_ << deUtf8(texto);
+        return;
+    }
     mostraCaixa(pai_, Caixa{deUtf8(titulo), deUtf8(texto), icone, false});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "common/Driver.h"
@@ -18,6 +19,7 @@ struct Caixa {
     QString texto;
     Driver::Icone icone;
     bool pergunta;
+    QString pasta = {};  // a box about a file written there offers "Abrir pasta"
 };
 using Interceptador = std::function<bool(const Caixa&)>;  // returns the answer to a question
 void defineInterceptador(Interceptador f);                // empty restores real message boxes
@@ -41,9 +43,15 @@ public:
     void fimDaEspera() override;
     // The bar, hidden while idle, appears with the run's first progress (after its checks).
     void mostraBarraAoAvancar() { mostraBarra_ = true; }
+    // Informative messages are kept instead of shown one box after another; the screen shows
+    // them together in one box when the run ends. Warnings, errors and questions still stop it.
+    void juntaAvisos() { junta_ = true; }
+    const QStringList& avisosJuntos() const { return avisos_; }
 
 private:
     bool mostraBarra_ = false;
+    bool junta_ = false;
+    QStringList avisos_;
     QPointer<QWidget> pai_;
     QPointer<QProgressBar> barra_;
     QPointer<QLabel> status_;

@@ -1,8 +1,12 @@
 // File dialogs, Qt's own Portuguese texts, the screens' place over the main window and the tool
 // bar's width: what a person meets before any screen's own work.
+#include <QAbstractFileIconProvider>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -112,6 +116,26 @@ void JanelasTest::dialogosFalamPortugues() {
                                                QString::fromStdString(dir.path().string())});
     QCOMPARE(resposta.visto.botaoCancelar.remove('&'), QString("Cancelar"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Cancelar"));
+
+    // The kinds and dates of the listing in Portuguese, whatever the system's language.
+    fs::create_directory(dir / "sub");
+    criaArquivo(dir / "a.zip");
+    QFileDialog d;
+    ui::preparaDialogo(d, ui::PedidoArquivo{ui::PedidoArquivo::Modo::Abrir, "T",
+                                            QString::fromStdString(dir.path().string())});
+    QCOMPARE(d.iconProvider()->type(QFileInfo(QString::fromStdString((dir / "sub").string()))),
+             QString("Pasta"));
+    QCOMPARE(d.iconProvider()->type(QFileInfo(QString::fromStdString((dir / "a.zip").string()))),
+             QString("Arquivo ZIP"));
+    auto* modelo = d.findChild<QFileSystemModel*>();
+    QVERIFY(modelo && d.proxyModel());
+    auto data = [&] {
+        const QModelIndex fonte = modelo->index(QString::fromStdString((dir / "a.zip").string()), 3);
+        return d.proxyModel()->mapFromSource(fonte).data().toString();
+    };
+    // Read as the model learns the file (the listing is filled in the background).
+    QTRY_VERIFY2(QRegularExpression("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}$").match(data()).hasMatch(),
+                 qPrintable(data()));
 }
 
 void JanelasTest::telaAbertaPeloMenuFicaSobreAJanelaECentrada() {
@@ -171,7 +195,7 @@ void JanelasTest::barraMostraTodosOsBotoes() {
         w.resize(tela);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.barra()->actions().size(), 13);
+        QCOMPARE(w.barra()->actions().size(), 11);
         for (QAction* a : w.barra()->actions()) {
             QWidget* botao = w.barra()->widgetForAction(a);
             QVERIFY2(botao && botao->isVisible(), qPrintable(a->toolTip()));

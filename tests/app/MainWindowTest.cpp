@@ -62,9 +62,11 @@ void MainWindowTest::menuCaptionsInOrder() {
     for (QAction* a : w.barra()->actions()) dicas << a->toolTip();
     QCOMPARE(dicas, QStringList({"Importa Estabelecimento", "Importa Regional", "Importa Procedimentos",
                                  "Importa CNES", "Importa CID", "Importa Operadoras", "Compactação",
-                                 "Relatórios de Erros", "Relatório de Notificação de Agravo",
-                                 "Relatório de Internação", "Relatório de VELS - Por Prontuário", "Backup",
+                                 "Relatórios de Erros", "Relatório de Notificação de Agravo", "Backup",
                                  "Restauração do Backup"}));
+    // The two report buttons that run nothing are not shown.
+    QVERIFY(!w.findChild<QAction*>("btnRelatorioInternacao"));
+    QVERIFY(!w.findChild<QAction*>("btnRelatorioVels"));
 }
 
 void MainWindowTest::everyEntryHasItsScreen() {

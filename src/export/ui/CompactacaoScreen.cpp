@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include "export/Compactacao.h"
 #include "gestor/ui/JanelaDependente.h"
 #include "ui/Contexto.h"
+#include "ui/JanelaFilha.h"
 #include "ui/MarcaComQuebra.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
@@ -55,7 +58,8 @@ BackupsPendentes& pendentes(QWidget* janela) {
 
 }  // namespace
 
-TForm3::TForm3(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window), janela_(janelaPrincipal) {
+TForm3::TForm3(QWidget* janelaPrincipal)
+    : QWidget(janelaPrincipal, kTelaSobreADona), janela_(janelaPrincipal) {
     setObjectName("Form3");
     setWindowTitle(QString::fromUtf8("Compactação"));
 
@@ -124,8 +128,19 @@ void TForm3::BitBtn1Click() {
                 },
                 Qt::QueuedConnection);
         };
-        ResultadoCompactacao r = c.executa(paraUtf8(MaskEdit1->text()), ChkExecel->isChecked(), aoTerminar);
+        // The run's notices come together in one box at its end, the archive to send named in it.
+        driver.juntaAvisos();
+        ResultadoCompactacao r;
+        try {
+            r = c.executa(paraUtf8(MaskEdit1->text()), ChkExecel->isChecked(), aoTerminar);
+        } catch (...) {
+            if (!driver.avisosJuntos().isEmpty())
+                mostraCaixa(this, Caixa{"VELT02", driver.avisosJuntos().join("\n\n"),
+                                        Driver::Icone::Informacao, false});
+            throw;
+        }
         if (r.backup) pendentes(janela_).guarda(std::move(r.backup));
+        mostraFim(r, driver.avisosJuntos());
         if (!eu) return;
         using Fim = ResultadoCompactacao::Fim;
         if (r.fim == Fim::Concluida || r.fim == Fim::CompetenciaInvalida) {
@@ -137,6 +152,20 @@ void TForm3::BitBtn1Click() {
     if (!eu) return;
     BitBtn1->setEnabled(true);
     BitBtn2->setEnabled(true);
+}
+
+void TForm3::mostraFim(const ResultadoCompactacao& r, const QStringList& avisos) {
+    QString texto = avisos.join("\n\n");
+    QString pasta;
+    if (r.zipado) {
+        const QString zip = QString::fromStdString(r.arquivoZip.string());
+        texto += QString::fromUtf8("\n\nArquivo para enviar:\n") + QDir::toNativeSeparators(zip);
+        pasta = QFileInfo(zip).absolutePath();
+    } else if (!r.arquivoTransmissao.empty()) {
+        pasta = QFileInfo(QString::fromStdString(r.arquivoTransmissao.string())).absolutePath();
+    }
+    if (texto.trimmed().isEmpty()) return;
+    mostraCaixa(this, Caixa{"VELT02", texto.trimmed(), Driver::Icone::Informacao, false, pasta});
 }
 
 }  // namespace velt::ui

@@ -1,5 +1,8 @@
 #pragma once
+#include <QStringList>
 #include <QWidget>
+
+#include "export/Compactacao.h"
 
 class QCheckBox;
 class QLabel;
@@ -28,6 +31,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The one box that ends a run: its notices and the archive to send, with "Abrir pasta".
+    void mostraFim(const ResultadoCompactacao& r, const QStringList& avisos);
     QWidget* janela_;
 };
 

@@ -13,6 +13,7 @@
 #include "common/Competencia.h"
 #include "export/ExportaDbf.h"
 #include "gestor/Gestor.h"
+#include "ui/AbreArquivo.h"
 #include "ui/Contexto.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
@@ -151,9 +152,16 @@ void Tfrm_CriaDBF::SpeedButton2Click() {
     ProgressBar1->setValue(0);
     ProgressBar1->show();
     SpeedButton2->setEnabled(false);
+    driver.juntaAvisos();  // said once at the end, with the file's name
     ResultadoDbf r = GeraDbf(banco(), *gestor, carregada_, driver);
     SpeedButton2->setEnabled(true);
     ProgressBar1->hide();
+    if (r.fim == ResultadoDbf::Fim::Gerado)
+        avisaArquivoGravado(this, driver.avisosJuntos().join("\n\n"),
+                            QString::fromStdString(r.arquivo.string()));
+    else if (!driver.avisosJuntos().isEmpty())
+        mostraCaixa(this,
+                    Caixa{"VELT02", driver.avisosJuntos().join("\n\n"), Driver::Icone::Informacao, false});
     // Written (or nothing left to write): a second press does nothing until "Confirma" again.
     if (r.fim == ResultadoDbf::Fim::Gerado || r.fim == ResultadoDbf::Fim::SemRegistros) noFim_ = true;
 }

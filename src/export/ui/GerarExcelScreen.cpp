@@ -1,5 +1,7 @@
 #include "export/ui/GerarExcelScreen.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "export/PlanilhaDoArquivo.h"
+#include "export/PlanilhaTransmissao.h"
+#include "ui/AbreArquivo.h"
 #include "ui/DialogoArquivo.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
@@ -53,9 +57,27 @@ TFrmGerarExcel::TFrmGerarExcel(QWidget* pai) : QDialog(pai) {
 
 void TFrmGerarExcel::Button1Click() {
     QtDriver driver(this);
+    const std::string vlt = paraUtf8(FeRestaurar->text());
+    // The compaction leaves a workbook of the same name beside the file: replaced only when asked.
+    if (vlt.size() >= 3 && vlt.compare(vlt.size() - 3, 3, "VLT") == 0) {
+        const QString planilha = QString::fromStdString(CaminhoPlanilha(vlt).string());
+        if (QFileInfo::exists(planilha) &&
+            !mostraCaixa(this, Caixa{"VELT02",
+                                     QString::fromUtf8("A planilha %1 já existe. Deseja substituí-la?")
+                                         .arg(QDir::toNativeSeparators(planilha)),
+                                     Driver::Icone::Pergunta, true}))
+            return;
+    }
+    driver.juntaAvisos();
     Button1->setEnabled(false);
-    auto r = GeraPlanilhaDoArquivo(paraUtf8(FeRestaurar->text()), driver);
+    auto r = GeraPlanilhaDoArquivo(vlt, driver);
     Button1->setEnabled(true);
+    if (r.gerada)
+        avisaArquivoGravado(this, driver.avisosJuntos().join("\n\n"),
+                            QString::fromStdString(r.planilha.string()));
+    else if (!driver.avisosJuntos().isEmpty())
+        mostraCaixa(this,
+                    Caixa{"VELT02", driver.avisosJuntos().join("\n\n"), Driver::Icone::Informacao, false});
     if (r.faltaArquivo) FeRestaurar->setFocus();
 }
 

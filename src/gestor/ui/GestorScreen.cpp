@@ -16,6 +16,7 @@
 #include "gestor/ui/SeletorDiretorio.h"
 #include "gestor/ui/SeletorMunicipio.h"
 #include "gestor/ui/SeletorUF.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -30,7 +31,7 @@ TForm7* TForm7::abre(Database& db, QWidget* principal) {
     return t;
 }
 
-TForm7::TForm7(Database& db, QWidget* principal) : QWidget(principal, Qt::Window), db_(db) {
+TForm7::TForm7(Database& db, QWidget* principal) : QWidget(principal, kTelaSobreADona), db_(db) {
     setObjectName("Form7");
     setWindowTitle("Gestor");
 
@@ -56,8 +57,7 @@ TForm7::TForm7(Database& db, QWidget* principal) : QWidget(principal, Qt::Window
     nome_ = edit("Edit1", 60);
     uf_ = edit("Edit2", 2);
     municipio_ = edit("Edit3", 6);
-    diretorio_ = edit("Edit4", 0);
-    diretorio_->setReadOnly(true);
+    diretorio_ = edit("Edit4", 0);  // typed, or copied from the folder picker
     rotuloMunicipio_ = rotulo("Código IBGE do Município", "Label3");
     botaoUF_ = botao("SpeedButton1", "Tabela de UF's");
     botaoMunicipio_ = botao("SpeedButton2", "Tabela de Municípios");
@@ -100,6 +100,13 @@ TForm7::TForm7(Database& db, QWidget* principal) : QWidget(principal, Qt::Window
     l->addLayout(g);
     l->addLayout(botoes);
     l->setSizeConstraint(QLayout::SetFixedSize);  // not resizable
+
+    // Tab goes in reading order, each picker right after its field; Enter in a field saves.
+    QWidget* ordem[] = {nome_,     uf_,        botaoUF_,  municipio_, botaoMunicipio_,
+                        estadual_, diretorio_, localizar, atualizar,  sair};
+    for (std::size_t i = 1; i < std::size(ordem); ++i) setTabOrder(ordem[i - 1], ordem[i]);
+    for (QLineEdit* e : {nome_, uf_, municipio_, diretorio_})
+        connect(e, &QLineEdit::returnPressed, atualizar, &QPushButton::click);
 
     connect(estadual_, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
     connect(botaoUF_, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });

@@ -15,6 +15,7 @@
 #include "common/Catalogo.h"
 #include "gestor/ui/BotoesSeletor.h"
 #include "ui/ArvoreDePastas.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -41,7 +42,8 @@ int unidadeDe(const QStringList& unidades, const QString& pasta) {
 
 }  // namespace
 
-TForm12::TForm12(QWidget* dono, const QString& inicial, QStringList unidades) : QWidget(dono, Qt::Window) {
+TForm12::TForm12(QWidget* dono, const QString& inicial, QStringList unidades)
+    : QWidget(dono, kTelaSobreADona) {
     setObjectName("Form12");
     setWindowTitle(QString::fromUtf8("Diretório de Trabalho"));
     if (unidades.isEmpty())
@@ -80,16 +82,17 @@ TForm12::TForm12(QWidget* dono, const QString& inicial, QStringList unidades) : 
     if (inicio < 0) inicio = 0;
     drives_->setCurrentIndex(inicio);
     lembrada_ = drives_->currentText();
+    // The path box always reads the highlighted folder: the tree may highlight one on its own.
+    connect(arvore_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { DirectoryListBox1Change(); });
     mostraUnidade(lembrada_);
     if (doInicial >= 0 && QDir(inicial).exists()) {
         abreArvoreEm(arvore_, modelo_, inicial);
         pasta_->setText(QDir::cleanPath(inicial));
     } else if (doInicial < 0 && unidadeDe(unidades, QDir::currentPath()) == inicio) {
-        abreArvoreEm(arvore_, modelo_, QDir::currentPath());  // shown, not chosen
+        abreArvoreEm(arvore_, modelo_, QDir::currentPath());
     }
     connect(drives_, &QComboBox::currentIndexChanged, this, &TForm12::DriveComboBox1Change);
-    connect(arvore_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { DirectoryListBox1Change(); });
 }
 
 void TForm12::mostraUnidade(const QString& unidade) {

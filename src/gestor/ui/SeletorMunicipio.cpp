@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "gestor/ui/BotoesSeletor.h"
+#include "ui/JanelaFilha.h"
 #include "ui/Texto.h"
 
 namespace velt::ui {
@@ -36,7 +37,7 @@ private:
 };
 
 TForm10::TForm10(std::vector<Municipio> municipios, QWidget* dono)
-    : QWidget(dono, Qt::Window), municipios_(std::move(municipios)) {
+    : QWidget(dono, kTelaSobreADona), municipios_(std::move(municipios)) {
     setObjectName("Form10");
     setWindowTitle(QString::fromUtf8("Tabela de Municípios"));
     auto* prompt =

@@ -8,11 +8,12 @@
 #include <QVBoxLayout>
 
 #include "gestor/ui/BotoesSeletor.h"
+#include "ui/JanelaFilha.h"
 #include "ui/Texto.h"
 
 namespace velt::ui {
 
-TForm11::TForm11(const TabelaUF& tabela, QWidget* dono) : QWidget(dono, Qt::Window) {
+TForm11::TForm11(const TabelaUF& tabela, QWidget* dono) : QWidget(dono, kTelaSobreADona) {
     setObjectName("Form11");
     setWindowTitle("Tabela de UF's");
     grade_ = new QTableWidget(int(tabela.size()), 3, this);

@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "ui/GradeLegivel.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -78,7 +79,7 @@ QTableView* criaGrade(QWidget* pai, const char* nome, ModeloLinhas* modelo) {
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
     g->horizontalHeader()->setStretchLastSection(true);
-    for (int c = 0; c < modelo->columnCount(); ++c) g->setColumnWidth(c, 130);
+    tornaLegivel(g);  // dates with their times, titles whole
     return g;
 }
 

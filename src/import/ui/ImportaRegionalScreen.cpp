@@ -16,6 +16,7 @@
 #include "import/ui/VisualizaProtocolo.h"
 #include "ui/Contexto.h"
 #include "ui/DialogoArquivo.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -40,7 +41,7 @@ void defineSeletorRegionais(SeletorRegionais f) {
     seletor() = std::move(f);
 }
 
-TForm25::TForm25(QWidget* janelaPrincipal) : QWidget(nullptr), janela_(janelaPrincipal) {
+TForm25::TForm25(QWidget* janelaPrincipal) : QWidget(nullptr, kTelaSobreADona), janela_(janelaPrincipal) {
     setObjectName("Form25");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Importa Regional");

@@ -1,5 +1,6 @@
 #include "import/ui/ImportaRemessaScreen.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,6 +9,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "common/Validacao.h"
@@ -24,6 +27,8 @@
 namespace velt::ui {
 
 namespace {
+
+const char* const kChaveAbreCada = "importacao/abrirCadaProtocolo";
 
 SeletorArquivos& seletor() {
     static SeletorArquivos f;
@@ -42,7 +47,7 @@ void defineSeletorArquivos(SeletorArquivos f) {
     seletor() = std::move(f);
 }
 
-TForm2::TForm2(QWidget* janelaPrincipal) : QWidget(nullptr), janela_(janelaPrincipal) {
+TForm2::TForm2(QWidget* janelaPrincipal) : QWidget(nullptr, kTelaSobreADona), janela_(janelaPrincipal) {
     setObjectName("Form2");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(" Importa Remessa");
@@ -64,6 +69,15 @@ TForm2::TForm2(QWidget* janelaPrincipal) : QWidget(nullptr), janela_(janelaPrinc
     auto* g = new QVBoxLayout(grupo);
     g->addWidget(ListBox2);
 
+    // Remembered between runs: a month of many batches runs without stopping at each protocol.
+    abreCadaProtocolo_ = new QCheckBox(QString::fromUtf8("Abrir cada protocolo"), this);
+    abreCadaProtocolo_->setObjectName("abreCadaProtocolo");
+    abreCadaProtocolo_->setToolTip(QString::fromUtf8(
+        "Marcado: cada protocolo salvo é avisado e aberto. Desmarcado: os protocolos são salvos sem "
+        "interromper e o resumo lista cada remessa."));
+    abreCadaProtocolo_->setChecked(QSettings("VELT02", "VELT02").value(kChaveAbreCada, true).toBool());
+    connect(abreCadaProtocolo_, &QCheckBox::toggled, this,
+            [](bool sim) { QSettings("VELT02", "VELT02").setValue(kChaveAbreCada, sim); });
     BitBtn1 = new QPushButton("Executar", this);
     BitBtn1->setObjectName("BitBtn1");
     BitBtn2 = new QPushButton("Sair", this);
@@ -85,6 +99,7 @@ TForm2::TForm2(QWidget* janelaPrincipal) : QWidget(nullptr), janela_(janelaPrinc
     topo->addWidget(SpeedButton1);
     topo->addStretch();
     auto* botoes = new QHBoxLayout;
+    botoes->addWidget(abreCadaProtocolo_);
     botoes->addStretch();
     botoes->addWidget(BitBtn1);
     botoes->addWidget(BitBtn2);
@@ -99,6 +114,13 @@ TForm2::TForm2(QWidget* janelaPrincipal) : QWidget(nullptr), janela_(janelaPrinc
     connect(SpeedButton1, &QPushButton::clicked, this, &TForm2::SpeedButton1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
+    // Enter: in the competência it locates the archives, on their list it runs the import.
+    connect(MaskEdit1, &QLineEdit::returnPressed, SpeedButton1, &QPushButton::click);
+    for (int tecla : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto* enter = new QShortcut(QKeySequence(tecla), ListBox2);
+        enter->setContext(Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, BitBtn1, &QPushButton::click);
+    }
 }
 
 TForm2::~TForm2() {
@@ -145,6 +167,7 @@ void TForm2::SpeedButton1Click() {
 
 void TForm2::habilitaComandos(bool sim) {
     SpeedButton1->setEnabled(sim);
+    abreCadaProtocolo_->setEnabled(sim);
     BitBtn1->setEnabled(sim);
     BitBtn2->setEnabled(sim);
     MaskEdit1->setEnabled(sim);
@@ -160,7 +183,7 @@ void TForm2::BitBtn1Click() {
     op.perguntaSubstituicao = [this](const std::string& arquivo) {
         return TDlgRemessa::pergunta(this, deCp1252(arquivo));
     };
-    EmissorProtocoloQt emissor(this);
+    EmissorProtocoloQt emissor(this, abreCadaProtocolo_->isChecked());
     op.protocolo = &emissor;
     QtDriver driver(this, Gauge1, StatusBar1);
     driver.mostraBarraAoAvancar();
@@ -188,7 +211,16 @@ void TForm2::BitBtn1Click() {
     }
     if (r.concluida) {
         // A window of its own: a child would be disabled along with this screen.
-        auto* resumo = new TOKBottomDlg(nullptr, r.contadores);
+        // Every file of the run when the protocols were not shown one by one; else those that
+        // were not imported, so a refused batch is named either way.
+        std::vector<DesfechoRemessa> lista;
+        for (const auto& d : r.desfechos)
+            if (!abreCadaProtocolo_->isChecked() || (d.situacao != DesfechoRemessa::Situacao::Importada &&
+                                                     d.situacao != DesfechoRemessa::Situacao::SemMovimento))
+                lista.push_back(d);
+        const QString pasta = QString::fromStdString(
+            (r.protocolos.empty() ? r.diretorio : r.protocolos.front().parent_path()).string());
+        auto* resumo = new TOKBottomDlg(nullptr, r.contadores, lista, pasta);
         resumo->setAttribute(Qt::WA_DeleteOnClose);
         prendeA(resumo, this);  // kept above this screen, centred on it
         setEnabled(false);

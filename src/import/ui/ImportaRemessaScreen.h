@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -43,6 +44,7 @@ private:
     QProgressBar* Gauge1;
     QLabel* StatusBar1;
     QListWidget* FileListBox1;
+    QCheckBox* abreCadaProtocolo_;
     std::string competencia_;  // run competência, fixed by "Localizar"
     bool executando_ = false;
 };

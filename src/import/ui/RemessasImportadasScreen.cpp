@@ -11,12 +11,13 @@
 #include "import/ConsultaRemessas.h"
 #include "import/ui/GradeRemessas.h"
 #include "ui/Contexto.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
 namespace velt::ui {
 
-TForm13::TForm13(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window) {
+TForm13::TForm13(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobreADona) {
     setObjectName("Form13");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Controle de Remessas Importadas");

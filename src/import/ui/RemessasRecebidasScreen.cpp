@@ -15,12 +15,13 @@
 #include "import/ui/GradeRemessas.h"
 #include "import/ui/VisualizaProtocolo.h"
 #include "ui/Contexto.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
 namespace velt::ui {
 
-TForm26::TForm26(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window) {
+TForm26::TForm26(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobreADona) {
     setObjectName("Form26");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Controle de Remessas Recebidas");

@@ -14,6 +14,7 @@
 #include "import/RemoveRemessa.h"
 #include "import/ui/GradeRemessas.h"
 #include "ui/Contexto.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -33,7 +34,7 @@ QWidget* pagina(QWidget* pai, const char* nome, const char* rotulo, QWidget* edi
 }  // namespace
 
 TFrm_RemoveRemessaErro::TFrm_RemoveRemessaErro(QWidget* janelaPrincipal)
-    : QWidget(janelaPrincipal, Qt::Window) {
+    : QWidget(janelaPrincipal, kTelaSobreADona) {
     setObjectName("Frm_RemoveRemessaErro");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Remove Remessa ");
@@ -158,6 +159,18 @@ void TFrm_RemoveRemessaErro::ExcluirClick() {
         return;
     }
     const LinhaRemessa escolhida = (*linhas_)[std::size_t(linha)];
+    // The row is preselected after a search: the clerk confirms which batch goes.
+    const QString geracao =
+        escolhida.geracao
+            ? QString::fromStdString(escolhida.geracao->ddmmyyyy() + " " + escolhida.geracao->hhnnss())
+            : QString::fromUtf8("sem data");
+    if (!mostraCaixa(this,
+                     Caixa{"VELT02",
+                           QString::fromUtf8("Excluir a remessa %1, gerada em %2, e os seus atendimentos "
+                                             "importados? Esta exclusão não pode ser desfeita.")
+                               .arg(deCp1252(escolhida.remessa), geracao),
+                           Driver::Icone::Pergunta, true}))
+        return;
     QtDriver driver(this);
     try {
         if (RemoveRemessa(banco(), escolhida.remessa, escolhida.geracao, driver).removida) LimparClick();

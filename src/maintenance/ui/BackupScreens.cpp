@@ -1,5 +1,7 @@
 #include "maintenance/ui/BackupScreens.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include "ui/Contexto.h"
 #include "ui/DialogoArquivo.h"
 #include "ui/EmSegundoPlano.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -64,10 +67,17 @@ void monta(QWidget* tela, QFormLayout* campos, QPlainTextEdit* memo, QPushButton
     v->addLayout(botoes);
 }
 
+// A line of the service as the clerk reads it: without the tool's "gbak:" prefix.
+QString linhaDoLog(QString linha) {
+    linha = linha.trimmed();
+    if (linha.startsWith("gbak:", Qt::CaseInsensitive)) linha = linha.mid(5).trimmed();
+    return linha;
+}
+
 // The service's lines reach the log as they come; the service runs beside the screen, which
 // keeps answering until the service has wound down.
 LinhaServico linhasNo(QPlainTextEdit* memo) {
-    return naTela([memo](std::string_view linha) { memo->appendPlainText(deCp1252(linha).trimmed()); });
+    return naTela([memo](std::string_view linha) { memo->appendPlainText(linhaDoLog(deCp1252(linha))); });
 }
 
 // The credentials of velt.ini, without attaching to a database that may be the one restored.
@@ -77,7 +87,7 @@ ConnectionParams credenciais() {
 
 }  // namespace
 
-TForm18::TForm18(QWidget* pai) : QWidget(pai, Qt::Window) {
+TForm18::TForm18(QWidget* pai) : QWidget(pai, kTelaSobreADona) {
     setObjectName("Form18");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Backup do Banco");
@@ -101,6 +111,17 @@ TForm18::TForm18(QWidget* pai) : QWidget(pai, Qt::Window) {
 
 void TForm18::BitBtn1Click() {
     QtDriver driver(this);
+    Memo1->clear();  // the log of this run only: an earlier success does not stand under a failure
+    // A folder that is not there is named as the clerk chose it, not by a temporary file in it.
+    const QString destino = DeCaminho->text().trimmed();
+    if (!destino.isEmpty() && !QFileInfo(destino).isDir()) {
+        mostraCaixa(this, Caixa{"VELT02",
+                                QString::fromUtf8("A pasta escolhida para gravar o backup não existe: %1")
+                                    .arg(QDir::toNativeSeparators(destino)),
+                                Driver::Icone::Erro, false});
+        DeCaminho->setFocus();
+        return;
+    }
     BitBtn1->setEnabled(false);
     BitBtn2->setEnabled(false);
     try {
@@ -117,7 +138,7 @@ void TForm18::BitBtn1Click() {
     BitBtn2->setEnabled(true);
 }
 
-TFrm_Restore::TFrm_Restore(QWidget* pai) : QWidget(pai, Qt::Window) {
+TFrm_Restore::TFrm_Restore(QWidget* pai) : QWidget(pai, kTelaSobreADona) {
     setObjectName("Frm_Restore");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8("Restauração do Banco"));
@@ -127,7 +148,7 @@ TFrm_Restore::TFrm_Restore(QWidget* pai) : QWidget(pai, Qt::Window) {
     // The database to create or replace: a name that need not exist yet.
     campos->addRow("&Banco de Dados", campoComBotao(this, FeBanco, "FeBanco", PedidoArquivo::Modo::Salvar));
     Memo1 = log(this);
-    BitBtn1 = new QPushButton("&Restore", this);
+    BitBtn1 = new QPushButton("&Restaurar", this);
     BitBtn1->setObjectName("BitBtn1");
     BitBtn2 = new QPushButton("&Sair", this);
     BitBtn2->setObjectName("BitBtn2");
@@ -138,6 +159,17 @@ TFrm_Restore::TFrm_Restore(QWidget* pai) : QWidget(pai, Qt::Window) {
 
 void TFrm_Restore::BitBtn1Click() {
     QtDriver driver(this);
+    const QString alvoTexto = FeBanco->text().trimmed();
+    // Restoring over an existing database replaces every row it holds: the clerk says so first.
+    if (!alvoTexto.isEmpty() && !FeBackup->text().trimmed().isEmpty() && QFileInfo(alvoTexto).isFile() &&
+        !mostraCaixa(this,
+                     Caixa{"VELT02",
+                           QString::fromUtf8("O banco de dados %1 será substituído pelo backup %2: todos os "
+                                             "dados atuais desse banco serão perdidos. Deseja continuar?")
+                               .arg(QDir::toNativeSeparators(alvoTexto),
+                                    QDir::toNativeSeparators(FeBackup->text().trimmed())),
+                           Driver::Icone::Pergunta, true}))
+        return;
     Memo1->clear();  // the log of this run only
     BitBtn1->setEnabled(false);
     BitBtn2->setEnabled(false);

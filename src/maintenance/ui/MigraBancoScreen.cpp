@@ -1,5 +1,7 @@
 #include "maintenance/ui/MigraBancoScreen.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,8 +92,30 @@ void Tfrm_MigraBanco::SpeedButton1Click() {
     if (!pasta.isEmpty()) Edit1->setText(deUtf8(CaminhoBancoAntigo(paraUtf8(pasta))));
 }
 
+namespace {
+
+// A path the engine reads as "host:file" (a drive letter) fails with a network text: the clerk is
+// told first, in Portuguese, that no such file is here.
+class DriverMigracao : public QtDriver {
+public:
+    using QtDriver::QtDriver;
+    QString prefixo;
+    void mensagem(std::string_view titulo, std::string_view texto, Icone icone) override {
+        if (icone == Icone::Erro && !prefixo.isEmpty())
+            QtDriver::mensagem(titulo, paraUtf8(prefixo) + std::string(texto), icone);
+        else
+            QtDriver::mensagem(titulo, texto, icone);
+    }
+};
+
+}  // namespace
+
 void Tfrm_MigraBanco::BitBtn1Click() {
-    QtDriver driver(this, ProgressBar1, Label1);
+    DriverMigracao driver(this, ProgressBar1, Label1);
+    const QString caminho = Edit1->text().trimmed();
+    if (!caminho.isEmpty() && !QFileInfo::exists(caminho))
+        driver.prefixo = QString::fromUtf8("O arquivo do banco de dados não foi encontrado: %1\n\n")
+                             .arg(QDir::toNativeSeparators(caminho));
     ConnectionParams antigo{paraUtf8(EditUsuario->text()), paraUtf8(EditSenha->text()),
                             paraUtf8(Edit1->text())};
     BitBtn1->setEnabled(false);

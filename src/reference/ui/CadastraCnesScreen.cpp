@@ -18,12 +18,13 @@
 #include "data/Database.h"
 #include "reference/CadastraCnes.h"
 #include "ui/Contexto.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
 namespace velt::ui {
 
-TForm23::TForm23(QWidget* dono) : QWidget(dono, Qt::Window) {
+TForm23::TForm23(QWidget* dono) : QWidget(dono, kTelaSobreADona) {
     setObjectName("Form23");
     setWindowTitle("Cadastra  CNES ");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -286,6 +287,13 @@ void TForm23::SpeedButton4Click() {
         mensagem("CNES tem que estar preenchido");
         return;
     }
+    if (!mostraCaixa(this,
+                     Caixa{"VELT02",
+                           QString::fromUtf8("Excluir o CNES %1 do cadastro de estabelecimentos e da lista "
+                                             "de CNES válidos?")
+                               .arg(Edit1->text()),
+                           Driver::Icone::Pergunta, true}))
+        return;
     try {
         CadastraCnes(banco()).exclui(paraCp1252(Edit1->text()));
     } catch (const std::exception&) {

@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "reference/ui/ModeloConsulta.h"
+#include "reference/ui/NomesLegiveis.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -57,7 +58,8 @@ TF_ConsultaQuery::TF_ConsultaQuery(QWidget* dono, Database& db, const QString& t
     setTabOrder(DBGrid1, BitBtn1);
     resize(640, 480);
 
-    for (const auto& c : consulta_->chaves()) ListBox1->addItem(deCp1252(c));
+    // The keys as the clerk reads them; the search uses them by their place in the list.
+    for (const auto& c : consulta_->chaves()) ListBox1->addItem(tituloLegivel(c));
 
     connect(Edit1, &QLineEdit::textChanged, this, &TF_ConsultaQuery::Edit1Change);
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int) { executa(); });

@@ -14,6 +14,7 @@ TelaArquivoUnico::TelaArquivoUnico(QWidget* dono, const QString& objeto, const Q
 
 void TelaArquivoUnico::executa() {
     DriverTela driver(this, Progresso);
+    driver.nomeiaFaltantes(pasta(), {membro_.arquivo});
     ImportaArquivoUnico imp(banco(), driver, membro_);
     imp.aoMudarMemo = [this](const std::vector<std::string>& l) { mostraMemo(l); };
     auto r = imp.executa(pasta());

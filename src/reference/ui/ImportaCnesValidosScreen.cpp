@@ -39,7 +39,7 @@ QString& TFrmImportacaoCNESValidos::pastaLembrada() {
 
 TFrmImportacaoCNESValidos::TFrmImportacaoCNESValidos(QWidget* dono)
     : QWidget(dono,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName("FrmImportacaoCNESValidos");
     setWindowTitle("Importação dos CNES Válidos");
     setAttribute(Qt::WA_DeleteOnClose);

@@ -18,6 +18,8 @@ TFoImportaProcedimento::TFoImportaProcedimento(QWidget* dono)
 
 void TFoImportaProcedimento::executa() {
     DriverTela driver(this, Progresso);
+    driver.nomeiaFaltantes(pasta(), std::vector<std::string>(std::begin(kArquivosProcedimento),
+                                                             std::end(kArquivosProcedimento)));
     ImportaProcedimento imp(banco(), driver);
     imp.aoMudarMemo = [this](const std::vector<std::string>& l) { mostraMemo(l); };
     auto r = imp.executa(pasta());

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "data/Pesquisa.h"
+#include "reference/ui/NomesLegiveis.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -20,7 +21,7 @@ ModeloConsulta::ModeloConsulta(ConjuntoConsulta* conjunto, std::vector<ColunaGra
 void ModeloConsulta::mapeiaColunas() {
     colunas_ = colunasFixas_;
     if (colunas_.empty() && conjunto_)
-        for (const auto& c : conjunto_->colunas()) colunas_.push_back({deCp1252(c), c});
+        for (const auto& c : conjunto_->colunas()) colunas_.push_back({tituloLegivel(c), c});
     indices_.clear();
     for (const auto& c : colunas_) indices_.push_back(conjunto_ ? conjunto_->indiceColuna(c.campo) : -1);
     linhas_ = conjunto_ && conjunto_->aberto() ? int(conjunto_->linhasLidas()) : 0;
@@ -49,7 +50,11 @@ QVariant ModeloConsulta::data(const QModelIndex& i, int papel) const {
     if (!i.isValid() || i.row() >= linhas_ || (papel != Qt::DisplayRole && papel != Qt::EditRole)) return {};
     int k = indices_[std::size_t(i.column())];
     if (k < 0) return QString();
-    return deCp1252(conjunto_->linha(std::size_t(i.row()))[std::size_t(k)]);
+    std::string_view v = conjunto_->linha(std::size_t(i.row()))[std::size_t(k)];
+    // Shown without the blanks that pad fixed-width columns (a description holds 250).
+    if (papel == Qt::DisplayRole)
+        while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    return deCp1252(v);
 }
 
 QVariant ModeloConsulta::headerData(int secao, Qt::Orientation o, int papel) const {

@@ -10,14 +10,16 @@
 #include <exception>
 #include <filesystem>
 
+#include "reference/LeituraReferencia.h"
 #include "reference/ui/DialogosReferencia.h"
+#include "ui/JanelaFilha.h"
 #include "ui/Texto.h"
 
 namespace velt::ui {
 
 TelaCargaReferencia::TelaCargaReferencia(QWidget* dono, const QString& objeto, const QString& titulo,
                                          const QString& rotulo, QString& pastaLembrada)
-    : QWidget(dono, Qt::Window), pasta_(pastaLembrada) {
+    : QWidget(dono, kTelaSobreADona), pasta_(pastaLembrada) {
     setObjectName(objeto);
     setWindowTitle(titulo);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -26,7 +28,7 @@ TelaCargaReferencia::TelaCargaReferencia(QWidget* dono, const QString& objeto, c
     Label6->setObjectName("Label6");
     ed_Arquivo = new QLineEdit(this);
     ed_Arquivo->setObjectName("ed_Arquivo");
-    ed_Arquivo->setReadOnly(true);
+    ed_Arquivo->setPlaceholderText(QString::fromUtf8("Digite a pasta ou escolha-a em ..."));
     auto* SpeedButton3 = new QToolButton(this);
     SpeedButton3->setObjectName("SpeedButton3");
     SpeedButton3->setText("...");
@@ -59,6 +61,12 @@ TelaCargaReferencia::TelaCargaReferencia(QWidget* dono, const QString& objeto, c
 
     connect(SpeedButton3, &QToolButton::clicked, this, &TelaCargaReferencia::SpeedButton3Click);
     connect(BtnImportar, &QPushButton::clicked, this, &TelaCargaReferencia::BtnImportarClick);
+    // A folder typed is the folder read; a new folder may be tried at once after a missing file.
+    connect(ed_Arquivo, &QLineEdit::textEdited, this, [this](const QString& t) { pasta_ = t.trimmed(); });
+    connect(ed_Arquivo, &QLineEdit::textChanged, this, [this] {
+        if (BtnFechar->isEnabled()) BtnImportar->setEnabled(true);
+    });
+    connect(ed_Arquivo, &QLineEdit::returnPressed, BtnImportar, &QPushButton::click);
     connect(BtnFechar, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -88,6 +96,24 @@ void TelaCargaReferencia::mostraMemo(const std::vector<std::string>& linhas) {
     QStringList l;
     for (const auto& s : linhas) l << deUtf8(s);
     Msg_memo->setPlainText(l.join('\n'));
+}
+
+void TelaCargaReferencia::DriverTela::nomeiaFaltantes(const std::filesystem::path& pasta,
+                                                      const std::vector<std::string>& nomes) {
+    std::string falta;
+    for (const auto& n : nomes)
+        if (referencia::localizaArquivo(pasta, n).empty()) falta += (falta.empty() ? "" : ", ") + n;
+    faltantes_ =
+        falta.empty() ? std::string() : "Não encontrado(s) na pasta " + pasta.string() + ": " + falta;
+}
+
+void TelaCargaReferencia::DriverTela::mensagem(std::string_view titulo, std::string_view texto, Icone icone) {
+    const bool faltaArquivo = texto.find("NÃO ENCONTRAD") != std::string_view::npos;
+    if (faltaArquivo && !faltantes_.empty()) {
+        QtDriver::mensagem(titulo, std::string(texto) + "\n\n" + faltantes_, icone);
+        return;
+    }
+    QtDriver::mensagem(titulo, texto, icone);
 }
 
 void TelaCargaReferencia::DriverTela::progresso(std::int64_t posicao, std::int64_t maximo) {

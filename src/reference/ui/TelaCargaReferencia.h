@@ -35,9 +35,13 @@ protected:
     public:
         DriverTela(QWidget* pai, QProgressBar* barra) : QtDriver(pai), barra_(barra) {}
         void progresso(std::int64_t posicao, std::int64_t maximo) override;
+        void mensagem(std::string_view titulo, std::string_view texto, Icone icone) override;
+        // The run's "not found" message gets the names of the files missing from the folder.
+        void nomeiaFaltantes(const std::filesystem::path& pasta, const std::vector<std::string>& nomes);
 
     private:
         QProgressBar* barra_;
+        std::string faltantes_;
     };
 
     std::filesystem::path pasta() const;

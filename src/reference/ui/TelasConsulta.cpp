@@ -95,15 +95,7 @@ TelaConsulta::TelaConsulta(QWidget* dono, const DefinicaoTela& definicao)
     g->addWidget(DBGrid1, 2, 0, 1, 3);
     g->setColumnStretch(1, 1);
     auto* botoes = new QHBoxLayout;
-    if (def_.botoesCadastro) {
-        const char* nomes[][2] = {
-            {"BitBtn2", "Incluir"}, {"BitBtn3", "Alterar"}, {"BitBtn4", "Deletar"}, {"BitBtn5", "Listar"}};
-        for (auto& n : nomes) {
-            auto* b = botao(this, n[0], n[1]);
-            b->setEnabled(false);
-            botoes->addWidget(b);
-        }
-    }
+    // The record buttons ("Incluir", "Alterar", "Deletar", "Listar") never do anything: not shown.
     botoes->addStretch();
     botoes->addWidget(BitBtn1);
     g->addLayout(botoes, 3, 0, 1, 3);
@@ -170,7 +162,9 @@ void TelaConsulta::NOMEKeyDownF2() {
     const DefinicaoPesquisaGeral d = PesquisaGeralDe(def_.tipo);
     std::string valor;
     {
-        TF_ConsultaQuery janela(this, banco(), deUtf8(d.titulo), d.sqlBase, d.chaves);
+        // Titled after the screen it searches for, not after its table.
+        TF_ConsultaQuery janela(this, banco(), QString::fromUtf8("Pesquisa - ") + windowTitle(), d.sqlBase,
+                                d.chaves);
         janela.exec();
         valor = janela.valorCampo(d.campo);
     }
@@ -199,8 +193,8 @@ bool TelaConsulta::eventFilter(QObject* objeto, QEvent* evento) {
         return true;
     }
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        if (def_.tipo == TipoConsulta::Municipio || def_.tipo == TipoConsulta::CnesAdesao) busca(false);
-        return true;  // never the dialog's default button
+        busca(false);  // the grid always answers the filter typed
+        return true;   // never the dialog's default button
     }
     if (def_.tipo == TipoConsulta::CnesAdesao && !k->matches(QKeySequence::Paste)) {
         const QString t = k->text();
@@ -296,7 +290,7 @@ DefinicaoTela defCnesLocal() {
 DefinicaoTela defMunicipio() {
     return {TipoConsulta::Municipio,
             "frm_Cad_Municipio",
-            "",
+            "Municípios",
             "                CADASTRO DE MUNICÍPIOS",
             "Digite o Valor da Chave",
             true,

@@ -25,7 +25,7 @@ struct DefinicaoTela {
     const char* rotulo;   // label of the filter edit
     bool grafiaNova;      // hints spelt "Pressione"/"estar" (the last two) or "Precione"/"está"
     bool sombreada;       // odd rows shaded
-    bool botoesCadastro;  // "Incluir", "Alterar", "Deletar", "Listar", always disabled
+    bool botoesCadastro;  // a record screen (its record buttons, which never worked, are not shown)
     std::vector<ColunaGrade> colunas;
 };
 

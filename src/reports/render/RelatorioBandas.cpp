@@ -3,6 +3,8 @@
 #include <QIODevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -232,6 +234,47 @@ void RelatorioBandas::salvaPdf(const QString& arquivo) const {
     } catch (const ErroArquivo& e) {
         throw falhou(e.what());
     }
+}
+
+}  // namespace velt::render
+
+namespace velt::render {
+namespace {
+
+// The rows of texts of a band, each left to right.
+void linhasDaBanda(const Banda& b, std::vector<QStringList>& saida, bool semPaginas) {
+    std::vector<const Texto*> textos;
+    for (const Texto& t : b.textos)
+        if (!t.texto.trimmed().isEmpty() &&
+            !(semPaginas && (t.texto.contains("{pagina}") || t.texto.contains("{paginas}"))))
+            textos.push_back(&t);
+    std::stable_sort(textos.begin(), textos.end(), [](const Texto* a, const Texto* c) {
+        if (std::abs(a->area.top() - c->area.top()) > 1.0) return a->area.top() < c->area.top();
+        return a->area.left() < c->area.left();
+    });
+    double topo = -1e9;
+    for (const Texto* t : textos) {
+        if (saida.empty() || std::abs(t->area.top() - topo) > 1.0) {
+            saida.emplace_back();
+            topo = t->area.top();
+        }
+        saida.back() << t->texto.trimmed();
+    }
+}
+
+}  // namespace
+
+std::vector<QStringList> RelatorioBandas::linhasDeTexto() const {
+    std::vector<QStringList> saida;
+    linhasDaBanda(cabecalhoPagina, saida, true);
+    linhasDaBanda(cabecalhoColunas, saida, true);
+    FonteVetor vetor(corpo_);
+    FonteBandas& fonte = fonte_ ? *fonte_ : static_cast<FonteBandas&>(vetor);
+    fonte.inicia();
+    Banda b;
+    while (fonte.proxima(b)) linhasDaBanda(b, saida, false);
+    linhasDaBanda(rodapePagina, saida, true);
+    return saida;
 }
 
 }  // namespace velt::render

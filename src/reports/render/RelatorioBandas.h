@@ -5,6 +5,7 @@
 #include <QPageSize>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -134,6 +135,12 @@ public:
     // Writes the PDF file (fonts embedded), whole or not at all; throws std::runtime_error when it
     // cannot be written.
     void salvaPdf(const QString& arquivo) const;
+
+    // The report as lines of text, for the exports that carry no page (rich text, workbook): the
+    // page header and the column header once, then every body band, then the page footer once
+    // (its page numbers left out). A band gives one line per row of texts (texts whose tops lie
+    // within a millimetre), each line its texts left to right, trimmed.
+    std::vector<QStringList> linhasDeTexto() const;
 
 private:
     std::vector<Banda> corpo_;

@@ -20,8 +20,11 @@
 #include "gestor/Gestor.h"
 #include "gestor/ui/JanelaDependente.h"
 #include "reports/pdf/RelatoriosTotais.h"
+#include "ui/AbreArquivo.h"
 #include "ui/Contexto.h"
+#include "ui/GradeLegivel.h"
 #include "ui/ImpressaoRelatorio.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -41,6 +44,7 @@ QTableWidget* grade(QWidget* pai, const char* nome, const QStringList& colunas) 
     g->setHorizontalHeaderLabels(colunas);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
+    tornaLegivel(g);
     return g;
 }
 
@@ -57,7 +61,7 @@ QPushButton* botao(QWidget* pai, const char* nome, const char* texto) {
 
 TFrmFonteRemuAlta::TFrmFonteRemuAlta(QWidget* pai) : QDialog(pai) {
     setObjectName("FrmFonteRemuAlta");
-    setWindowTitle(u8("FrmFonteRemuAlta"));
+    setWindowTitle(u8("Total de Atendimentos Por Fonte de Remuneração x Alta"));  // its menu entry's title
     seletor_.cria(this, u8("Selecione o Tipo de Pesquisa, para todos clique em imprimir sem preencher"),
                   false);
     SpeedButton4 = botao(this, "SpeedButton4", "Imprimir");
@@ -194,15 +198,15 @@ void TFrmConsultaQuantFonteRemuneracao::BtnImprimirClick() {
                       h.dia, h.hora, h.minuto, h.segundo);
         const fs::path arquivo = pasta / nome;
         relatorio.salvaPdf(QString::fromStdString(arquivo.string()));
-        QtDriver(this).mensagem("", "O relatório foi salvo na pasta " + arquivo.string(),
-                                Driver::Icone::Nenhum);
+        avisaArquivoGravado(this, deUtf8("O relatório foi salvo na pasta " + arquivo.string()),
+                            QString::fromStdString(arquivo.string()));
         visualiza(relatorio, this);
     });
 }
 
 // ---------------------------------------------------------------- movement per source
 
-TForm15::TForm15(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window) {
+TForm15::TForm15(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobreADona) {
     setObjectName("Form15");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u8("Movimento por Fonte de Remuneração"));

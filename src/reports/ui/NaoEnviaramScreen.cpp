@@ -11,12 +11,14 @@
 #include "gestor/ui/JanelaDependente.h"
 #include "reports/NaoEnviaram.h"
 #include "ui/Contexto.h"
+#include "ui/GradeLegivel.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
 namespace velt::ui {
 
-TForm22::TForm22(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window) {
+TForm22::TForm22(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobreADona) {
     setObjectName("TForm22");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8("Estabelecimentos que não enviaram a VELT"));
@@ -32,6 +34,7 @@ TForm22::TForm22(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, Qt::Window
     DBNEnv->setHorizontalHeaderLabels({QString::fromUtf8("CNES"), QString::fromUtf8("RAZAO_SOCIAL")});
     DBNEnv->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBNEnv->horizontalHeader()->setStretchLastSection(true);
+    tornaLegivel(DBNEnv);
     DBNEnv->hide();
 
     auto* topo = new QHBoxLayout;

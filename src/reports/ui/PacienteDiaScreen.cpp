@@ -1,6 +1,7 @@
 #include "reports/ui/PacienteDiaScreen.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,14 +30,31 @@ TFrm_Rel_PacienteDia::TFrm_Rel_PacienteDia(QWidget* pai) : QDialog(pai) {
     BtnImprimir = new QPushButton(QString::fromUtf8("Imprimir"), this);
     BtnImprimir->setObjectName("BtnImprimir");
     BtnImprimir->setAutoDefault(false);
+    BtnImprimir->setDefault(true);  // Enter prints
+    auto* sair = new QPushButton(QString::fromUtf8("Sair"), this);
+    sair->setObjectName("BtnSair");
+    sair->setAutoDefault(false);
 
+    // Every other screen takes the month as MM/AAAA: this one's order is said beside the field.
+    auto* formato = new QLabel(QString::fromUtf8("AAAA/MM (ano/mês)"), this);
+    formato->setObjectName("formatoCompetencia");
+    formato->setEnabled(false);
+    MkeCmpt->setToolTip(QString::fromUtf8("Competência no formato AAAA/MM: ano com 4 dígitos, barra, mês"));
+    auto* competencia = new QHBoxLayout;
+    competencia->addWidget(MkeCmpt);
+    competencia->addWidget(formato);
     auto* f = new QFormLayout;
-    f->addRow(new QLabel(QString::fromUtf8("Competência 9999/99"), this), MkeCmpt);
+    f->addRow(new QLabel(QString::fromUtf8("Competência 9999/99"), this), competencia);
     f->addRow(new QLabel(QString::fromUtf8("CNES"), this), MkeCnes);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(BtnImprimir);
+    botoes->addWidget(sair);
     auto* l = new QVBoxLayout(this);
     l->addLayout(f);
-    l->addWidget(BtnImprimir, 0, Qt::AlignRight);
+    l->addLayout(botoes);
     connect(BtnImprimir, &QPushButton::clicked, this, [this] { BtnImprimirClick(); });
+    connect(sair, &QPushButton::clicked, this, &QDialog::reject);
     // Room for the whole title in the window's frame, beside its buttons.
     setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
 }

@@ -19,6 +19,7 @@
 #include "ui/Contexto.h"
 #include "ui/DialogoArquivo.h"
 #include "ui/ImpressaoRelatorio.h"
+#include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
 
@@ -74,7 +75,7 @@ void defineImpressoraRelatorio(ImpressoraRelatorio f) {
 }
 
 TelaArquivosRelatorio::TelaArquivosRelatorio(Tipo tipo, QWidget* janelaPrincipal)
-    : QWidget(janelaPrincipal, Qt::Window), tipo_(tipo) {
+    : QWidget(janelaPrincipal, kTelaSobreADona), tipo_(tipo) {
     const Textos& t = tipo == Tipo::Erros ? kErros : kAgravo;
     setObjectName(tipo == Tipo::Erros ? "TForm4" : "TForm16");
     setWindowTitle(QString::fromUtf8(t.caption));
@@ -87,6 +88,8 @@ TelaArquivosRelatorio::TelaArquivosRelatorio(Tipo tipo, QWidget* janelaPrincipal
     ListBox1 = new QListWidget(GroupBox1);
     ListBox1->setObjectName("ListBox1");
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A long path gives way in its middle: the file's name at its end stays readable.
+    ListBox1->setTextElideMode(Qt::ElideMiddle);
     auto* lg = new QHBoxLayout(GroupBox1);
     lg->addWidget(ListBox1, 1);
     lg->addWidget(SpeedButton1, 0, Qt::AlignTop);

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,7 +26,9 @@
 #include "gestor/ui/JanelaDependente.h"
 #include "reports/PlanilhaTotais.h"
 #include "reports/pdf/RelatoriosTotais.h"
+#include "ui/AbreArquivo.h"
 #include "ui/Contexto.h"
+#include "ui/GradeLegivel.h"
 #include "ui/ImpressaoRelatorio.h"
 #include "ui/QtDriver.h"
 #include "ui/Texto.h"
@@ -58,6 +62,7 @@ QTableWidget* grade(QWidget* pai, const char* nome, const QStringList& colunas) 
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->verticalHeader()->hide();
+    tornaLegivel(g);
     return g;
 }
 
@@ -92,8 +97,8 @@ fs::path caminhoPlanilha(const char* prefixo) {
     return fs::path(dir) / nome;
 }
 
-void abrePlanilha(const fs::path& arquivo) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(arquivo.string())));
+void abrePlanilha(QWidget* tela, const fs::path& arquivo) {
+    abreNoSistema(tela, QString::fromStdString(arquivo.string()));
 }
 
 // The screen is disabled with the hourglass while the workbook is written.
@@ -199,6 +204,13 @@ Tfrm_Rel_Total::Tfrm_Rel_Total(QWidget* pai) : QDialog(pai) {
     botoes->addWidget(SpeedButton2);
     botoes->addWidget(SpeedButton3);
     botoes->addStretch();
+    // Pesquisar is Enter's; Sair closes, as on every screen.
+    SpeedButton1->setDefault(true);
+    auto* sair = new QPushButton(u8("Sair"), this);
+    sair->setObjectName("BtnSair");
+    sair->setAutoDefault(false);
+    botoes->addWidget(sair);
+    connect(sair, &QPushButton::clicked, this, &QDialog::reject);
     auto* l = new QVBoxLayout(this);
     l->addWidget(seletor_.grupo);
     l->addLayout(campos);
@@ -244,8 +256,8 @@ void Tfrm_Rel_Total::SpeedButton3Click() {
     executaProtegido(this, [this] {
         const fs::path arquivo = caminhoPlanilha("TotalRegistros");
         ocupado(this, [&] { SalvaPlanilhaTotais(arquivo, linhas_, agora()); });
-        abrePlanilha(arquivo);
-        QtDriver(this).mensagem("", "Excel Gerado com Sucesso!", Driver::Icone::Nenhum);
+        abrePlanilha(this, arquivo);
+        avisaArquivoGravado(this, u8("Excel Gerado com Sucesso!"), QString::fromStdString(arquivo.string()));
     });
 }
 
@@ -367,8 +379,11 @@ void TFrm_RelAtendimentos::BtnExcelClick() {
     executaProtegido(this, [this] {
         const fs::path arquivo = caminhoPlanilha("TotalAtendimentos");
         ocupado(this, [&] { SalvaPlanilhaAtendimentos(arquivo, linhas_, agora()); });
-        abrePlanilha(arquivo);
-        QtDriver(this).mensagem("SUCESSO", "EXCEL GERADO COM SUCESSO!", Driver::Icone::Informacao);
+        abrePlanilha(this, arquivo);
+        const QString nome = QString::fromStdString(arquivo.string());
+        mostraCaixa(this,
+                    Caixa{"SUCESSO", u8("EXCEL GERADO COM SUCESSO!\n\n") + QDir::toNativeSeparators(nome),
+                          Driver::Icone::Informacao, false, QFileInfo(nome).absolutePath()});
         limpaTela();
     });
 }

@@ -112,9 +112,14 @@ private slots:
         QStringList esperado{
             "Integracao efetuada com sucesso", QString::fromUtf8("Compactação concluída"),
             QString::fromUtf8("Planilha Excel gerada com sucesso no mesmo diretório da compactação")};
-        QCOMPARE(caixas.textos().mid(0, 3), esperado);
-        QVERIFY(
-            caixas.textos().value(3).startsWith("Foi gerado um Backup da base no local e nome abaixo \n"));
+        // One box at the end, the run's texts in it, then the archive to send, with its folder.
+        QCOMPARE(caixas.caixas.size(), std::size_t(1));
+        const QStringList partes = caixas.textos()[0].split("\n\n");
+        QCOMPARE(partes.mid(0, 3), esperado);
+        QVERIFY(partes.value(3).startsWith("Foi gerado um Backup da base no local e nome abaixo \n"));
+        QVERIFY(caixas.textos()[0].endsWith(QString::fromUtf8("Arquivo para enviar:\n") +
+                                            QString::fromStdString((sus() / "310620201104.ZIP").string())));
+        QCOMPARE(caixas.caixas[0].pasta, QString::fromStdString(sus().string()));
         QVERIFY(fs::exists(sus() / "310620201104.VLT"));
         QVERIFY(fs::exists(sus() / "310620201104.ZIP"));
         QVERIFY(fs::exists(sus() / "310620201104.xlsx"));
@@ -135,8 +140,8 @@ private slots:
         QCOMPARE(caixas.caixas[0].texto, QString::fromUtf8("Sobrepõe arquivo existente: ") +
                                              QString::fromStdString((sus() / "310620201104.VLT").string()) +
                                              "?");
-        QCOMPARE(caixas.caixas[1].texto, QString("Integracao efetuada com sucesso"));
-        QVERIFY(caixas.caixas[2].pergunta);
+        QVERIFY(caixas.caixas[1].pergunta);
+        QCOMPARE(caixas.caixas[2].texto, QString("Integracao efetuada com sucesso"));  // no archive to name
         QCOMPARE(edit->text(), QString("04/2011"));  // a stopped run leaves the competência typed
         t->close();
     }
@@ -149,8 +154,8 @@ private slots:
         auto* edit = filho<QLineEdit*>(t, "MaskEdit1");
         QTest::keyClicks(edit, "132011");
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
-        QCOMPARE(caixas.textos().value(0),
-                 QString::fromUtf8("Competência Inválida.\nInforme uma competência válida."));
+        QVERIFY(caixas.textos().value(0).startsWith(
+            QString::fromUtf8("Competência Inválida.\nInforme uma competência válida.")));
         QCOMPARE(edit->text(), QString("/"));
         t->close();
     }
@@ -183,9 +188,20 @@ private slots:
         auto* fe = filho<QLineEdit*>(t, "FeRestaurar");
         QTRY_VERIFY(fe->hasFocus());
         fe->setText(QString::fromStdString((sus() / "310620201104.VLT").string()));
+        // The compaction's workbook of the same name is there: asked first; Não leaves it alone.
+        const QString planilha = QString::fromStdString((sus() / "310620201104.xlsx").string());
+        caixas.respostas = {false};
         QTest::mouseClick(filho<QPushButton*>(t, "Button1"), Qt::LeftButton);
-        QCOMPARE(caixas.textos().value(1),
-                 QString::fromUtf8("Planilha gerada com sucesso no mesmo diretório do arquivo .VLT"));
+        QCOMPARE(caixas.caixas.size(), std::size_t(2));
+        QVERIFY(caixas.caixas[1].pergunta);
+        QVERIFY(caixas.textos()[1].contains(planilha));
+        caixas.respostas = {true};
+        QTest::mouseClick(filho<QPushButton*>(t, "Button1"), Qt::LeftButton);
+        QCOMPARE(caixas.caixas.size(), std::size_t(4));
+        QVERIFY(caixas.textos()[3].startsWith(
+            QString::fromUtf8("Planilha gerada com sucesso no mesmo diretório do arquivo .VLT")));
+        QVERIFY(caixas.textos()[3].contains(planilha));
+        QCOMPARE(caixas.caixas[3].pasta, QString::fromStdString(sus().string()));
         QVERIFY(fs::exists(sus() / "310620201104.xlsx"));
         QPointer<ui::TFrmGerarExcel> p(t);
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn2"), Qt::LeftButton);

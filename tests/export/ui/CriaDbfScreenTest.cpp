@@ -128,7 +128,11 @@ private slots:
 
         test::CaixasCapturadas caixas;
         clica(t, "SpeedButton2");
-        QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Fim geração DBF")});
+        // The end says where the file went and offers its folder.
+        QCOMPARE(caixas.caixas.size(), std::size_t(1));
+        QVERIFY(caixas.textos()[0].startsWith(QString::fromUtf8("Fim geração DBF\n\n")));
+        QVERIFY(caixas.textos()[0].endsWith(QString::fromStdString(arquivo().string())));
+        QCOMPARE(caixas.caixas[0].pasta, QString::fromStdString(arquivo().parent_path().string()));
         QVERIFY(fs::exists(arquivo()));
         QVERIFY(filho<QProgressBar*>(t, "ProgressBar1")->isHidden());
         QCOMPARE(filho<QProgressBar*>(t, "ProgressBar1")->maximum(), 1);  // the consolidated set last

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
@@ -102,7 +103,19 @@ void GestorScreenTest::primeiroUsoCriaARegistroEmMaiusculas() {
         QCOMPARE(filho<QLineEdit*>(tela, e)->text(), QString());
     QVERIFY(!filho<QCheckBox*>(tela, "CheckBox1")->isChecked());
     QVERIFY(filho<QLineEdit*>(tela, "Edit3")->isEnabled());
-    QVERIFY(filho<QLineEdit*>(tela, "Edit4")->isReadOnly());
+    QVERIFY(!filho<QLineEdit*>(tela, "Edit4")->isReadOnly());  // a typed folder is kept
+    // Tab in reading order: each picker right after its field, the folder after the check box.
+    {
+        QStringList ordem;
+        QWidget* w = filho<QWidget*>(tela, "Edit1");
+        for (int i = 0; i < 10; ++i) {
+            ordem << w->objectName();
+            do w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus) || w->isWindow());
+        }
+        QCOMPARE(ordem, QStringList({"Edit1", "Edit2", "SpeedButton1", "Edit3", "SpeedButton2", "CheckBox1",
+                                     "Edit4", "BitBtn3", "BitBtn1", "BitBtn2"}));
+    }
     QCOMPARE(tela->focusWidget(), filho<QWidget*>(tela, "Edit1"));
     QCOMPARE(filho<QToolButton*>(tela, "SpeedButton1")->toolTip(), QString("Tabela de UF's"));
     QCOMPARE(filho<QToolButton*>(tela, "SpeedButton2")->toolTip(), QString::fromUtf8("Tabela de Municípios"));
@@ -362,6 +375,23 @@ void GestorScreenTest::seletorDeDiretorio() {
     QCOMPARE(filho<QComboBox*>(outro, "DriveComboBox1")->currentText(), raiz);
     QCOMPARE(filho<QLineEdit*>(outro, "Edit1")->text(), destino);
     delete outro;
+
+    // Opened without a work directory inside the program's folder: the folder the tree highlights
+    // is the one the path box reads, so Copiar never hands over a folder nobody sees chosen.
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(destino);
+    auto* semPasta = new ui::TForm12(&dono, {}, QStringList{raiz});
+    QDir::setCurrent(antes);
+    semPasta->show();
+    auto* arvore2 = filho<QTreeView*>(semPasta, "DirectoryListBox1");
+    auto* modelo2 = qobject_cast<QFileSystemModel*>(arvore2->model());
+    QTRY_VERIFY(arvore2->currentIndex().isValid());
+    QCOMPARE(modelo2->filePath(arvore2->currentIndex()), destino);
+    QCOMPARE(filho<QLineEdit*>(semPasta, "Edit1")->text(), destino);
+    QString copiado2;
+    QObject::connect(semPasta, &ui::TForm12::copiado, [&](const QString& p) { copiado2 = p; });
+    clica(semPasta, "BitBtn1");
+    QCOMPARE(copiado2, destino);
 }
 
 void GestorScreenTest::guardaLiberaOsComandosDepoisDoCadastro() {

@@ -517,8 +517,18 @@ private slots:
         QCOMPARE(grade->model()->rowCount(), 2);
         grade->selectRow(1);
         caixas.caixas.clear();
+        // The question names the batch and its generation; Não removes nothing.
+        caixas.respostas = {false};
         clica(t, "Excluir");
-        QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("REMESSA EXCLUÍDA COM SUCESSO!")});
+        QCOMPARE(caixas.caixas.size(), std::size_t(1));
+        QVERIFY(caixas.caixas[0].pergunta);
+        QVERIFY(caixas.textos()[0].contains("2000016201203"));
+        QCOMPARE(grade->model()->rowCount(), 2);
+        caixas.caixas.clear();
+        caixas.respostas = {true};
+        clica(t, "Excluir");
+        QCOMPARE(caixas.textos().size(), 2);
+        QCOMPARE(caixas.textos()[1], QString::fromUtf8("REMESSA EXCLUÍDA COM SUCESSO!"));
         QCOMPARE(grade->model()->rowCount(), 0);  // "Limpar" follows
         QVERIFY(!excluir->isEnabled());
         QVERIFY(edtRem->text().isEmpty());
@@ -529,8 +539,9 @@ private slots:
         clica(t, "Consultar");
         QCOMPARE(grade->model()->rowCount(), 2);
         caixas.caixas.clear();
+        caixas.respostas = {true};
         clica(t, "Excluir");
-        QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("REMESSA EXCLUÍDA COM SUCESSO!")});
+        QCOMPARE(caixas.textos().value(1), QString::fromUtf8("REMESSA EXCLUÍDA COM SUCESSO!"));
         QCOMPARE(banco_->conta("tb_estagio_remessa"), 1LL);
         QCOMPARE(banco_->conta("tb_internacao"), 0LL);
         QCOMPARE(banco_->conta("tb_estagio_remessa_hosp"), 1LL);  // the batch without movement

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +8,9 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableWidget>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -26,6 +30,7 @@
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
 #include "support/ui/DialogoReal.h"
+#include "ui/AbreArquivo.h"
 #include "ui/Contexto.h"
 
 using namespace velt;
@@ -91,6 +96,8 @@ class ImportaRemessaTest : public QObject {
 
 private slots:
     void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);  // remembered choices go to a test folder
+        QSettings("VELT02", "VELT02").clear();
         defineRelogio([] { return DataHora{2012, 4, 15, 14, 30, 5, 0}; });
         banco_ = std::make_unique<test::TestDatabase>();
         trab_ = std::make_unique<test::TempDir>();
@@ -401,6 +408,74 @@ private slots:
             if (auto* d = qobject_cast<ui::TOKBottomDlg*>(w); d && d->isVisible()) d->close();
         QTRY_VERIFY(t->isEnabled());
         t->close();
+    }
+
+    // Unchecked (and remembered so), the run saves each protocol without a box or a preview, and
+    // its summary lists every file with its outcome and opens a file's protocol.
+    void semAbrirCadaProtocoloOResumoListaCadaArquivo() {
+        test::CaixasCapturadas caixas;
+        const fs::path zip = zipCorreto(test::DataLocal(2012, 4, 12, 9, 0, 0), "_outra");
+        const fs::path quebrado = trab_->path() / "2000099201203.ZIP";
+        std::ofstream(quebrado) << "isto nao e um zip";
+        ui::defineSeletorArquivos([&](QWidget*, const QString&, const QString&) {
+            return QStringList{QString::fromStdString(zip.string()),
+                               QString::fromStdString(quebrado.string())};
+        });
+        QStringList abertos;
+        ui::defineAbridor([&](const QString& c) {
+            abertos << c;
+            return true;
+        });
+        Atendente atendente;
+        atendente.responde = [&](QWidget* m) {
+            if (auto* d = qobject_cast<ui::TDlgRemessa*>(m))
+                QTest::mouseClick(filho<QPushButton*>(d, "OKBtn"), Qt::LeftButton);
+            else if (auto* p = qobject_cast<QPrintPreviewDialog*>(m))
+                p->reject();
+        };
+        auto* t = abre();
+        auto* cada = filho<QCheckBox*>(t, "abreCadaProtocolo");
+        QVERIFY(cada->isChecked());  // the default keeps a box and a preview for each protocol
+        cada->setChecked(false);
+        t->close();
+        t = abre();
+        QVERIFY(!filho<QCheckBox*>(t, "abreCadaProtocolo")->isChecked());
+        digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
+        QTest::mouseClick(filho<QPushButton*>(t, "SpeedButton1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+
+        QVERIFY(!atendente.vistos.contains("QPrintPreviewDialog"));
+        for (const QString& texto : caixas.textos())
+            QVERIFY2(!texto.startsWith(QString::fromUtf8("O relatório foi salvo")), qPrintable(texto));
+        ui::TOKBottomDlg* resumo = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<ui::TOKBottomDlg*>(w); d && d->isVisible()) resumo = d;
+        QVERIFY(resumo);
+        auto* lista = filho<QTableWidget*>(resumo, "listaRemessas");
+        QCOMPARE(lista->rowCount(), 2);
+        QCOMPARE(lista->item(0, 0)->text(), QString("2000099201203.ZIP"));
+        QVERIFY(lista->item(0, 1)->text().startsWith(QString::fromUtf8("não descompactada")));
+        QCOMPARE(lista->item(1, 0)->text(), QString("2000016201203.VLT"));
+        QCOMPARE(lista->item(1, 1)->text(), QString("importada"));
+        const QString pdf = lista->item(1, 2)->text();
+        QVERIFY(pdf.startsWith("PT2000016201203_") && pdf.endsWith(".pdf"));
+        QVERIFY(fs::exists(dirtrab() / "Protocolos" / pdf.toStdString()));
+
+        lista->setCurrentCell(0, 0);
+        QVERIFY(!filho<QPushButton*>(resumo, "botaoAbrirProtocolo")->isEnabled());
+        lista->setCurrentCell(1, 0);
+        QVERIFY(filho<QPushButton*>(resumo, "botaoAbrirProtocolo")->isEnabled());
+        QTest::mouseClick(filho<QPushButton*>(resumo, "botaoAbrirProtocolo"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(resumo, "botaoAbrirPasta"), Qt::LeftButton);
+        QCOMPARE(abertos.size(), 2);
+        QVERIFY(abertos[0].endsWith("/Protocolos/" + pdf));
+        QVERIFY(abertos[1].endsWith("/Protocolos"));
+
+        resumo->close();
+        QTRY_VERIFY(t->isEnabled());
+        filho<QCheckBox*>(t, "abreCadaProtocolo")->setChecked(true);
+        t->close();
+        ui::defineAbridor({});
     }
 };
 

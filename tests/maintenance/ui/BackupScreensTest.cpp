@@ -61,12 +61,21 @@ private slots:
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
         QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Indique onde irá Gravar o Backup")});
         QVERIFY(dm_->db().attached());  // nothing closed for a missing field
+        // A folder that is not there is named as chosen; nothing is written.
+        const QString semPasta = QString::fromStdString((destino_->path() / "nao-existe").string());
+        filho<QLineEdit*>(t, "DeCaminho")->setText(semPasta);
+        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        QCOMPARE(caixas.textos().value(1),
+                 QString::fromUtf8("A pasta escolhida para gravar o backup não existe: ") + semPasta);
+        caixas.caixas.pop_back();
 
         filho<QLineEdit*>(t, "DeCaminho")->setText(QString::fromStdString(destino_->path().string()));
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
         QCOMPARE(caixas.textos().value(1), QString("Backup Efetuado com Sucesso"));
         QVERIFY(fs::exists(destino_->path() / "Backup.gbk"));
-        QVERIFY(filho<QPlainTextEdit*>(t, "Memo1")->toPlainText().contains("gbak:"));
+        // The service's lines, without the tool's own prefix.
+        QVERIFY(!filho<QPlainTextEdit*>(t, "Memo1")->toPlainText().isEmpty());
+        QVERIFY(!filho<QPlainTextEdit*>(t, "Memo1")->toPlainText().contains("gbak:"));
         // The next access reattaches by itself.
         QVERIFY(!dm_->db().attached());
         {
@@ -91,8 +100,23 @@ private slots:
         filho<QLineEdit*>(t, "FeBackup")
             ->setText(QString::fromStdString((destino_->path() / "Backup.gbk").string()));
         filho<QLineEdit*>(t, "FeBanco")->setText(QString::fromStdString(banco_->arquivo().string()));
+        QCOMPARE(filho<QPushButton*>(t, "BitBtn1")->text(), QString("&Restaurar"));
+        // Over the live database: a question naming it; Não leaves everything as it was.
+        caixas.respostas = {false};
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
-        QCOMPARE(caixas.textos().value(1), QString::fromUtf8("Restauração Efetuada com Sucesso"));
+        QCOMPARE(caixas.textos().size(), 2);
+        QVERIFY(caixas.caixas[1].pergunta);
+        QVERIFY(caixas.textos()[1].contains(QString::fromStdString(banco_->arquivo().string())));
+        QVERIFY(caixas.textos()[1].contains("Backup.gbk"));
+        {
+            auto st = dm_->db().prepare("select count(*) as n from tb_cnes");
+            auto c = st.open();
+            QVERIFY(c.next());
+            QCOMPARE(c.integer("n"), std::int64_t{0});  // the rows deleted above are still gone
+        }
+        caixas.respostas = {true};
+        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        QCOMPARE(caixas.textos().value(3), QString::fromUtf8("Restauração Efetuada com Sucesso"));
         QVERIFY(!filho<QPlainTextEdit*>(t, "Memo1")->toPlainText().isEmpty());
         auto st = dm_->db().prepare("select co_cnes from tb_cnes");
         auto c = st.open();
@@ -113,12 +137,14 @@ private slots:
         filho<QLineEdit*>(t, "FeBackup")
             ->setText(QString::fromStdString((destino_->path() / "truncado.gbk").string()));
         filho<QLineEdit*>(t, "FeBanco")->setText(QString::fromStdString(banco_->arquivo().string()));
+        caixas.respostas = {true};  // replace the live database
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
-        QCOMPARE(caixas.textos().size(), 1);
-        QVERIFY2(caixas.textos()[0].startsWith(
+        QCOMPARE(caixas.textos().size(), 2);
+        QVERIFY(caixas.caixas[0].pergunta);
+        QVERIFY2(caixas.textos()[1].startsWith(
                      QString::fromUtf8("A restauração falhou e o banco de dados não foi alterado.")),
-                 qPrintable(caixas.textos()[0]));
-        QCOMPARE(caixas.caixas[0].icone, Driver::Icone::Erro);
+                 qPrintable(caixas.textos()[1]));
+        QCOMPARE(caixas.caixas[1].icone, Driver::Icone::Erro);
         auto st = dm_->db().prepare("select count(*) as n from tb_cnes");
         auto c = st.open();
         QVERIFY(c.next());
@@ -207,7 +233,8 @@ private slots:
         QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Restauração Efetuada com Sucesso")});
         QVERIFY(fs::exists(pasta.path() / "NOVO.FDB"));
         QVERIFY(!memo->toPlainText().contains("linha de uma vez anterior"));
-        QVERIFY(memo->toPlainText().contains("gbak:"));
+        QVERIFY(!memo->toPlainText().trimmed().isEmpty());
+        QVERIFY(!memo->toPlainText().contains("gbak:"));
         QVERIFY(batidas > 0);
         QVERIFY2(maiorPausa < 400, qPrintable(QString("pausa de %1 ms").arg(maiorPausa)));
         QVERIFY(filho<QPushButton*>(t, "BitBtn2")->isEnabled());

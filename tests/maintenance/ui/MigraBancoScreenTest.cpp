@@ -115,6 +115,15 @@ private slots:
         QCOMPARE(caixas.caixas.size(), std::size_t(1));
         QVERIFY(caixas.caixas[0].texto.contains("NADA.GDB"));
         QVERIFY(t->isVisible());
+        // The path the screen starts with (a drive letter, read by the engine as a host): said in
+        // Portuguese first, the engine's own text after it.
+        filho<QLineEdit*>(t, "Edit1")
+            ->setText("C:\\Arquivos de programas\\TELMIRA\\VEL02V4.0\\DB\\VEL02.GDB");
+        clica(t, "BitBtn1");
+        QCOMPARE(caixas.caixas.size(), std::size_t(2));
+        QVERIFY2(caixas.caixas[1].texto.startsWith(
+                     QString::fromUtf8("O arquivo do banco de dados não foi encontrado: C:\\Arquivos")),
+                 qPrintable(caixas.caixas[1].texto));
         QVERIFY(filho<QProgressBar*>(t, "Animate1")->isHidden());
         t->close();
     }

@@ -214,6 +214,13 @@ void CadastraCnesTest::excluiDasDuasTabelas() {
     QVERIFY(!visivel(t.tela, "SpeedButton3"));
 
     digita(t.edit("Edit1"), "2000016");
+    // Asked first, naming the CNES; Não deletes nothing.
+    t.caixas.respostas = {false};
+    clica(t.tela, "SpeedButton4");
+    QVERIFY(t.caixas.caixas.back().pergunta);
+    QVERIFY(t.ultima().contains("2000016"));
+    QCOMPARE(t.conta("tb_estabelecimento", ""), 1LL);
+    t.caixas.respostas = {true};
     clica(t.tela, "SpeedButton4");
     QCOMPARE(t.ultima(), QString("Delete efetuado"));
     QCOMPARE(t.conta("tb_estabelecimento", ""), 0LL);

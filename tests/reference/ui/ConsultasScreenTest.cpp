@@ -157,7 +157,7 @@ void ConsultasScreenTest::cadaConsultaAbrePeloMenu() {
          false},
         {"mnuConsMunicipios",
          "velt::ui::Tfrm_Cad_Municipio",
-         "",
+         u("Municípios"),
          u("                CADASTRO DE MUNICÍPIOS"),
          "Digite o Valor da Chave",
          pressione,
@@ -194,14 +194,9 @@ void ConsultasScreenTest::cadaConsultaAbrePeloMenu() {
             QCOMPARE(titulos(grade), k.colunas);
             QCOMPARE(grade->model()->rowCount(), 0);  // empty until a search
             QCOMPARE(dynamic_cast<ui::SombraLinhas*>(grade->itemDelegate()) != nullptr, k.sombreada);
-            QStringList cadastro;
+            // Record buttons that could never be used are not shown at all.
             for (const char* n : {"BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5"})
-                if (auto* b = w->findChild<QPushButton*>(n)) {
-                    QVERIFY(!b->isEnabled());
-                    cadastro << b->text();
-                }
-            QCOMPARE(cadastro,
-                     k.cadastro ? QStringList({"Incluir", "Alterar", "Deletar", "Listar"}) : QStringList());
+                QVERIFY2(!w->findChild<QPushButton*>(n), n);
             const QRect esperado = k.cadastro ? QRect(principal.left() + 6, principal.top() + 52,
                                                       principal.width(), principal.height() - 20)
                                               : QRect(principal.left(), principal.top() + 50,
@@ -239,9 +234,10 @@ void ConsultasScreenTest::cidAbreRolaEFiltra() {
         auto* nome = filho<QLineEdit*>(w, "NOME");
         nome->setText("tuberculose");
         t.restart();
-        QTest::keyClick(nome, Qt::Key_Return);  // Enter does not search here, nor close the window
+        QTest::keyClick(nome, Qt::Key_Return);  // Enter searches, as the button does, and keeps the window
         QVERIFY(w->isVisible());
-        QCOMPARE(grade->model()->rowCount(), 14230);
+        QVERIFY(grade->model()->rowCount() > 50 && grade->model()->rowCount() < 14230);
+        for (const auto& d : coluna(grade, 1)) QVERIFY2(d.contains("TUBERCULOSE"), qPrintable(d));
         clica(w, "SpeedButton1");
         const QStringList descricoes = coluna(grade, 1);
         QVERIFY(descricoes.size() > 50);
@@ -309,7 +305,7 @@ void ConsultasScreenTest::municipioF2EscolheLinhaEOrdenaPorColuna() {
         quandoAbrir([&](QDialog* p) {
             pesquisou = true;
             QCOMPARE(p->metaObject()->className(), "velt::ui::TF_ConsultaQuery");
-            QCOMPARE(p->windowTitle(), QString("Consulta Tabela de MUNICIPIO "));
+            QCOMPARE(p->windowTitle(), QString::fromUtf8("Pesquisa - Municípios"));
             auto* chaves = filho<QListWidget*>(p, "ListBox1");
             QCOMPARE(chaves->count(), 2);
             QCOMPARE(chaves->currentRow(), 0);
@@ -318,7 +314,8 @@ void ConsultasScreenTest::municipioF2EscolheLinhaEOrdenaPorColuna() {
             QCOMPARE(filho<QLineEdit*>(p, "Edit1")->text(), QString("SAO PAULO D"));
             auto* grade = filho<QTableView*>(p, "DBGrid1");
             const int colNome = grade->model()->columnCount() > 1 ? 1 : 0;
-            QCOMPARE(grade->model()->headerData(colNome, Qt::Horizontal).toString(), QString("DS_MUNICIPIO"));
+            QCOMPARE(grade->model()->headerData(colNome, Qt::Horizontal).toString(),
+                     QString::fromUtf8("Município"));
             QCOMPARE(coluna(grade, colNome),
                      (QStringList{"SAO PAULO DAS MISSOES", "SAO PAULO DE OLIVENCA", "SAO PAULO DO POTENGI"}));
             grade->setCurrentIndex(grade->model()->index(1, 0));
@@ -381,8 +378,9 @@ void ConsultasScreenTest::janelaDePesquisaComAspasETeclado() {
             auto* edit = filho<QLineEdit*>(p, "Edit1");
             auto* chaves = filho<QListWidget*>(p, "ListBox1");
             auto* grade = filho<QTableView*>(p, "DBGrid1");
-            QCOMPARE(QStringList({chaves->item(0)->text(), chaves->item(1)->text()}),
-                     (QStringList{"ds_CID", "co_CID10"}));
+            QCOMPARE(
+                QStringList({chaves->item(0)->text(), chaves->item(1)->text()}),
+                (QStringList{QString::fromUtf8("Descrição"), "CID"}));  // the keys as the clerk reads them
             QCOMPARE(grade->model()->rowCount() > 0, true);
             // Whatever rows come hold the quote; none fails.
             for (const char* valor : {"o'", "'", "') OR ('1'='1"}) {

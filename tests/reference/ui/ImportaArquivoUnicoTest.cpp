@@ -105,7 +105,10 @@ void ImportaArquivoUnicoTest::arquivoFaltandoReligaOsBotoesDeCadaTela() {
         clica(tela, "BtnImportar");
         QCOMPARE(caixas.caixas.size(), std::size_t(1));
         QCOMPARE(caixas.caixas[0].titulo, QString::fromUtf8("ATENÇÃO"));
-        QCOMPARE(caixas.caixas[0].texto, QString::fromUtf8("ARQUIVO NÃO ENCONTRADO!"));
+        QVERIFY2(caixas.caixas[0].texto.startsWith(
+                     QString::fromUtf8("ARQUIVO NÃO ENCONTRADO!\n\nNão encontrado(s) na pasta ")),
+                 qPrintable(caixas.caixas[0].texto));
+        QVERIFY(caixas.caixas[0].texto.endsWith(".txt"));  // the file sought, by name
         QCOMPARE(filho<QPushButton*>(tela, "BtnImportar")->isEnabled(), m.importarAposFalta);
         QVERIFY(filho<QPushButton*>(tela, "BtnFechar")->isEnabled());
         tela->close();

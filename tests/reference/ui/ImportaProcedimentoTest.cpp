@@ -65,9 +65,10 @@ void ImportaProcedimentoTest::abrePeloMenuComSeusControles() {
     QVERIFY(filho<QLineEdit*>(tela, "ed_Arquivo")->text().isEmpty());
     filho<QPlainTextEdit*>(tela, "Msg_memo");
     filho<QProgressBar*>(tela, "Progresso");
-    // A second choice of the entry opens a fresh window.
+    // A second choice of the entry brings back the open window: no second copy.
     auto* outra = amb.abre<ui::TFoImportaProcedimento>("mnuImpProcedimentos");
-    QVERIFY(outra && outra != tela);
+    QCOMPARE(outra, tela);
+    QCOMPARE(amb.janela->findChildren<ui::TFoImportaProcedimento*>().size(), 1);
     QPointer<QWidget> fechada(tela);
     clica(tela, "BtnFechar");
     QTRY_VERIFY(fechada.isNull());  // closed and released
@@ -130,12 +131,22 @@ void ImportaProcedimentoTest::arquivosFaltandoAvisam() {
     clica(tela, "BtnImportar");
     QCOMPARE(caixas.caixas.size(), std::size_t(1));
     QCOMPARE(caixas.caixas[0].titulo, QString::fromUtf8("ATENÇÃO"));
+    // The message names the one file missing, in the folder read.
     QCOMPARE(caixas.caixas[0].texto,
-             QString::fromUtf8("ARQUIVOS NECESSÁRIO PARA A IMPORTAÇÃO NÃO ENCONTRADOS!"));
+             QString::fromUtf8(
+                 "ARQUIVOS NECESSÁRIO PARA A IMPORTAÇÃO NÃO ENCONTRADOS!\n\nNão encontrado(s) na pasta ") +
+                 QString::fromStdString(pasta.path().string()) + ": tb_procedimento_nsus.txt");
     QVERIFY(!filho<QPushButton*>(tela, "BtnImportar")->isEnabled());
     QVERIFY(filho<QPushButton*>(tela, "BtnFechar")->isEnabled());
     QVERIFY(filho<QPlainTextEdit*>(tela, "Msg_memo")->toPlainText().isEmpty());
     QCOMPARE(amb.banco.conta("TB_PROCEDIMENTO"), 1LL);
+    // A folder typed in the field is taken, and "Importar" is back for it.
+    auto* campo = filho<QLineEdit*>(tela, "ed_Arquivo");
+    QVERIFY(!campo->isReadOnly());
+    campo->clear();
+    QTest::keyClicks(campo, QString::fromStdString((pasta / "outra").string()));
+    QVERIFY(filho<QPushButton*>(tela, "BtnImportar")->isEnabled());
+    QCOMPARE(ui::TFoImportaProcedimento::pastaLembrada(), QString::fromStdString((pasta / "outra").string()));
 
     // Cancelling the folder browser empties the source folder: the files are looked for at the root.
     ui::defineEscolhePasta([](QWidget*, const QString&) { return QString(); });
@@ -144,8 +155,8 @@ void ImportaProcedimentoTest::arquivosFaltandoAvisam() {
     QVERIFY(ui::TFoImportaProcedimento::pastaLembrada().isEmpty());
     clica(outra, "BtnImportar");
     QCOMPARE(caixas.caixas.size(), std::size_t(2));
-    QCOMPARE(caixas.caixas[1].texto,
-             QString::fromUtf8("ARQUIVOS NECESSÁRIO PARA A IMPORTAÇÃO NÃO ENCONTRADOS!"));
+    QVERIFY(caixas.caixas[1].texto.startsWith(
+        QString::fromUtf8("ARQUIVOS NECESSÁRIO PARA A IMPORTAÇÃO NÃO ENCONTRADOS!")));
 }
 
 void ImportaProcedimentoTest::falhaNaLimpezaDeixaOsDoisBotoesDesligados() {

@@ -2,6 +2,7 @@
 // component names, over a database filled by the establishment import.
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include "support/TestDatabase.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "ui/AbreArquivo.h"
 
 using namespace velt;
 namespace fs = std::filesystem;
@@ -70,6 +72,7 @@ class TotaisTelasTest : public QObject {
 
     std::unique_ptr<test::TestDatabase> banco_;
     std::unique_ptr<test::TempDir> trab_;
+    QStringList abertos_;  // files and folders handed to the desktop
     std::unique_ptr<TDM> dm_;
     test::MenuDeTeste menu_;
 
@@ -128,8 +131,14 @@ private slots:
         ui::defineDataModule(dm_.get());
         ui::registraTelasRelatorios(menu_);
         menu_.principal.show();
+        // The desktop's programs stand in: what would be opened is recorded.
+        ui::defineAbridor([this](const QString& c) {
+            abertos_ << c;
+            return true;
+        });
     }
     void cleanupTestCase() {
+        ui::defineAbridor({});
         ui::defineDataModule(nullptr);
         defineRelogio({});
     }
@@ -191,7 +200,27 @@ private slots:
             {
                 test::CaixasCapturadas caixas;
                 test::clica(t, "SpeedButton3");
-                QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Excel Gerado com Sucesso!")});
+                // The box names the workbook and offers its folder; the workbook was opened first.
+                QCOMPARE(caixas.caixas.size(), std::size_t(1));
+                QVERIFY(caixas.textos()[0].startsWith(QString::fromUtf8("Excel Gerado com Sucesso!\n")));
+                QVERIFY(caixas.textos()[0].contains("TotalRegistros120415143005.xlsx"));
+                QCOMPARE(caixas.caixas[0].pasta,
+                         QDir(QString::fromStdString(dirtrab().string())).absolutePath());
+                QVERIFY(abertos_.last().endsWith("TotalRegistros120415143005.xlsx"));
+            }
+            {
+                // A desktop with no program for workbooks: the clerk is told, naming the file.
+                test::CaixasCapturadas caixas;
+                ui::defineAbridor([](const QString&) { return false; });
+                test::clica(t, "SpeedButton3");
+                ui::defineAbridor([this](const QString& c) {
+                    abertos_ << c;
+                    return true;
+                });
+                QCOMPARE(caixas.caixas.size(), std::size_t(2));
+                QVERIFY(
+                    caixas.textos()[0].startsWith(QString::fromUtf8("Não foi possível abrir o arquivo ")));
+                QVERIFY(caixas.textos()[0].contains(".xlsx"));
             }
             QVERIFY(t->isEnabled());
         });
@@ -236,7 +265,10 @@ private slots:
                     test::clica(t, "BtnExcel");
                     QCOMPARE(caixas.caixas.size(), std::size_t(1));
                     QCOMPARE(caixas.caixas[0].titulo, QString("SUCESSO"));
-                    QCOMPARE(caixas.caixas[0].texto, QString("EXCEL GERADO COM SUCESSO!"));
+                    QVERIFY(caixas.caixas[0].texto.startsWith("EXCEL GERADO COM SUCESSO!\n"));
+                    QVERIFY(caixas.caixas[0].texto.contains("TotalAtendimentos"));
+                    QVERIFY(!caixas.caixas[0].pasta.isEmpty());
+                    QVERIFY(abertos_.last().contains("TotalAtendimentos"));
                     // The workbook clears the screen.
                     QCOMPARE(g->rowCount(), 0);
                     QVERIFY(!filho<QPushButton*>(t, "BtnExcel")->isEnabled());
@@ -333,7 +365,8 @@ private slots:
     void fonteAltaPedeOGestorEVisualiza() {
         Atendente atendente;
         abreModal<ui::TFrmFonteRemuAlta>("mnuRelFonteRemuAlta", atendente, [&](ui::TFrmFonteRemuAlta* t) {
-            QCOMPARE(t->windowTitle(), QString("FrmFonteRemuAlta"));
+            QCOMPARE(t->windowTitle(),
+                     QString::fromUtf8("Total de Atendimentos Por Fonte de Remuneração x Alta"));
             QCOMPARE(filho<QGroupBox*>(t, "RadioGroup1")->title(),
                      QString::fromUtf8(
                          "Selecione o Tipo de Pesquisa, para todos clique em imprimir sem preencher"));

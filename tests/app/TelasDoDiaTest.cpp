@@ -1,0 +1,250 @@
+// What a clerk meets all day on every screen: masked fields that take the first digit wherever
+// they were clicked, one copy of each screen raised when chosen again and closed by Esc, the
+// "Primeiros passos" window of a database without reference data, and the previews' exports read
+// back by independent readers.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+#include <fstream>
+#include <tuple>
+
+#include "app/MainWindow.h"
+#include "app/PrimeirosPassosScreen.h"
+#include "data/DataModule.h"
+#include "gestor/ui/GestorScreen.h"
+#include "reports/PlanilhaLinhas.h"
+#include "reports/render/RelatorioBandas.h"
+#include "reports/ui/FonteScreen.h"
+#include "support/Processo.h"
+#include "support/ScriptedDriver.h"
+#include "support/TestDatabase.h"
+#include "support/ui/CaixasCapturadas.h"
+#include "ui/CampoComMascara.h"
+#include "ui/Contexto.h"
+#include "ui/ExportaRelatorio.h"
+#include "ui/ImpressaoRelatorio.h"
+
+using namespace velt;
+namespace fs = std::filesystem;
+
+namespace {
+
+QList<QWidget*> visiveis(const char* classe) {
+    QList<QWidget*> r;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits(classe)) r << w;
+    return r;
+}
+
+render::RelatorioBandas relatorioDeExemplo() {
+    render::RelatorioBandas r;
+    r.titulo = QString::fromUtf8("Movimento por Fonte de Remuneração");
+    r.cabecalhoPagina.altura = 10;
+    r.cabecalhoPagina.texto(0, 0, 150, 6, r.titulo, 12, true);
+    r.cabecalhoPagina.texto(150, 0, 40, 6, "{pagina}/{paginas}");
+    r.cabecalhoColunas.altura = 6;
+    r.cabecalhoColunas.texto(0, 0, 30, 5, "CNES")
+        .texto(30, 0, 100, 5, "Prestador")
+        .texto(130, 0, 30, 5, "Total");
+    for (const auto& [cnes, nome, total] :
+         {std::tuple{"2000016", "Hospital São José", "58"}, std::tuple{"0234567", "Clínica {Centro}", "7"}}) {
+        render::Banda b;
+        b.altura = 5;
+        b.texto(0, 0, 30, 5, cnes).texto(30, 0, 100, 5, QString::fromUtf8(nome)).texto(130, 0, 30, 5, total);
+        r.detalhe(b);
+    }
+    return r;
+}
+
+}  // namespace
+
+class TelasDoDiaTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { ui::instalaCursorNoInicioDosCamposVazios(qApp); }
+
+    // A click anywhere in an empty masked field starts at its first position; a filled one keeps
+    // the cursor where the click fell.
+    void cliqueNoCampoVazioComecaNoInicio() {
+        for (const char* mascara : {"99/9999;_", "9999/99;_", "99/99/9999;_"}) {
+            QWidget janela;
+            auto* campo = new QLineEdit(&janela);
+            campo->setInputMask(mascara);
+            campo->resize(160, 24);
+            janela.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&janela));
+            QVERIFY(ui::campoComMascaraVazio(campo));
+            QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(140, 12));
+            QCOMPARE(campo->cursorPosition(), 0);
+            QTest::keyClicks(campo, "122020");
+            QVERIFY2(!ui::campoComMascaraVazio(campo), mascara);
+            QCOMPARE(QString(campo->text()).remove('/').remove(' '), QString("122020"));
+            QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(140, 12));
+            QVERIFY(campo->cursorPosition() > 0);
+        }
+        QLineEdit semMascara;
+        QVERIFY(!ui::campoComMascaraVazio(&semMascara));
+    }
+
+    // Chosen again, the entry shows the open screen instead of a second one; Esc closes it, and
+    // then the entry opens a fresh one.
+    void telaUnicaFechadaPorEsc() {
+        ui::TForm1 w(nullptr);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.acao("mnuConsMovFonte")->trigger();
+        QCOMPARE(visiveis("velt::ui::TForm15").size(), 1);
+        QWidget* tela = visiveis("velt::ui::TForm15").first();
+        tela->showMinimized();
+        w.acao("mnuConsMovFonte")->trigger();
+        QCOMPARE(visiveis("velt::ui::TForm15").size(), 1);
+        QCOMPARE(visiveis("velt::ui::TForm15").first(), tela);
+        QVERIFY(!tela->isMinimized());
+        QVERIFY(tela->windowHandle() && tela->windowHandle()->transientParent() == w.windowHandle());
+
+        QPointer<QWidget> vivo(tela);
+        tela->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tela));
+        QTest::keyClick(tela->focusWidget() ? tela->focusWidget() : tela, Qt::Key_Escape);
+        QTRY_VERIFY(!vivo || !vivo->isVisible());
+        w.acao("mnuConsMovFonte")->trigger();
+        QCOMPARE(visiveis("velt::ui::TForm15").size(), 1);
+        visiveis("velt::ui::TForm15").first()->close();
+    }
+
+    // A database without reference data opens "Primeiros passos" with the steps in loading order,
+    // each with its count; a button opens its screen; a complete database opens no such window.
+    void primeirosPassosAteOBancoFicarPronto() {
+        test::TestDatabase t;
+        test::TempDir dir;
+        t.escreveVeltIni(dir.path());
+        test::ScriptedDriver driver;
+        TDM dm(dir.path());
+        QVERIFY(dm.DataModuleCreate(driver));
+        ui::defineDataModule(&dm);
+        test::CaixasCapturadas caixas;
+        {
+            ui::TForm1 w(&dm);
+            w.show();
+            QTRY_VERIFY(w.primeirosPassos() && w.primeirosPassos()->isVisible());
+            QWidget* passos = w.primeirosPassos();
+            QCOMPARE(passos->windowTitle(), QString("Primeiros passos"));
+            QStringList botoes;
+            for (auto* b : passos->findChildren<QPushButton*>())
+                if (b->objectName().startsWith("passo_")) botoes << b->objectName().mid(6);
+            QCOMPARE(botoes,
+                     QStringList({"mnuImpMunicipios", "mnuGestor", "mnuImpProcedimentos", "mnuImpCid",
+                                  "mnuImpOperadoras", "mnuImpAlta", "mnuImpCnesLocal", "mnuImpCnesValidos"}));
+            auto linhas = [&](const char* menu) {
+                return passos->findChild<QLabel*>(QString("linhas_") + menu)->text();
+            };
+            QCOMPARE(linhas("mnuImpMunicipios"), QString("falta carregar"));
+
+            dm.db().execute("insert into tb_municipio values ('355030', 'SAO PAULO', 'SP', 1)");
+            dm.db().execute("insert into tb_municipio values ('530010', 'BRASILIA', 'DF', 2)");
+            static_cast<ui::PrimeirosPassosScreen*>(passos)->atualiza();
+            QCOMPARE(linhas("mnuImpMunicipios"), QString("2 linha(s) carregada(s)"));
+            QVERIFY(passos->findChild<QLabel*>("situacao")->text().startsWith("Faltam 7 de 8"));
+
+            // The step's button opens its screen, as its menu entry does; chosen again, the window
+            // comes back rather than a second one.
+            passos->findChild<QPushButton*>("passo_mnuGestor")->click();
+            QTRY_VERIFY(w.findChild<ui::TForm7*>());
+            w.findChild<ui::TForm7*>()->close();
+            w.abrePrimeirosPassos(true);
+            QCOMPARE(visiveis("velt::ui::PrimeirosPassosScreen").size(), 1);
+        }
+        for (const char* linha :
+             {"insert into tb_gestor values ('SMS', '1', '35', '355030', '/tmp')",
+              "insert into tb_procedimento values ('0301010072', 'CONSULTA', 'I', '0', '130')",
+              "insert into tb_cid values ('A000', '', '', '', 'COLERA', 'I', 'N')",
+              "insert into tb_operadora values ('1', '2', 'OPERADORA', '', '')",
+              "insert into tb_tipo_alta values ('11', 'ALTA CURADO', null)",
+              "insert into tb_estabelecimento values ('2000016', '', 'HOSPITAL', '', '35', '355030', '1')",
+              "insert into tb_cnes values ('2000016')"})
+            dm.db().execute(linha);
+        {
+            ui::TForm1 w(&dm);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QTest::qWait(50);
+            QVERIFY(!w.primeirosPassos());
+        }
+        ui::defineDataModule(nullptr);
+    }
+
+    // The three exports of a preview, each read back by a reader of its own.
+    void exportacoesDoRelatorio() {
+        test::TempDir dir;
+        const render::RelatorioBandas r = relatorioDeExemplo();
+        const QString pdf = QString::fromStdString((dir / "r.pdf").string());
+        const QString rtf = QString::fromStdString((dir / "r.rtf").string());
+        const QString xlsx = QString::fromStdString((dir / "r.xlsx").string());
+        ui::exportaRelatorio(r, ui::FormatoExportacao::Pdf, pdf);
+        auto texto = test::executa({"/usr/bin/pdftotext", "-layout", pdf.toStdString(), "-"}, dir.path());
+        QCOMPARE(texto.status, 0);
+        QVERIFY(QString::fromStdString(texto.out).contains(QString::fromUtf8("Hospital São José")));
+
+        ui::exportaRelatorio(r, ui::FormatoExportacao::RichText, rtf);
+        std::ifstream f(rtf.toStdString(), std::ios::binary);
+        const std::string conteudo((std::istreambuf_iterator<char>(f)), {});
+        QVERIFY(conteudo.rfind("{\\rtf1\\ansi", 0) == 0);
+        QVERIFY(conteudo.find("2000016\\tab Hospital S\\u227?o Jos\\u233?\\tab 58\\par") !=
+                std::string::npos);
+        QVERIFY(conteudo.find("Cl\\u237?nica \\{Centro\\}") != std::string::npos);  // braces escaped
+        QVERIFY(conteudo.find("{pagina}") == std::string::npos);  // page numbers belong to pages
+
+        ui::defineGravadorPlanilha({});
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 ui::exportaRelatorio(r, ui::FormatoExportacao::Planilha, xlsx));
+        ui::defineGravadorPlanilha(&SalvaPlanilhaLinhas);
+        ui::exportaRelatorio(r, ui::FormatoExportacao::Planilha, xlsx);
+        const char* leitor =
+            "import sys, openpyxl\n"
+            "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+            "for row in ws.iter_rows(values_only=True):\n"
+            "    print('|'.join('' if v is None else repr(v) for v in row))\n";
+        auto celulas = test::executa({"/usr/bin/python3", "-c", leitor, xlsx.toStdString()}, dir.path());
+        QCOMPARE(celulas.status, 0);
+        const QStringList linhas = QString::fromStdString(celulas.out).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(linhas.contains(QString::fromUtf8("2000016|'Hospital São José'|58")), celulas.out.c_str());
+        // A code with a leading zero stays a text.
+        QVERIFY2(linhas.contains(QString::fromUtf8("'0234567'|'Clínica {Centro}'|7")), celulas.out.c_str());
+        ui::defineGravadorPlanilha({});
+    }
+
+    // Qt's preview offers the exports and opens at the page's width, inside the screen.
+    void visualizacaoOfereceExportacoes() {
+        ui::defineGravadorPlanilha(&SalvaPlanilhaLinhas);
+        const render::RelatorioBandas r = relatorioDeExemplo();
+        QStringList acoes;
+        QPrintPreviewWidget::ZoomMode modo = QPrintPreviewWidget::CustomZoom;
+        bool cabe = false;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            for (const char* n : {"exportaPdf", "exportaRtf", "exportaPlanilha"})
+                if (auto* a = dlg->findChild<QAction*>(n)) acoes << a->text();
+            modo = dlg->findChild<QPrintPreviewWidget*>()->zoomMode();
+            const QRect tela = dlg->screen()->availableGeometry();
+            cabe = tela.contains(dlg->geometry());
+            dlg->reject();
+        });
+        ui::visualiza(r, nullptr);
+        QCOMPARE(acoes, QStringList({"Documento PDF", "Formato RichText", "Planilha Excel"}));
+        QCOMPARE(modo, QPrintPreviewWidget::FitToWidth);
+        QVERIFY(cabe);
+        ui::defineGravadorPlanilha({});
+    }
+};
+
+QTEST_MAIN(TelasDoDiaTest)
+#include "TelasDoDiaTest.moc"
