@@ -32,26 +32,26 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Medicao.h"
 #include "common/DataHora.h"
+#include "common/Driver.h"
 #include "common/Texto.h"
 #include "common/Validacao.h"
-#include "common/Driver.h"
-#include "data/Database.h"
-#include "fixtures/GeradorRemessa.h"
-#include "fixtures/ReferenciaMinima.h"
 #include "data/DataModule.h"
+#include "data/Database.h"
 #include "data/ServicoBanco.h"
 #include "data/Upgrade.h"
 #include "export/Compactacao.h"
+#include "fixtures/GeradorRemessa.h"
+#include "fixtures/ReferenciaMinima.h"
 #include "import/ConsultaRemessas.h"
 #include "import/Extracao.h"
 #include "import/ImportaRemessa.h"
@@ -287,10 +287,8 @@ const std::vector<Relatorio>& relatorios() {
          [](Database& db, Driver& d, const std::string& c) {
              return GeraPacienteDia(db, d, c.substr(0, 4) + "/" + c.substr(4, 2), "").linhas.size();
          }},
-        {"fonte",
-         [](Database& db, Driver& d, const std::string& c) {
-             return MovimentoPorFonte(db, d, mesAno(c)).linhas.size();
-         }},
+        {"fonte", [](Database& db, Driver& d,
+                     const std::string& c) { return MovimentoPorFonte(db, d, mesAno(c)).linhas.size(); }},
         {"importad.",
          [](Database& db, Driver& d, const std::string& c) {
              return todas(BuscaRemessasImportadas(db, mesAno(c), LeDataAtual(), d));
@@ -337,7 +335,8 @@ Contadores contadores(Database& db) {
         "select r.mon$record_idx_reads as idx, r.mon$record_seq_reads as seq, i.mon$page_fetches as f, "
         "i.mon$page_reads as l "
         "from mon$attachments a join mon$record_stats r on r.mon$stat_id = a.mon$stat_id "
-        "join mon$io_stats i on i.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = current_connection");
+        "join mon$io_stats i on i.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = "
+        "current_connection");
     Cursor k = st.open(tx);
     if (k.next()) c = {k.integer("IDX"), k.integer("SEQ"), k.integer("F"), k.integer("L")};
     tx.commit();
@@ -387,7 +386,7 @@ int main(int argc, char** argv) {
     std::printf("%d meses de %d estabelecimentos x %zu registros (%ld registros por mês) num só banco\n",
                 meses, estabelecimentos, registros, porMes);
     std::printf("forma: %s\n", formaVolta ? "volta (os mesmos pacientes todo mês, CNS novo em 3 de 4)"
-                                            : "poucos (pacientes novos, 1 em 10 volta)");
+                                          : "poucos (pacientes novos, 1 em 10 volta)");
     std::printf("%-4s %-7s %12s %10s %6s   %12s %10s %6s %9s %8s %8s |", "", "", "registros/s", "", "",
                 "registros/s", "de CPU", "", "", "pico MB", "pico MB");
     for (std::size_t i = 0; i < relatorios().size(); ++i) std::printf(" %9s", i ? "" : "relatórios s");
@@ -434,9 +433,10 @@ int main(int argc, char** argv) {
         const long picoImportacao = memoriaKb("VmHWM");
         if (perfil) {
             const Contadores k1 = contadores(banco.db());
-            std::printf("  perfil: %lld registros lidos por índice, %lld em sequência, %lld páginas buscadas, "
-                        "%lld lidas do arquivo\n",
-                        k1.idx - k0.idx, k1.seq - k0.seq, k1.fetches - k0.fetches, k1.leituras - k0.leituras);
+            std::printf(
+                "  perfil: %lld registros lidos por índice, %lld em sequência, %lld páginas buscadas, "
+                "%lld lidas do arquivo\n",
+                k1.idx - k0.idx, k1.seq - k0.seq, k1.fetches - k0.fetches, k1.leituras - k0.leituras);
             for (const auto& [tabela, v] : porTabela(banco.db())) {
                 const auto antes = tab0.count(tabela) ? tab0.at(tabela) : std::pair<long long, long long>{};
                 if (v.first - antes.first || v.second - antes.second)
@@ -473,7 +473,8 @@ int main(int argc, char** argv) {
                 banco.valor("select count(*) from tb_a_consolidado").c_str(),
                 banco.valor("select count(*) from tb_paciente").c_str());
     if (razoes.empty()) return 0;
-    std::printf("importação do último mês / do primeiro: %.2f (meta >= 0.80)\n", taxas.back() / taxas.front());
+    std::printf("importação do último mês / do primeiro: %.2f (meta >= 0.80)\n",
+                taxas.back() / taxas.front());
     std::printf("razão ao motor no último mês: %.2f (meta >= 0.50); em relação à do primeiro: %.2f\n",
                 razoes.back(), razoes.back() / razoes.front());
     std::printf("o mesmo em tempo de CPU: %.2f; em relação à do primeiro: %.2f\n", razoesCpu.back(),
@@ -506,23 +507,26 @@ int main(int argc, char** argv) {
         const char* gbak = "/usr/bin/gbak";
         const fs::path servico = trab / "servico.gbk", doGbak = trab / "gbak.gbk";
         auto t0 = Relogio::now();
-        auto g = executa({gbak, "-b", "-user", "SYSDBA", banco.arquivo().string(), doGbak.string()}, trab.path());
+        auto g =
+            executa({gbak, "-b", "-user", "SYSDBA", banco.arquivo().string(), doGbak.string()}, trab.path());
         const double bGbak = segundos(t0);
         t0 = Relogio::now();
         BackupPeloServico(embedded(banco.arquivo()), servico.string(), [](std::string_view) {});
         const double bServico = segundos(t0);
         t0 = Relogio::now();
-        auto g2 = executa({gbak, "-c", "-user", "SYSDBA", "-use_all_space", "-buffers", "3000", "-page_size", "4096",
-                           doGbak.string(), (trab / "GBAK.FDB").string()},
+        auto g2 = executa({gbak, "-c", "-user", "SYSDBA", "-use_all_space", "-buffers", "3000", "-page_size",
+                           "4096", doGbak.string(), (trab / "GBAK.FDB").string()},
                           trab.path());
         const double rGbak = segundos(t0);
         t0 = Relogio::now();
         RestorePeloServico(embedded(trab / "SERVICO.FDB"), servico.string(), {}, false);
         const double rServico = segundos(t0);
-        if (g.status != 0 || g2.status != 0) std::fprintf(stderr, "gbak falhou: %s%s\n", g.err.c_str(), g2.err.c_str());
-        std::printf("backup: serviço %.2f s, gbak %.2f s, razão %.2f; restauração: serviço %.2f s, gbak %.2f s, "
-                    "razão %.2f (meta <= 1.10)\n",
-                    bServico, bGbak, bServico / bGbak, rServico, rGbak, rServico / rGbak);
+        if (g.status != 0 || g2.status != 0)
+            std::fprintf(stderr, "gbak falhou: %s%s\n", g.err.c_str(), g2.err.c_str());
+        std::printf(
+            "backup: serviço %.2f s, gbak %.2f s, razão %.2f; restauração: serviço %.2f s, gbak %.2f s, "
+            "razão %.2f (meta <= 1.10)\n",
+            bServico, bGbak, bServico / bGbak, rServico, rGbak, rServico / rGbak);
         for (const fs::path& f : {servico, doGbak, trab / "GBAK.FDB", trab / "SERVICO.FDB"}) fs::remove(f);
     }
 
@@ -542,14 +546,15 @@ int main(int argc, char** argv) {
             return 1;
         }
         t0 = Relogio::now();
-        auto z = executa({"/usr/bin/zip", "-q", "-j", "-9", "-P", "QZPWR7N5TX3K", (trab / "zip-9.zip").string(),
-                          r.arquivoTransmissao.string()},
+        auto z = executa({"/usr/bin/zip", "-q", "-j", "-9", "-P", "QZPWR7N5TX3K",
+                          (trab / "zip-9.zip").string(), r.arquivoTransmissao.string()},
                          trab.path());
         const double soZip = segundos(t0);
-        std::printf("compactação do último mês (%zu linhas): %.2f s, zip -9 -P %.2f s, razão %.2f (meta <= 1.30); "
-                    "pico %ld MB\n",
-                    r.individualizados + r.consolidados + r.semMovimento, compactacao, soZip, compactacao / soZip,
-                    pico / 1024);
+        std::printf(
+            "compactação do último mês (%zu linhas): %.2f s, zip -9 -P %.2f s, razão %.2f (meta <= 1.30); "
+            "pico %ld MB\n",
+            r.individualizados + r.consolidados + r.semMovimento, compactacao, soZip, compactacao / soZip,
+            pico / 1024);
     }
     return 0;
 }

@@ -48,7 +48,8 @@ const char* const kViewTotalModalidade =
 
 const char* const kChaveSaida =
     "trim(trailing from co_cnes) || '|' || trim(trailing from nu_prontuario) || '|' || "
-    "substring(dt_saida from 5 for 4) || substring(dt_saida from 3 for 2) || substring(dt_saida from 1 for 2)";
+    "substring(dt_saida from 5 for 4) || substring(dt_saida from 3 for 2) || substring(dt_saida from 1 for "
+    "2)";
 
 namespace {
 
@@ -234,6 +235,10 @@ const std::vector<IndiceConsulta>& indicesDeConsulta() {
         // The equal-consolidated check and the batch statistics.
         {"IDX_TB_A_CONSOLIDADO_CNES_CMPT", "TB_A_CONSOLIDADO", "CO_CNES, DT_COMPETENCIA"},
         {"IDX_TB_INTERNACAO_CNES_CMPT", "TB_INTERNACAO", "CO_CNES, NU_CMPT"},
+        // The month reports and lists read a competência's rows of every establishment, whatever
+        // the months before it hold.
+        {"IDX_TB_INTERNACAO_CMPT_CNES", "TB_INTERNACAO", "NU_CMPT, CO_CNES"},
+        {"IDX_TB_A_CONSOLIDADO_CMPT_CNES", "TB_A_CONSOLIDADO", "DT_COMPETENCIA, CO_CNES"},
         // The overlap check's attendances of a medical record number ending from a date on: the
         // patient's older months are not read.
         {"IDX_TB_INTERNACAO_SAIDA", "TB_INTERNACAO", kIndiceSaida},
