@@ -15,13 +15,14 @@
 namespace velt::test {
 namespace {
 
-// The lines of a plan that walk one of the tables that grow every month in natural order.
+// The lines of a plan that walk one of the tables that grow every month, or a whole index of one,
+// from end to end.
 std::vector<std::string> leiturasInteiras(const std::string& plano) {
     std::vector<std::string> r;
     std::istringstream in(plano);
     for (std::string linha; std::getline(in, linha);)
-        if ((linha.find("\"TB_INTERNACAO\"") != std::string::npos ||
-             linha.find("\"TB_A_CONSOLIDADO\"") != std::string::npos) &&
+        if ((linha.find("INTERNACAO") != std::string::npos ||
+             linha.find("CONSOLIDADO") != std::string::npos) &&
             linha.find("Full Scan") != std::string::npos)
             r.push_back(linha);
     return r;
