@@ -13,26 +13,53 @@
 // and their mean is the month's engine rate. Records per second of processor time (the whole
 // process: the engine runs inside it) are printed beside, a figure the other work does not move.
 //
-//   bench_historia [months=12] [establishments=40] [records per batch=2500]
+// The shape "volta" (the default) is a state's year: the same establishments send the same
+// patients every month (same medical record number, name, birth date and sex), three records in
+// four with a new CNS; a third of the records are hospitalisations, the rest ambulatory
+// attendances and one consolidated count in six. After each month the month reports and the
+// batch-control lists run for the newest month and the process's peak memory is read, during the
+// import and during the reports. After the last month: the start-up on the database (attach and
+// upgrade), backup and restore through the service beside gbak, and the compaction of the last
+// month beside zip -9 -P on the same file. Goals: the import's rate in the last month at least 0.8
+// of the first's and never under half the engine's; each report after the last month at most 1.5
+// times what it cost after the first. The shape "poucos" is the earlier one (new patients each
+// month, one in ten coming back).
+//
+//   bench_historia [months=12] [establishments=40] [records per batch=2500] [volta|poucos]
 #include <sys/resource.h>
 
 #include <cstdlib>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Medicao.h"
 #include "common/DataHora.h"
 #include "common/Driver.h"
+#include "common/Texto.h"
+#include "common/Validacao.h"
+#include "data/DataModule.h"
 #include "data/Database.h"
+#include "data/ServicoBanco.h"
+#include "data/Upgrade.h"
+#include "export/Compactacao.h"
 #include "fixtures/GeradorRemessa.h"
 #include "fixtures/ReferenciaMinima.h"
+#include "import/ConsultaRemessas.h"
 #include "import/Extracao.h"
 #include "import/ImportaRemessa.h"
 #include "import/LeitorRemessa.h"
+#include "reports/FonteRemuneracao.h"
+#include "reports/PacienteDia.h"
+#include "reports/TotaisCnes.h"
+#include "support/Processo.h"
 #include "support/TestDatabase.h"
 
 using namespace velt;
@@ -65,11 +92,66 @@ std::string competencia(int m) {
     return b;
 }
 
+// Which shape the run imports.
+bool formaVolta = true;
+
+// A provisional CNS (starting with 7) that passes the check digit, one for each number.
+std::string cnsProvisorio(std::size_t numero) {
+    std::string d = "7";
+    char b[16];
+    std::snprintf(b, sizeof b, "%012zu", numero % 1000000000000ULL);
+    d += b;  // 13 digits
+    for (char ajuste = '0'; ajuste <= '9'; ++ajuste) {
+        std::string c = d + ajuste;
+        int soma = 0;
+        for (int i = 0; i < 14; ++i) soma += (c[std::size_t(i)] - '0') * (15 - i);
+        const int ultimo = (11 - soma % 11) % 11;
+        if (ultimo < 10) return c + char('0' + ultimo);
+    }
+    return d + "00";
+}
+
+// One establishment's batch of month `m` in the shape of a state's year: record i is the same
+// patient every month; a third are hospitalisations, one in six a consolidated count, the rest
+// ambulatory attendances; three records in four bring a new CNS, the fourth the CNS of the month
+// before.
+GeradorRemessa remessaDeVolta(const std::string& cnes, int m, std::size_t n) {
+    const std::string cmpt = competencia(m);
+    GeradorRemessa g(cnes, cmpt);
+    const std::string mmaaaa = cmpt.substr(4, 2) + cmpt.substr(0, 4);
+    const std::size_t estab = std::size_t(std::atol(cnes.c_str())) % 1000;
+    g.registros(n, [=](std::size_t i) {
+        if (i % 6 == 5) {
+            char registro[24];
+            std::snprintf(registro, sizeof registro, "%06zu", i);
+            return ConsolidadoValido(cmpt)
+                .com(C::Operadora, registro)
+                .com(C::Quantidade, "0000" + std::to_string(10 + i % 90));
+        }
+        const std::size_t paciente = 1000000 + i;
+        // The month whose CNS the record brings: its own three times in four, else the one before.
+        const int mesCns = (i + std::size_t(m)) % 4 == 0 ? m - 1 : m;
+        const std::string cns = cnsProvisorio((estab * 100000 + i) * 100 + std::size_t(mesCns + 1));
+        const std::size_t d = 1 + i % 20;
+        char dia[3], saida[3];
+        std::snprintf(dia, sizeof dia, "%02zu", d);
+        const bool internacao = i % 3 == 0;
+        std::snprintf(saida, sizeof saida, "%02zu", internacao ? d + 3 : d);
+        RegistroGerado r = internacao ? InternacaoValida(cmpt) : AmbulatorialValido(cmpt);
+        return r.com(C::NomePaciente, "PACIENTE " + std::to_string(paciente))
+            .com(C::Prontuario, "P" + std::to_string(paciente))
+            .com(C::CNS, cns)
+            .com(C::DataInternacao, std::string(dia) + mmaaaa)
+            .com(C::DataSaida, std::string(saida) + mmaaaa);
+    });
+    return g;
+}
+
 // One establishment's batch of month `m`: hospitalisations and ambulatory attendances, one
 // consolidated count in twenty records. Patients are new each month, except that one in ten
 // comes back later in the month and, from the second month on, one in ten is a patient of the
 // month before coming back (same medical record number, name, birth date and sex).
-GeradorRemessa remessaDoMes(const std::string& cnes, int m, std::size_t n) {
+GeradorRemessa remessaPoucos(const std::string& cnes, int m, std::size_t n) {
     const std::string cmpt = competencia(m);
     GeradorRemessa g(cnes, cmpt);
     const std::string mmaaaa = cmpt.substr(4, 2) + cmpt.substr(0, 4);
@@ -98,6 +180,10 @@ GeradorRemessa remessaDoMes(const std::string& cnes, int m, std::size_t n) {
             .com(C::DataSaida, std::string(saida) + mmaaaa);
     });
     return g;
+}
+
+GeradorRemessa remessaDoMes(const std::string& cnes, int m, std::size_t n) {
+    return formaVolta ? remessaDeVolta(cnes, m, n) : remessaPoucos(cnes, m, n);
 }
 
 // The data lines of a batch, split before any clock starts.
@@ -168,12 +254,125 @@ Taxa motorNaCopia(const fs::path& modelo, const fs::path& copia, const std::vect
     return t;
 }
 
+// A month report or list, timed on its own.
+struct Relatorio {
+    const char* nome;
+    std::function<std::size_t(Database&, Driver&, const std::string& cmpt)> executa;  // rows given
+};
+
+// Every row of a batch-control list, the blocks after the first read as a screen scrolling down.
+template <class Fonte>
+std::size_t todas(const std::unique_ptr<Fonte>& f) {
+    if (!f) return 0;
+    while (f->temMais() && f->buscaMais() > 0) {
+    }
+    return f->linhas();
+}
+
+std::string mesAno(const std::string& cmpt) {
+    return cmpt.substr(4, 2) + "/" + cmpt.substr(0, 4);
+}
+
+const std::vector<Relatorio>& relatorios() {
+    static const std::vector<Relatorio> r = {
+        {"totais",
+         [](Database& db, Driver&, const std::string& c) {
+             return TotaisPorCnes(db, FiltroCnes{TipoPesquisaCnes::Competencia, "", c}).size();
+         }},
+        {"atendim.",
+         [](Database& db, Driver& d, const std::string& c) {
+             return AtendimentosPorCnes(db, d, FiltroCnes{TipoPesquisaCnes::Competencia, "", c}).size();
+         }},
+        {"pac-dia",
+         [](Database& db, Driver& d, const std::string& c) {
+             return GeraPacienteDia(db, d, c.substr(0, 4) + "/" + c.substr(4, 2), "").linhas.size();
+         }},
+        {"fonte", [](Database& db, Driver& d,
+                     const std::string& c) { return MovimentoPorFonte(db, d, mesAno(c)).linhas.size(); }},
+        {"importad.",
+         [](Database& db, Driver& d, const std::string& c) {
+             return todas(BuscaRemessasImportadas(db, mesAno(c), LeDataAtual(), d));
+         }},
+        {"recebid.",
+         [](Database& db, Driver& d, const std::string& c) {
+             return todas(BuscaRemessasRecebidas(db, mesAno(c), LeDataAtual(), d));
+         }},
+        {"estatíst.",
+         [](Database& db, Driver& d, const std::string& c) {
+             return todas(BuscaEstatisticas(db, BuscaEstatistica::PorCompetencia, mesAno(c), d));
+         }},
+    };
+    return r;
+}
+
+// The best of two runs of each report (the first also warms the page cache), in seconds.
+std::vector<double> tempoRelatorios(Database& db, const std::string& cmpt, long& picoKb) {
+    Silencioso driver;
+    std::vector<double> t;
+    recomecaPico();
+    for (const Relatorio& r : relatorios()) {
+        double melhor = 1e9;
+        for (int vez = 0; vez < 2; ++vez) {
+            auto t0 = Relogio::now();
+            if (r.executa(db, driver, cmpt) == 0) std::fprintf(stderr, "  %s: nenhuma linha\n", r.nome);
+            melhor = std::min(melhor, segundos(t0));
+        }
+        t.push_back(melhor);
+    }
+    picoKb = memoriaKb("VmHWM");
+    return t;
+}
+
+// The engine's own counters of this attachment: records read through indexes and in sequence,
+// and page fetches and reads, for the profile of a month's import.
+struct Contadores {
+    long long idx = 0, seq = 0, fetches = 0, leituras = 0;
+};
+Contadores contadores(Database& db) {
+    Contadores c;
+    Transaction tx(db);
+    auto st = db.prepare(
+        "select r.mon$record_idx_reads as idx, r.mon$record_seq_reads as seq, i.mon$page_fetches as f, "
+        "i.mon$page_reads as l "
+        "from mon$attachments a join mon$record_stats r on r.mon$stat_id = a.mon$stat_id "
+        "join mon$io_stats i on i.mon$stat_id = a.mon$stat_id where a.mon$attachment_id = "
+        "current_connection");
+    Cursor k = st.open(tx);
+    if (k.next()) c = {k.integer("IDX"), k.integer("SEQ"), k.integer("F"), k.integer("L")};
+    tx.commit();
+    return c;
+}
+
+// What each table's records cost the attachment between two moments (read through an index, read
+// in sequence), from the engine's per-table counters.
+std::map<std::string, std::pair<long long, long long>> porTabela(Database& db) {
+    std::map<std::string, std::pair<long long, long long>> r;
+    Transaction tx(db);
+    auto st = db.prepare(
+        "select t.mon$table_name as tabela, s.mon$record_idx_reads as idx, s.mon$record_seq_reads as seq "
+        "from mon$table_stats t "
+        "join mon$record_stats s on s.mon$stat_id = t.mon$record_stat_id "
+        "join mon$attachments a on a.mon$stat_id = t.mon$stat_id "
+        "where t.mon$stat_group = 1 and a.mon$attachment_id = current_connection");
+    Cursor k = st.open(tx);
+    while (k.next()) r[std::string(aparaDireita(k.text("TABELA")))] = {k.integer("IDX"), k.integer("SEQ")};
+    tx.commit();
+    return r;
+}
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int meses = argc > 1 ? std::atoi(argv[1]) : 12;
     const int estabelecimentos = argc > 2 ? std::atoi(argv[2]) : 40;
     const std::size_t registros = argc > 3 ? std::size_t(std::atol(argv[3])) : 2500;
+    formaVolta = !(argc > 4 && std::string(argv[4]) == "poucos");
+    const bool perfil = std::getenv("VELT_PERFIL") != nullptr;
 
     TempDir trab;
     TestDatabase banco;
@@ -186,12 +385,18 @@ int main(int argc, char** argv) {
 
     std::printf("%d meses de %d estabelecimentos x %zu registros (%ld registros por mês) num só banco\n",
                 meses, estabelecimentos, registros, porMes);
-    std::printf("%-4s %-7s %12s %10s %6s   %12s %10s %6s %9s\n", "", "", "registros/s", "", "", "registros/s",
-                "de CPU", "", "");
-    std::printf("%-4s %-7s %12s %10s %6s   %12s %10s %6s %9s\n", "mês", "cmpt", "importação", "motor",
-                "razão", "importação", "motor", "razão", "banco MB");
+    std::printf("forma: %s\n", formaVolta ? "volta (os mesmos pacientes todo mês, CNS novo em 3 de 4)"
+                                          : "poucos (pacientes novos, 1 em 10 volta)");
+    std::printf("%-4s %-7s %12s %10s %6s   %12s %10s %6s %9s %8s %8s |", "", "", "registros/s", "", "",
+                "registros/s", "de CPU", "", "", "pico MB", "pico MB");
+    for (std::size_t i = 0; i < relatorios().size(); ++i) std::printf(" %9s", i ? "" : "relatórios s");
+    std::printf("\n%-4s %-7s %12s %10s %6s   %12s %10s %6s %9s %8s %8s |", "mês", "cmpt", "importação",
+                "motor", "razão", "importação", "motor", "razão", "banco MB", "import.", "relat.");
+    for (const Relatorio& r : relatorios()) std::printf(" %9s", r.nome);
+    std::printf("\n");
     std::fflush(stdout);
-    std::vector<double> razoes, razoesCpu;
+    std::vector<double> razoes, razoesCpu, taxas;
+    std::vector<std::vector<double>> temposRel;
     for (int m = 0; m < meses; ++m) {
         const std::string cmpt = competencia(m);
         // The month's archives.
@@ -218,10 +423,27 @@ int main(int argc, char** argv) {
         op.textoCompetencia = cmpt.substr(4, 2) + "/" + cmpt.substr(0, 4);
         op.competencia = cmpt;
         op.arquivos = zips;
+        const Contadores k0 = perfil ? contadores(banco.db()) : Contadores{};
+        const auto tab0 = perfil ? porTabela(banco.db()) : decltype(porTabela(banco.db())){};
+        recomecaPico();
         const double cpu0 = segundosCpu();
         auto t0 = Relogio::now();
         const ResultadoImportacao r = ImportaRemessas(banco.db(), driver, op);
         const Taxa importacao{double(porMes) / segundos(t0), double(porMes) / (segundosCpu() - cpu0)};
+        const long picoImportacao = memoriaKb("VmHWM");
+        if (perfil) {
+            const Contadores k1 = contadores(banco.db());
+            std::printf(
+                "  perfil: %lld registros lidos por índice, %lld em sequência, %lld páginas buscadas, "
+                "%lld lidas do arquivo\n",
+                k1.idx - k0.idx, k1.seq - k0.seq, k1.fetches - k0.fetches, k1.leituras - k0.leituras);
+            for (const auto& [tabela, v] : porTabela(banco.db())) {
+                const auto antes = tab0.count(tabela) ? tab0.at(tabela) : std::pair<long long, long long>{};
+                if (v.first - antes.first || v.second - antes.second)
+                    std::printf("    %-28s %10lld por índice %10lld em sequência\n", tabela.c_str(),
+                                v.first - antes.first, v.second - antes.second);
+            }
+        }
         fs::remove_all(gerados);
         if (!r.concluida || r.contadores.importados != estabelecimentos) {
             std::fprintf(stderr, "a importação do mês %s não terminou: %d importadas, %d com erros\n",
@@ -234,9 +456,15 @@ int main(int argc, char** argv) {
         const Taxa motor{(motor1.relogio + motor2.relogio) / 2, (motor1.cpu + motor2.cpu) / 2};
         razoes.push_back(importacao.relogio / motor.relogio);
         razoesCpu.push_back(importacao.cpu / motor.cpu);
-        std::printf("%-4d %-7s %12.0f %10.0f %6.2f   %12.0f %10.0f %6.2f %9.0f\n", m + 1, cmpt.c_str(),
-                    importacao.relogio, motor.relogio, razoes.back(), importacao.cpu, motor.cpu,
-                    razoesCpu.back(), double(fs::file_size(banco.arquivo())) / (1024.0 * 1024.0));
+        taxas.push_back(importacao.relogio);
+        long picoRelatorios = 0;
+        temposRel.push_back(tempoRelatorios(banco.db(), cmpt, picoRelatorios));
+        std::printf("%-4d %-7s %12.0f %10.0f %6.2f   %12.0f %10.0f %6.2f %9.0f %8.0f %8.0f |", m + 1,
+                    cmpt.c_str(), importacao.relogio, motor.relogio, razoes.back(), importacao.cpu, motor.cpu,
+                    razoesCpu.back(), double(fs::file_size(banco.arquivo())) / (1024.0 * 1024.0),
+                    double(picoImportacao) / 1024.0, double(picoRelatorios) / 1024.0);
+        for (double t : temposRel.back()) std::printf(" %9.3f", t);
+        std::printf("\n");
         std::fflush(stdout);
     }
     defineRelogio({});
@@ -245,9 +473,88 @@ int main(int argc, char** argv) {
                 banco.valor("select count(*) from tb_a_consolidado").c_str(),
                 banco.valor("select count(*) from tb_paciente").c_str());
     if (razoes.empty()) return 0;
-    std::printf("razão do último mês: %.2f (meta >= 0.85); em relação à do primeiro: %.2f (meta >= 0.90)\n",
+    std::printf("importação do último mês / do primeiro: %.2f (meta >= 0.80)\n",
+                taxas.back() / taxas.front());
+    std::printf("razão ao motor no último mês: %.2f (meta >= 0.50); em relação à do primeiro: %.2f\n",
                 razoes.back(), razoes.back() / razoes.front());
     std::printf("o mesmo em tempo de CPU: %.2f; em relação à do primeiro: %.2f\n", razoesCpu.back(),
                 razoesCpu.back() / razoesCpu.front());
+    std::printf("relatórios, último mês / primeiro (meta <= 1.50):");
+    for (std::size_t i = 0; i < relatorios().size(); ++i)
+        std::printf(" %s %.2f", relatorios()[i].nome, temposRel.back()[i] / temposRel.front()[i]);
+    std::printf("\n");
+    std::fflush(stdout);
+    if (std::getenv("VELT_SEM_FIM")) return 0;
+
+    // Start-up: attaching and upgrading the schema of the database as it stands.
+    banco.db().detach();
+    {
+        std::vector<double> partida;
+        for (int i = 0; i < 3; ++i) {
+            auto t0 = Relogio::now();
+            auto db = Database::attach(embedded(banco.arquivo()));
+            Silencioso d;
+            AtualizaEsquema(*db, d);
+            db->detach();
+            partida.push_back(segundos(t0));
+        }
+        std::printf("partida (conexão e atualização do esquema), mediana de 3: %.0f ms (meta <= 300)\n",
+                    mediana(partida) * 1000);
+    }
+
+    // Backup and restore through the service beside gbak on the same file.
+    {
+        const char* gbak = "/usr/bin/gbak";
+        const fs::path servico = trab / "servico.gbk", doGbak = trab / "gbak.gbk";
+        auto t0 = Relogio::now();
+        auto g =
+            executa({gbak, "-b", "-user", "SYSDBA", banco.arquivo().string(), doGbak.string()}, trab.path());
+        const double bGbak = segundos(t0);
+        t0 = Relogio::now();
+        BackupPeloServico(embedded(banco.arquivo()), servico.string(), [](std::string_view) {});
+        const double bServico = segundos(t0);
+        t0 = Relogio::now();
+        auto g2 = executa({gbak, "-c", "-user", "SYSDBA", "-use_all_space", "-buffers", "3000", "-page_size",
+                           "4096", doGbak.string(), (trab / "GBAK.FDB").string()},
+                          trab.path());
+        const double rGbak = segundos(t0);
+        t0 = Relogio::now();
+        RestorePeloServico(embedded(trab / "SERVICO.FDB"), servico.string(), {}, false);
+        const double rServico = segundos(t0);
+        if (g.status != 0 || g2.status != 0)
+            std::fprintf(stderr, "gbak falhou: %s%s\n", g.err.c_str(), g2.err.c_str());
+        std::printf(
+            "backup: serviço %.2f s, gbak %.2f s, razão %.2f; restauração: serviço %.2f s, gbak %.2f s, "
+            "razão %.2f (meta <= 1.10)\n",
+            bServico, bGbak, bServico / bGbak, rServico, rGbak, rServico / rGbak);
+        for (const fs::path& f : {servico, doGbak, trab / "GBAK.FDB", trab / "SERVICO.FDB"}) fs::remove(f);
+    }
+
+    // Compaction of the last month beside zip -9 -P alone on the same transmission file.
+    {
+        banco.db().ensureAttached();
+        Silencioso d;
+        Compactacao c(banco.db(), d);
+        recomecaPico();
+        auto t0 = Relogio::now();
+        auto r = c.executa(mesAno(competencia(meses - 1)), false);
+        const double compactacao = segundos(t0);
+        const long pico = memoriaKb("VmHWM");
+        if (r.backup) r.backup->espera();
+        if (!r.zipado) {
+            std::fprintf(stderr, "a compactação não chegou ao fim\n");
+            return 1;
+        }
+        t0 = Relogio::now();
+        auto z = executa({"/usr/bin/zip", "-q", "-j", "-9", "-P", "QZPWR7N5TX3K",
+                          (trab / "zip-9.zip").string(), r.arquivoTransmissao.string()},
+                         trab.path());
+        const double soZip = segundos(t0);
+        std::printf(
+            "compactação do último mês (%zu linhas): %.2f s, zip -9 -P %.2f s, razão %.2f (meta <= 1.30); "
+            "pico %ld MB\n",
+            r.individualizados + r.consolidados + r.semMovimento, compactacao, soZip, compactacao / soZip,
+            pico / 1024);
+    }
     return 0;
 }

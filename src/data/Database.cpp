@@ -750,6 +750,14 @@ const std::string& Statement::sql() const {
     return impl_->sql;
 }
 
+std::string Statement::plano() const {
+    impl_->db->ensureAttached();
+    return withStatus([&](ThrowStatusWrapper& st) {
+        const char* p = impl_->stmt->getPlan(&st, true);
+        return std::string(p ? p : "");
+    });
+}
+
 bool Statement::hasParameter(std::string_view nome) const {
     std::string up = upper(nome);
     return std::find(impl_->paramNames.begin(), impl_->paramNames.end(), up) != impl_->paramNames.end();

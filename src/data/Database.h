@@ -147,6 +147,8 @@ public:
     Cursor open();  // in a read-only transaction of its own, ended when the cursor closes
 
     const std::string& sql() const;
+    // The engine's plan of the statement as prepared (which indexes it walks), for tests.
+    std::string plano() const;
 
 private:
     friend class Database;

@@ -46,6 +46,11 @@ const char* const kViewTotalModalidade =
     "TBI.CO_CNES AS CNES, TBI.NU_PRONTUARIO AS PRONT from TB_INTERNACAO TBI\n"
     "GROUP BY TBI.NU_QUANTIDADE,TBI.NU_CMPT, TBI.CO_MODALIDADE, TBI.CO_CNES, TBI.NU_PRONTUARIO";
 
+const char* const kChaveSaida =
+    "trim(trailing from co_cnes) || '|' || trim(trailing from nu_prontuario) || '|' || "
+    "substring(dt_saida from 5 for 4) || substring(dt_saida from 3 for 2) || substring(dt_saida from 1 for "
+    "2)";
+
 namespace {
 
 struct Estado {
@@ -224,10 +229,19 @@ const std::vector<std::string>& statementsForNewDatabase() {
 }
 
 const std::vector<IndiceConsulta>& indicesDeConsulta() {
+    static const std::string kIndiceSaidaTexto = std::string("COMPUTED BY (") + kChaveSaida + ")";
+    static const char* const kIndiceSaida = kIndiceSaidaTexto.c_str();
     static const std::vector<IndiceConsulta> indices = {
         // The equal-consolidated check and the batch statistics.
         {"IDX_TB_A_CONSOLIDADO_CNES_CMPT", "TB_A_CONSOLIDADO", "CO_CNES, DT_COMPETENCIA"},
         {"IDX_TB_INTERNACAO_CNES_CMPT", "TB_INTERNACAO", "CO_CNES, NU_CMPT"},
+        // The month reports and lists read a competência's rows of every establishment, whatever
+        // the months before it hold.
+        {"IDX_TB_INTERNACAO_CMPT_CNES", "TB_INTERNACAO", "NU_CMPT, CO_CNES"},
+        {"IDX_TB_A_CONSOLIDADO_CMPT_CNES", "TB_A_CONSOLIDADO", "DT_COMPETENCIA, CO_CNES"},
+        // The overlap check's attendances of a medical record number ending from a date on: the
+        // patient's older months are not read.
+        {"IDX_TB_INTERNACAO_SAIDA", "TB_INTERNACAO", kIndiceSaida},
         // The batch-control rows of a batch number, an establishment's month, a batch's figures.
         {"IDX_TB_ESTAGIO_REMESSA_REMESSA", "TB_ESTAGIO_REMESSA", "NU_REMESSA"},
         {"IDX_TB_ESTAGIO_HOSP_CNES_CMPT", "TB_ESTAGIO_REMESSA_HOSP", "CO_CNES, DT_COMPETENCIA"},
@@ -237,6 +251,9 @@ const std::vector<IndiceConsulta>& indicesDeConsulta() {
 }
 
 std::string criaIndice(const IndiceConsulta& i) {
+    const std::string colunas = i.colunas;
+    if (colunas.rfind("COMPUTED BY", 0) == 0)
+        return std::string("CREATE INDEX ") + i.nome + " ON " + i.tabela + " " + colunas;
     return std::string("CREATE INDEX ") + i.nome + " ON " + i.tabela + " (" + i.colunas + ")";
 }
 

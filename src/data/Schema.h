@@ -20,8 +20,13 @@ const std::vector<std::string>& statementsForNewDatabase();
 struct IndiceConsulta {
     const char* nome;
     const char* tabela;
-    const char* colunas;  // in parentheses' order, comma-separated
+    const char* colunas;  // in parentheses' order, comma-separated; or "COMPUTED BY (expression)"
 };
+// The key of an establishment's attendances by medical record number and discharge date
+// (YYYYMMDD): CNES, "|", record number and "|" each without trailing blanks, then the date. The
+// import's look-up of the attendances a batch can overlap writes the same expression, so the
+// engine walks this index.
+extern const char* const kChaveSaida;
 const std::vector<IndiceConsulta>& indicesDeConsulta();
 std::string criaIndice(const IndiceConsulta& indice);
 

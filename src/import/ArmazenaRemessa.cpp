@@ -9,6 +9,7 @@
 #include "common/Texto.h"
 #include "common/Validacao.h"
 #include "data/EsperaTrava.h"
+#include "data/Schema.h"
 #include "import/CopiaEstagio.h"
 #include "import/LeitorRemessa.h"
 
@@ -75,6 +76,22 @@ std::string loteProntuarios() {
     for (std::size_t i = 0; i < kLoteProntuarios; ++i)
         lista += (i ? " or " : "") + std::string("(co_cnes = :cnes and nu_prontuario = :") +
                  nomeProntuario(i) + ")";
+    return "(" + lista + ")";
+}
+
+// The attendances of one lot of medical record numbers that end on or after a date: each number
+// is a stretch of the index by CNES, record number and discharge date (parameters :d<i>, the
+// stretch's start, and :k<i>, its end: the number's prefix followed by bytes above any a date
+// holds), so the patient's earlier months are not read; the CNES and number are checked again on
+// the rows, each of them exactly as the server compares.
+std::string loteSaidas() {
+    const std::string chave = std::string("(") + schema::kChaveSaida + ")";
+    std::string lista;
+    for (std::size_t i = 0; i < kLoteProntuarios; ++i) {
+        const std::string n = std::to_string(i);
+        lista += (i ? " or " : "") + std::string("(") + chave + " between :d" + n + " and :k" + n +
+                 " and co_cnes || '' = :cnes and nu_prontuario || '' = :" + nomeProntuario(i) + ")";
+    }
     return "(" + lista + ")";
 }
 
@@ -209,7 +226,7 @@ ArmazenaRemessa::ArmazenaRemessa(Database& db, Driver& driver)
       selInternacoes_(db.prepare("select NU_SEQ_ID_PACIENTE, NU_PRONTUARIO, CO_MODALIDADE, "
                                  "CO_PROCED_REALIZADO, CO_FONTE_REMUNERA, DT_INTERNACAO, DT_SAIDA from "
                                  "tb_internacao where " +
-                                 loteProntuarios() +
+                                 loteSaidas() +
                                  " and (substring(dt_saida from 5 for 4)||substring(dt_saida from 3 for "
                                  "2)||substring(dt_saida from 1 for 2)) >= :desde")),
       totInternacoes_(db.prepare("select count(*) as TOTREG from tb_internacao where nu_remessa = :remessa")),
@@ -306,12 +323,17 @@ void ArmazenaRemessa::carregaIndices(Transaction& tx, const std::string& cnes, c
     liberaIndices();
     // Every lot of the batch's medical record numbers bound to `st` as one run of `consultas`;
     // the places left over repeat the lot's first number, which changes nothing in the answer.
-    auto lotes = [&](Statement& st, ConsultaEmLote& consultas) {
+    auto lotes = [&](Statement& st, ConsultaEmLote& consultas, bool saidas) {
+        const std::string prefixoCnes = std::string(aparaDireita(cnes)) + "|";
         for (std::size_t inicio = 0; inicio < alcance.prontuarios.size(); inicio += kLoteProntuarios) {
             st.bind("cnes", cnes);
             for (std::size_t i = 0; i < kLoteProntuarios; ++i) {
                 const std::size_t k = inicio + i < alcance.prontuarios.size() ? inicio + i : inicio;
                 st.bind(nomeProntuario(i), alcance.prontuarios[k]);
+                if (!saidas) continue;
+                const std::string prefixo = prefixoCnes + alcance.prontuarios[k] + "|";
+                st.bind("k" + std::to_string(i), prefixo + std::string(9, '\xFF'))
+                    .bind("d" + std::to_string(i), prefixo + alcance.desde);
             }
             consultas.adiciona();
         }
@@ -324,7 +346,7 @@ void ArmazenaRemessa::carregaIndices(Transaction& tx, const std::string& cnes, c
             std::optional<std::string> cns;
         };
         std::vector<Lido> lidos;
-        lotes(selPacientes_, consultaPacientes_);
+        lotes(selPacientes_, consultaPacientes_, false);
         consultaPacientes_.percorre(tx, [&](const Cursor& c) {
             if (c.isNull("NU_SEQ_ID_PACIENTE") || c.isNull("CO_SEXO")) return;  // never equal on the server
             lidos.push_back(Lido{indice_.chave(chave({c.text("NU_PRONTUARIO"), c.text("DT_NASC_PACIENTE"),
@@ -345,7 +367,7 @@ void ArmazenaRemessa::carregaIndices(Transaction& tx, const std::string& cnes, c
         }
     }
     selInternacoes_.bind("desde", alcance.desde);
-    lotes(selInternacoes_, consultaInternacoes_);
+    lotes(selInternacoes_, consultaInternacoes_, true);
     consultaInternacoes_.percorre(tx, [&](const Cursor& c) {
         if (c.isNull("NU_SEQ_ID_PACIENTE")) return;
         if (c.isNull("CO_MODALIDADE")) return;  // no query of the overlap check can match it

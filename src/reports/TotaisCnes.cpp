@@ -66,7 +66,8 @@ std::string totais(bool comCnes, bool comCompetencia) {
         return w;
     };
     // Individual records of both modalities in one pass, told apart as the view does (a numeric
-    // comparison of the modality).
+    // comparison of the modality). The consolidated rows are grouped competência first: grouped by
+    // CNES first, the engine would walk the whole (CNES, competência) index in its order.
     return "select cnes, cmpt, modalidade, qtd, sum(qtd) over (partition by cnes) as total from (\n"
            " select co_cnes as cnes, nu_cmpt as cmpt,\n"
            "  case when co_modalidade = 01 then 'AMB.  IND.' else 'INTERNACAO' end as modalidade, count(*) "
@@ -75,7 +76,7 @@ std::string totais(bool comCnes, bool comCompetencia) {
            onde("nu_cmpt", "(co_modalidade = 01 or co_modalidade = 02)") +
            " group by 1, 2, 3\n"
            " union all select co_cnes, dt_competencia, 'AMB. CONS.', count(*) from tb_a_consolidado" +
-           onde("dt_competencia", nullptr) + " group by 1, 2)\norder by cnes, cmpt, modalidade";
+           onde("dt_competencia", nullptr) + " group by 2, 1)\norder by cnes, cmpt, modalidade";
 }
 
 // One pass over each table: the individual records summed by modality, the consolidated ones by
@@ -111,13 +112,13 @@ std::string atendimentos(TipoPesquisaCnes tipo) {
            " as hosp, cast(0 as bigint) as cons\n"
            " from tb_internacao" +
            filtroInt +
-           " group by co_cnes, nu_cmpt\n"
+           " group by nu_cmpt, co_cnes\n"
            " union all\n"
            " select co_cnes, dt_competencia, cast(0 as bigint), cast(0 as bigint),\n"
            "  sum(cast(nu_quantidade as integer))\n"
            " from tb_a_consolidado" +
            filtroCons +
-           " group by co_cnes, dt_competencia)\n"
+           " group by dt_competencia, co_cnes)\n"
            "group by cnes, cmpt order by cnes, cmpt";
 }
 

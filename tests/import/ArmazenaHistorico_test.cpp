@@ -150,4 +150,48 @@ TEST_F(ArmazenaHistorico, LoteLeSoOQueSeusRegistrosEncontram) {
     EXPECT_EQ(protocolos_.dados[0].totalImportado, 5);
 }
 
+// A patient who comes back every month: the overlap check reads only the attendances that can
+// still overlap the batch (ending on or after its earliest date), not the patient's earlier
+// months, and those it reads decide exactly as the server would: a record number stored with
+// trailing blanks is the same number, and a stay ending on the batch's earliest day still counts.
+TEST_F(ArmazenaHistorico, PacienteQueVoltaNaoLeSeusMesesAnteriores) {
+    constexpr int kMeses = 300;
+    const std::string colunas =
+        "insert into tb_internacao (NU_REMESSA, DT_GERACAO_REMESSA, CO_CNES, NU_PRONTUARIO, DT_INTERNACAO, "
+        "DT_SAIDA, CO_PROCED_REALIZADO, CO_FONTE_REMUNERA, NU_QUANTIDADE, CO_MODALIDADE, "
+        "NU_SEQ_ID_INTERNACAO, NU_SEQ_ID_PACIENTE, NU_CMPT) values ";
+    db().execute(
+        "insert into tb_paciente values ('2000016', 'PR0003', '700000000000005', 'MARIA DA SILVA', "
+        "'15061980', 'F', 'RUA VELHA', '1', '', '01310100', '355030', 'SP', 960)");
+    db().execute(
+        "execute block as declare i integer = 0; begin while (i < " + std::to_string(kMeses) + ") do begin " +
+        colunas +
+        "('2000016' || (198000 + :i), '2012-03-10 10:00:00', '2000016', 'PR0003', '0101' || "
+        "(1980 + :i / 12), '0201' || (1980 + :i / 12), '0303140151', '2', '1', '02', 2000 + :i, 960, "
+        "'201101'); i = i + 1; end end");
+    // A one-day stay on the batch's earliest day, stored under the number with trailing blanks.
+    db().execute(colunas +
+                 "('OUTRAREMESSA2', '2012-03-10 10:00:00', '2000016', 'PR0003   ', '01032012', '01032012', "
+                 "'0303140151', '2', '1', '02', 950, 960, '201203')");
+    GeradorRemessa g(kCnesGerador, kCmpt);
+    g.registro(InternacaoValida(kCmpt)
+                   .com(CampoRemessa::Prontuario, "PR0003")
+                   .com(CampoRemessa::DataInternacao, "01032012")
+                   .com(CampoRemessa::DataSaida, "01032012"))  // that stay again: left out
+        .registro(InternacaoValida(kCmpt)
+                      .com(CampoRemessa::Prontuario, "PR0003")
+                      .com(CampoRemessa::DataInternacao, "10032012")
+                      .com(CampoRemessa::DataSaida, "12032012"));
+
+    const auto antes = leituras(banco_);
+    auto r = importa({zipa(g, kGeracao)});
+    const auto depois = leituras(banco_);
+    ASSERT_EQ(r.contadores.importados, 1) << ::testing::PrintToString(driver_.textos());
+    EXPECT_LT(depois.at("TB_INTERNACAO").indice - antes.at("TB_INTERNACAO").indice, 20);
+    EXPECT_EQ(valor("select cast(list(dt_internacao || ':' || nu_seq_id_paciente, ',') as varchar(100)) from "
+                    "tb_internacao where nu_remessa = '" +
+                    g.remessa() + "'"),
+              "10032012:960");
+}
+
 }  // namespace velt::test

@@ -23,8 +23,9 @@ std::string formaDoBanco(Database& db) {
         "from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
         "where rf.RDB$RELATION_NAME = :r order by rf.RDB$FIELD_POSITION");
     auto idx = db.prepare(
-        "select i.RDB$INDEX_NAME N, i.RDB$UNIQUE_FLAG U, s.RDB$FIELD_NAME F from RDB$INDICES i "
-        "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+        "select i.RDB$INDEX_NAME N, i.RDB$UNIQUE_FLAG U, "
+        "coalesce(s.RDB$FIELD_NAME, cast(i.RDB$EXPRESSION_SOURCE as varchar(400))) F from RDB$INDICES i "
+        "left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
         "where i.RDB$RELATION_NAME = :r and i.RDB$INDEX_NAME not starting with 'RDB$' "
         "order by i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION");
     auto pk = db.prepare(
