@@ -4,6 +4,7 @@
 
 #include "common/Validacao.h"
 #include "data/Database.h"
+#include "data/HistoricoOperacoes.h"
 #include "reference/LeituraReferencia.h"
 
 namespace velt {
@@ -208,6 +209,9 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
         driver_.progresso(posicao, total);
         if (!ok) {
             driver_.erro("ERRO AO IMPORTAR O ARQUIVO " + tabela + "!", kErro);
+            RegistraOperacaoAParte(db_,
+                                   {operacao::kCargaFces, Desfecho::Falhou, "", "", std::nullopt, 0, posicao,
+                                    pasta.string(), "ERRO AO IMPORTAR O ARQUIVO " + tabela + "!"});
             memo_.substitui(linhaMemo, status + "......ERRO!");
             return false;
         }
@@ -260,6 +264,9 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
         c.close();
         if (gravou) {
             lote.envia(tx);
+            RegistraOperacao(
+                tx, {operacao::kCargaFces, Desfecho::Concluida, "", "", std::nullopt, r.estabelecimentos,
+                     r.leitos + r.unidades + r.atendimentos, pasta.string(), "FIM DA IMPORTAÇÃO!"});
             tx.commit();
         }
     } catch (const DatabaseError&) {
@@ -267,6 +274,9 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
     }
     if (!gravou) {
         driver_.erro("ERRO AO INSERIR NA TABELA DE ESTABELECIMENTO", kErro);
+        RegistraOperacaoAParte(db_, {operacao::kCargaFces, Desfecho::Falhou, "", "", std::nullopt, 0,
+                                     r.leitos + r.unidades + r.atendimentos, pasta.string(),
+                                     "ERRO AO INSERIR NA TABELA DE ESTABELECIMENTO"});
         r.estabelecimentos = 0;
         return r;
     }
