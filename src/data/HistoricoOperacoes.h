@@ -91,7 +91,6 @@ struct FiltroHistorico {
 
 // A logged row, texts in UTF-8.
 struct LinhaHistorico {
-    std::int64_t numero = 0;
     DataHora momento;
     std::string estacao, usuario, versao, operacao, competencia, remessa;
     std::optional<DataHora> geracao;
