@@ -343,6 +343,8 @@ static const TForm1::Entrada kEntradas[] = {
     {"mnuManutencao", "mnuManInsereCnes", "&Insere CNES ", "", true},
     {"mnuManutencao", "mnuManMigra", "&Migração da Versão 4.0.2",
      "MANUTENÇÃO - Migração do Banco da Versão 4.0.2", false},
+    {"mnuManutencao", "mnuManHistorico", "&Histórico de operações", "MANUTENÇÃO - Histórico de operações",
+     false},
     {nullptr, "mnuSobre", "&Sobre", "Sobre o Sistema", false},
     {nullptr, "mnuSair", "Sai&r", "Encerra o Aplicativo", false},
 };

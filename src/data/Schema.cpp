@@ -2,6 +2,7 @@
 
 #include "common/Cp1252.h"
 #include "data/Database.h"
+#include "data/HistoricoOperacoes.h"
 
 namespace velt::schema {
 
@@ -261,6 +262,7 @@ void createObjects(Database& db) {
     // Tables must be committed before views and rows can use them.
     for (const auto& sql : statementsForNewDatabase()) db.execute(sql);
     for (const auto& i : indicesDeConsulta()) db.execute(criaIndice(i));
+    CriaTabelaHistorico(db);
 }
 
 }  // namespace velt::schema

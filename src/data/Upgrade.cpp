@@ -6,6 +6,7 @@
 
 #include "common/Texto.h"
 #include "data/Database.h"
+#include "data/HistoricoOperacoes.h"
 #include "data/Schema.h"
 
 namespace velt {
@@ -251,6 +252,7 @@ bool AtualizaEsquema(Database& db, Driver& driver) {
         if (db.attached()) {
             upgrade.grupoA(driver);
             upgrade.indicesDeConsulta();
+            CriaTabelaHistorico(db);
         }
         upgrade.grupoB();
         return true;

@@ -15,6 +15,7 @@
 #include "common/SenhaZip.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
+#include "data/HistoricoOperacoes.h"
 #include "export/PlanilhaTransmissao.h"
 #include "export/RegistroTransmissao.h"
 #include "export/ZipTransmissao.h"
@@ -273,6 +274,8 @@ ResultadoCompactacao Compactacao::executa(std::string_view texto, bool querPlani
         planilha = std::move(e.planilha());
         if (!seguiu) {
             r.fim = e.erroDiretorio() ? Fim::ErroDiretorio : Fim::ErroGravacao;
+            RegistraOperacaoAParte(db_, {operacao::kCompactacao, Desfecho::Falhou, r.competencia, "",
+                                         std::nullopt, 0, std::nullopt, r.arquivoTransmissao.string(), ""});
             return r;
         }
         if (r.arquivoIniciado && !fs::exists(r.arquivoTransmissao)) {
@@ -307,6 +310,9 @@ ResultadoCompactacao Compactacao::executa(std::string_view texto, bool querPlani
             } catch (const fs::filesystem_error& ex) {
                 driver_.status("");
                 driver_.erro(ex.what());
+                RegistraOperacaoAParte(
+                    db_, {operacao::kCompactacao, Desfecho::Falhou, r.competencia, "", std::nullopt, 0,
+                          std::nullopt, r.arquivoZip.string(), ex.what()});
                 r.fim = Fim::ErroDeslocamento;
                 return r;
             }
@@ -314,6 +320,11 @@ ResultadoCompactacao Compactacao::executa(std::string_view texto, bool querPlani
             driver_.informa("Compactação concluída");
             AtualizaControleRemessa(db_, r.nomeBase, r.arquivoTransmissao, r.competencia);
             r.carimbado = true;
+            RegistraOperacaoAParte(
+                db_, {operacao::kCompactacao, r.zipado ? Desfecho::Concluida : Desfecho::Falhou,
+                      r.competencia, "", std::nullopt,
+                      std::int64_t(r.individualizados + r.consolidados + r.semMovimento), std::nullopt,
+                      r.arquivoZip.string(), r.zipado ? "Compactação concluída" : MensagemPorCodigo("64")});
         }
         driver_.status("");
     }
@@ -321,9 +332,16 @@ ResultadoCompactacao Compactacao::executa(std::string_view texto, bool querPlani
         try {
             planilha->SalvaPlanilha();
             r.planilhaSalva = true;
+            RegistraOperacaoAParte(
+                db_,
+                {operacao::kPlanilha, Desfecho::Concluida, r.competencia, "", std::nullopt,
+                 std::int64_t(r.individualizados + r.consolidados + r.semMovimento), std::nullopt,
+                 r.planilha.string(), "Planilha Excel gerada com sucesso no mesmo diretório da compactação"});
             driver_.informa("Planilha Excel gerada com sucesso no mesmo diretório da compactação");
         } catch (const std::exception& ex) {
             driver_.erro(ex.what());
+            RegistraOperacaoAParte(db_, {operacao::kPlanilha, Desfecho::Falhou, r.competencia, "",
+                                         std::nullopt, 0, std::nullopt, r.planilha.string(), ex.what()});
         }
         planilha.reset();
     }

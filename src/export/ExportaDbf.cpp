@@ -13,6 +13,7 @@
 #include "common/ArquivoAtomico.h"
 #include "common/Cp1252.h"
 #include "data/Database.h"
+#include "data/HistoricoOperacoes.h"
 #include "export/Compactacao.h"
 #include "gestor/Gestor.h"
 
@@ -461,10 +462,16 @@ ResultadoDbf GeraDbf(Database& db, const Gestor& gestor, std::string_view aaaamm
     } catch (const std::exception& e) {
         arquivo.reset();
         driver.erro(e.what());
+        RegistraOperacaoAParte(db, {operacao::kDbf, Desfecho::Falhou, std::string(aaaamm), "", std::nullopt,
+                                    0, std::nullopt, r.arquivo.string(), e.what()});
         r.fim = ResultadoDbf::Fim::Erro;
         return r;
     }
     r.fim = ResultadoDbf::Fim::Gerado;
+    // The file is whole and in place.
+    RegistraOperacaoAParte(db, {operacao::kDbf, Desfecho::Concluida, std::string(aaaamm), "", std::nullopt,
+                                std::int64_t(r.individualizados + r.consolidados), std::nullopt,
+                                r.arquivo.string(), "Fim geração DBF"});
     driver.informa("Fim geração DBF");
     return r;
 }

@@ -1,9 +1,11 @@
 #include "gestor/Gestor.h"
 
+#include "common/Cp1252.h"
 #include "common/Driver.h"
 #include "common/Texto.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
+#include "data/HistoricoOperacoes.h"
 
 namespace velt {
 namespace {
@@ -76,6 +78,8 @@ std::optional<Gestor> AtualizaGestor(Database& db, const Gestor& dados, Driver& 
             .bind("codmunic", g.codmunic)
             .bind("dirtrab", g.dirtrab);
     if (atualiza.execute(tx) == 0) insere.execute(tx);
+    RegistraOperacao(tx, {operacao::kGestor, Desfecho::Concluida, "", "", std::nullopt, 1, std::nullopt,
+                          cp1252::toUtf8(g.dirtrab), cp1252::toUtf8(g.identificacao)});
     tx.commit();
     return g;
 }

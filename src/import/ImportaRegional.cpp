@@ -19,6 +19,7 @@
 #include "common/Texto.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
+#include "data/HistoricoOperacoes.h"
 #include "export/RegistroTransmissao.h"
 #include "gestor/Gestor.h"
 #include "import/ArmazenaRemessa.h"
@@ -378,8 +379,11 @@ PassoRegional ExecucaoRegional::arquivo(const fs::path& caminho) {
         s = controle_.situacao(t, remessa, geracao);
     }
     if (s == ControleRemessa::Situacao::Recusada) {
-        driver_.avisa("Esta remessa já foi importada ou é anterior a última existente na base '" + remessa +
-                      "'");
+        const std::string aviso =
+            "Esta remessa já foi importada ou é anterior a última existente na base '" + remessa + "'";
+        driver_.avisa(aviso);
+        RegistraOperacaoAParte(db_, {operacao::kImportacaoRegional, Desfecho::Recusada, competencia_, remessa,
+                                     geracao, 0, std::nullopt, caminho.string(), aviso});
         fs::remove(caminho, ec);
         return passo;
     }
@@ -398,13 +402,24 @@ PassoRegional ExecucaoRegional::arquivo(const fs::path& caminho) {
     }
 
     passo.lido = true;
-    {
+    try {
         Transaction tx(db_, Transaction::Modo::Carga);
         // The counters are held from the start: another workstation's import waits for this file
         // rather than take its numbers halfway.
         armazena_.travaNumeracao(tx);
         le(tx, caminho, remessa, geracao, passo);
+        RegistraOperacao(
+            tx,
+            {operacao::kImportacaoRegional, Desfecho::Concluida, competencia_, remessa, geracao,
+             passo.estatistica ? std::optional<std::int64_t>(passo.protocolo.totalImportado) : std::nullopt,
+             passo.linhas, caminho.string(), passo.parcial ? "importação parcial da remessa" : ""});
         tx.commit();
+    } catch (const DatabaseError& falha) {
+        RegistraOperacaoAParte(
+            db_,
+            {operacao::kImportacaoRegional, falha.cancelada() ? Desfecho::Interrompida : Desfecho::Falhou,
+             competencia_, remessa, geracao, 0, std::nullopt, caminho.string(), falha.what()});
+        throw;
     }
     // Deleted only now that its pass is committed: a stopped run finds it again.
     fs::remove(caminho, ec);

@@ -16,6 +16,7 @@
 #include "common/Texto.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
+#include "data/HistoricoOperacoes.h"
 #include "gestor/Gestor.h"
 #include "import/ArmazenaRemessa.h"
 #include "import/CacheReferencia.h"
@@ -294,10 +295,12 @@ bool Execucao::entrada(std::size_t indice, const fs::path& caminho) {
     if (!NumeroDeRemessa(a->remessa)) {
         // Said after the earlier file is wholly done; removed so that no later run meets it again.
         concluiPendente();
-        driver_.erro("Arquivo: " + caminho.filename().string() +
-                     " recusado: o nome não é um número de remessa de 13 caracteres (CNES e competência)");
-        desfecho(DesfechoRemessa::Situacao::Recusada, caminho,
-                 "o nome não é um número de remessa de 13 caracteres (CNES e competência)");
+        const std::string motivo = "o nome não é um número de remessa de 13 caracteres (CNES e competência)";
+        const std::string aviso = "Arquivo: " + caminho.filename().string() + " recusado: " + motivo;
+        driver_.erro(aviso);
+        desfecho(DesfechoRemessa::Situacao::Recusada, caminho, motivo);
+        RegistraOperacaoAParte(db_, {operacao::kImportacaoRemessa, Desfecho::Recusada, competencia_,
+                                     a->remessa, a->geracao, 0, std::nullopt, caminho.string(), aviso});
         conclui(indice, caminho, nullptr);
         return false;
     }
@@ -340,8 +343,12 @@ Execucao::Situacao Execucao::situacao(const std::string& remessa, const DataHora
 
 bool Execucao::recusa(Situacao s, const std::string& remessa) {
     if (s == Situacao::Recusada) {
-        driver_.avisa("Esta remessa já foi importada ou é anterior a última existente na base '" + remessa +
-                      "'");
+        const std::string aviso =
+            "Esta remessa já foi importada ou é anterior a última existente na base '" + remessa + "'";
+        driver_.avisa(aviso);
+        RegistraOperacaoAParte(
+            db_, {operacao::kImportacaoRemessa, Desfecho::Recusada, ControleRemessa::competencia(remessa),
+                  remessa, std::nullopt, 0, std::nullopt, "", aviso});
         return true;
     }
     const std::string nome = remessa + ".VLT";
@@ -397,6 +404,12 @@ void Execucao::armazena(Arquivo& a) {
             ++k.comErros;
             if (!c.cnesRecusado) g.controle.linhaRemessa(t, remessa, a.geracao, ControleRemessa::kRecusada);
         }
+        const bool gravou = !c.erro && !c.semMovimento;
+        RegistraOperacao(t,
+                         {operacao::kImportacaoRemessa, c.erro ? Desfecho::Recusada : Desfecho::Concluida,
+                          ControleRemessa::competencia(remessa), remessa, a.geracao,
+                          gravou ? g.armazena.internacoesInseridas() + g.armazena.consolidadosInseridos() : 0,
+                          c.linhasLidas, a.caminho.string(), ""});
     };
     g.driver.retem();
     auto tx = std::make_unique<Transaction>(g.db, Transaction::Modo::Carga);
@@ -509,13 +522,22 @@ void Execucao::concluiPendente() {
 }
 
 void Execucao::interrompe(const std::string& remessa, const DatabaseError& falha) {
-    driver_.erro(MensagemFalhaDoBanco(remessa, falha.what()));
+    const std::string aviso = MensagemFalhaDoBanco(remessa, falha.what());
+    driver_.erro(aviso);
+    RegistraOperacaoAParte(
+        db_, {operacao::kImportacaoRemessa, Desfecho::Falhou, ControleRemessa::competencia(remessa), remessa,
+              std::nullopt, 0, std::nullopt, "", aviso});
     throw ExecucaoInterrompida{};
 }
 
 void Execucao::cancela(const std::string& remessa) {
-    driver_.avisa("A importação foi cancelada enquanto aguardava outra estação: nada da remessa " + remessa +
-                  " foi gravado; o arquivo foi mantido para nova importação.");
+    const std::string aviso =
+        "A importação foi cancelada enquanto aguardava outra estação: nada da remessa " + remessa +
+        " foi gravado; o arquivo foi mantido para nova importação.";
+    driver_.avisa(aviso);
+    RegistraOperacaoAParte(
+        db_, {operacao::kImportacaoRemessa, Desfecho::Interrompida, ControleRemessa::competencia(remessa),
+              remessa, std::nullopt, 0, std::nullopt, "", aviso});
     throw ExecucaoInterrompida{};
 }
 

@@ -5,6 +5,7 @@
 #include "common/Driver.h"
 #include "common/Texto.h"
 #include "data/Database.h"
+#include "data/HistoricoOperacoes.h"
 
 namespace velt {
 
@@ -85,11 +86,16 @@ ResultadoRemocao RemoveRemessa(Database& db, const std::string& remessa,
             "delete from tb_a_consolidado where "
             "nu_remessa = :rem and "
             "dt_geracao_remessa  = :dtg");
+        RegistraOperacao(tx, {operacao::kRemocaoRemessa, Desfecho::Concluida, cmpt, remessa, geracao,
+                              std::int64_t(r.internacoes + r.consolidados), std::nullopt, "",
+                              "REMESSA EXCLUÍDA COM SUCESSO!"});
         tx.commit();
     } catch (const std::exception& e) {
         r = ResultadoRemocao{};
         r.falha = e.what();
         driver.erro("ERRO AO EXCLUIR REMESSA!");
+        RegistraOperacaoAParte(db, {operacao::kRemocaoRemessa, Desfecho::Falhou, cmpt, remessa, geracao, 0,
+                                    std::nullopt, "", "ERRO AO EXCLUIR REMESSA!"});
         return r;
     }
     r.removida = true;

@@ -7,6 +7,7 @@
 #include "common/ArquivoAtomico.h"
 #include "common/Catalogo.h"
 #include "data/Database.h"
+#include "data/HistoricoOperacoes.h"
 
 namespace velt {
 
@@ -26,6 +27,26 @@ ConnectionParams conexaoCom(const ConnectionParams& credenciais, const std::stri
     ConnectionParams p = credenciais;
     p.local = local;
     return p;
+}
+
+// Logs into the database at `conexao` on an attachment of its own (the program's own one is
+// detached while a service works on the file); a database that cannot be reached goes unlogged.
+void registraNoBanco(const ConnectionParams& conexao, const Operacao& op) {
+    try {
+        auto db = Database::attach(conexao);
+        CriaTabelaHistorico(*db);
+        RegistraOperacaoAParte(*db, op);
+    } catch (const DatabaseError&) {
+    }
+}
+
+// The restored database says that it was restored, from which file; the backup's own rows stay.
+// A backup of an older version that cannot take the row is restored all the same.
+void registraRestauracao(const ConnectionParams& restaurado, const std::string& arquivoBackup,
+                         const std::string& banco) {
+    registraNoBanco(restaurado,
+                    {operacao::kRestauracao, Desfecho::Concluida, "", "", std::nullopt, std::nullopt,
+                     std::nullopt, arquivoBackup, MensagemPorCodigo("70") + " (" + banco + ")"});
 }
 
 // The service works on the file itself: the program's own connection is closed first and
@@ -61,9 +82,16 @@ ResultadoManutencao backup(const ConnectionParams& credenciais, Database* db, Dr
         });
     } catch (const DatabaseError& e) {
         driver.erro(e.what());
+        registraNoBanco(conexaoCom(credenciais, banco),
+                        {operacao::kBackup, Desfecho::Falhou, "", "", std::nullopt, std::nullopt,
+                         std::nullopt, r.arquivoBackup, e.what()});
         return r;
     }
     r.sucesso = true;
+    // The backup file is whole: logged in the database it copies (the copy itself without the row).
+    registraNoBanco(conexaoCom(credenciais, banco),
+                    {operacao::kBackup, Desfecho::Concluida, "", "", std::nullopt, std::nullopt, std::nullopt,
+                     r.arquivoBackup, MensagemPorCodigo("67")});
     driver.informa(MensagemPorCodigo("67"));
     return r;
 }
@@ -132,6 +160,7 @@ void restauraSemPerder(const ConnectionParams& credenciais, Driver& driver, cons
         }
         Database::attach(conexaoNovo)->drop();
         RestorePeloServico(alvo, arquivoBackup, log, true);
+        registraRestauracao(alvo, arquivoBackup, banco);
         return;
     }
     // What a restore killed earlier left beside this database goes first.
@@ -153,6 +182,9 @@ void restauraSemPerder(const ConnectionParams& credenciais, Driver& driver, cons
     try {
         RestorePeloServico(conexaoNovo, arquivoBackup, linha, false);
         confereBanco(conexaoNovo);
+        // In the new database before it takes the old one's place: the restore and its row go
+        // in together or not at all.
+        registraRestauracao(conexaoNovo, arquivoBackup, banco);
         RestringeArquivo(novo);
         driver.processaEventos();
         fs::rename(novo, banco);
@@ -203,7 +235,12 @@ ResultadoManutencao restore(const ConnectionParams& credenciais, Database* db, D
     try {
         restauraSemPerder(credenciais, driver, arquivoBackup, banco, log);
     } catch (const DatabaseError& e) {
-        driver.erro(std::string("A restauração falhou e o banco de dados não foi alterado.\n") + e.what());
+        const std::string texto =
+            std::string("A restauração falhou e o banco de dados não foi alterado.\n") + e.what();
+        driver.erro(texto);
+        registraNoBanco(conexaoCom(credenciais, banco),
+                        {operacao::kRestauracao, Desfecho::Falhou, "", "", std::nullopt, std::nullopt,
+                         std::nullopt, arquivoBackup, texto});
         return r;
     }
     r.sucesso = true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Cp1252.h"
+#include "data/HistoricoOperacoes.h"
 
 namespace velt {
 
@@ -291,6 +292,10 @@ ResultadoMigracao MigraBanco(Database& atual, ConnectionParams antigo, Driver& d
             }
         }
         if (!falha) {
+            std::int64_t copiadas = 0;
+            for (std::size_t n : r.copiadas) copiadas += std::int64_t(n);
+            RegistraOperacao(tx, {operacao::kMigracao, Desfecho::Concluida, "", "", std::nullopt, copiadas,
+                                  copiadas, antigo.local, "Fim Importação"});
             tx.commit();
             driver.progresso(std::int64_t(etapas.size()), std::int64_t(etapas.size()));
         }
@@ -308,6 +313,8 @@ ResultadoMigracao MigraBanco(Database& atual, ConnectionParams antigo, Driver& d
             texto += ":\n";
         }
         driver.erro(texto + falha->texto);
+        RegistraOperacaoAParte(atual, {operacao::kMigracao, Desfecho::Falhou, "", "", std::nullopt, 0,
+                                       std::nullopt, antigo.local, texto + falha->texto});
         r.copiadas = {};
         return r;
     }

@@ -1,8 +1,10 @@
 #include "reference/CadastraCnes.h"
 
+#include "common/Cp1252.h"
 #include "common/Texto.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
+#include "data/HistoricoOperacoes.h"
 #include "gestor/Gestor.h"
 #include "reference/LeituraReferencia.h"
 
@@ -65,6 +67,8 @@ void CadastraCnes::insere(const std::string& cnes, const std::string& cnpj, cons
         valido.bind("cnes", cnes);
         valido.execute(tx);
     }
+    RegistraOperacao(tx, {operacao::kCnesInclusao, Desfecho::Concluida, "", "", std::nullopt, 1, std::nullopt,
+                          "", "CNES " + cp1252::toUtf8(cnes) + " - " + cp1252::toUtf8(nome)});
     tx.commit();
 }
 
@@ -77,17 +81,24 @@ void CadastraCnes::altera(const std::string& cnes, const std::string& cnpj, cons
         .bind("rz", referencia::maiusculas(razaoSocial))
         .bind("uti", leitoUti ? "1" : "0")
         .bind("cnes", cnes);
-    st.execute();
+    Transaction tx(db_);
+    const std::int64_t alteradas = std::int64_t(st.execute(tx));
+    RegistraOperacao(
+        tx, {operacao::kCnesAlteracao, Desfecho::Concluida, "", "", std::nullopt, alteradas, std::nullopt, "",
+             "CNES " + cp1252::toUtf8(cnes) + " - " + cp1252::toUtf8(referencia::maiusculas(razaoSocial))});
+    tx.commit();
 }
 
 void CadastraCnes::exclui(const std::string& cnes) {
     Transaction tx(db_);
     auto a = db_.prepare("delete from tb_estabelecimento where co_cnes = :cnes");
     a.bind("cnes", cnes);
-    a.execute(tx);
     auto b = db_.prepare("delete from tb_cnes where co_cnes = :cnes");
     b.bind("cnes", cnes);
+    const std::int64_t removidas = std::int64_t(a.execute(tx));
     b.execute(tx);
+    RegistraOperacao(tx, {operacao::kCnesExclusao, Desfecho::Concluida, "", "", std::nullopt, removidas,
+                          std::nullopt, "", "CNES " + cp1252::toUtf8(cnes)});
     tx.commit();
 }
 

@@ -1,6 +1,7 @@
 #include "reference/ImportaArquivoUnico.h"
 
 #include "data/Database.h"
+#include "data/HistoricoOperacoes.h"
 #include "reference/LeituraReferencia.h"
 
 namespace velt {
@@ -161,6 +162,11 @@ ResultadoArquivoUnico ImportaArquivoUnico::executa(const fs::path& pasta) {
         r.situacao = ResultadoArquivoUnico::Situacao::ReducaoRecusada;
         return r;
     }
+    const char* carga = &membro_ == &membroOperadora() ? operacao::kCargaOperadora
+                        : &membro_ == &membroCid()     ? operacao::kCargaCid
+                                                       : operacao::kCargaAlta;
+    RegistraOperacao(tx, {carga, Desfecho::Concluida, "", "", std::nullopt, r.inseridas, r.lidas,
+                          arquivo.string(), "FIM DA IMPORTAÇÃO!"});
     tx.commit();
     memo.substitui(indice, s + "......OK!");
     memo.adiciona("");

@@ -3,6 +3,7 @@
 #include "common/Competencia.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
+#include "data/HistoricoOperacoes.h"
 #include "gestor/Gestor.h"
 #include "reference/LeituraReferencia.h"
 
@@ -70,6 +71,9 @@ ResultadoCnesValidos ImportaCnesValidos::executa(const std::filesystem::path& pa
             tx.rollback();
             driver_.progresso(r.lidas, 0);
             driver_.erro("ARQUIVO NÃO IMPORTADO! VERIFIQUE A COMPETÊNCIA/PASTA INFORMADA", "ERRO");
+            RegistraOperacaoAParte(
+                db_, {operacao::kCargaCnesValidos, Desfecho::Recusada, chave, "", std::nullopt, 0, r.lidas,
+                      arquivo.string(), "ARQUIVO NÃO IMPORTADO! VERIFIQUE A COMPETÊNCIA/PASTA INFORMADA"});
             r.situacao = Situacao::NaoImportado;
             return r;
         }
@@ -79,12 +83,16 @@ ResultadoCnesValidos ImportaCnesValidos::executa(const std::filesystem::path& pa
             r.situacao = Situacao::ReducaoRecusada;
             return r;
         }
+        RegistraOperacao(tx, {operacao::kCargaCnesValidos, Desfecho::Concluida, chave, "", std::nullopt,
+                              r.inseridos, r.lidas, arquivo.string(), "CONCLUÍDO COM SUCESSO!"});
         tx.commit();
         driver_.progresso(r.lidas, r.lidas);
         driver_.informa("CONCLUÍDO COM SUCESSO!", "SUCESSO");
         r.situacao = Situacao::Concluida;
     } catch (const std::exception& e) {  // the database failed, or the file could not be read
         driver_.erro(e.what());
+        RegistraOperacaoAParte(db_, {operacao::kCargaCnesValidos, Desfecho::Falhou, "", "", std::nullopt, 0,
+                                     r.lidas, "", e.what()});
         r.situacao = Situacao::Interrompida;
         r.inseridos = 0;
     }

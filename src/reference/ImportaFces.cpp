@@ -5,6 +5,7 @@
 
 #include "common/Validacao.h"
 #include "data/Database.h"
+#include "data/HistoricoOperacoes.h"
 #include "reference/LeituraReferencia.h"
 
 namespace velt {
@@ -211,6 +212,9 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
         driver_.progresso(posicao, total);
         if (!ok) {
             driver_.erro("ERRO AO IMPORTAR O ARQUIVO " + tabela + "!", kErro);
+            RegistraOperacaoAParte(db_,
+                                   {operacao::kCargaFces, Desfecho::Falhou, "", "", std::nullopt, 0, posicao,
+                                    pasta.string(), "ERRO AO IMPORTAR O ARQUIVO " + tabela + "!"});
             memo_.substitui(linhaMemo, status + "......ERRO!");
             return false;
         }
@@ -269,6 +273,9 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
                 r.situacao = ResultadoImportaFces::Situacao::ReducaoRecusada;
                 return r;
             }
+            RegistraOperacao(
+                tx, {operacao::kCargaFces, Desfecho::Concluida, "", "", std::nullopt, r.estabelecimentos,
+                     r.leitos + r.unidades + r.atendimentos, pasta.string(), "FIM DA IMPORTAÇÃO!"});
             tx.commit();
         }
     } catch (const DatabaseError&) {
@@ -276,6 +283,9 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
     }
     if (!gravou) {
         driver_.erro("ERRO AO INSERIR NA TABELA DE ESTABELECIMENTO", kErro);
+        RegistraOperacaoAParte(db_, {operacao::kCargaFces, Desfecho::Falhou, "", "", std::nullopt, 0,
+                                     r.leitos + r.unidades + r.atendimentos, pasta.string(),
+                                     "ERRO AO INSERIR NA TABELA DE ESTABELECIMENTO"});
         r.estabelecimentos = 0;
         return r;
     }

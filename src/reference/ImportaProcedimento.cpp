@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "data/Database.h"
+#include "data/HistoricoOperacoes.h"
 #include "reference/LeituraReferencia.h"
 
 namespace velt {
@@ -262,6 +263,10 @@ ResultadoImportaProcedimento ImportaProcedimento::executa(const fs::path& pasta)
         r.memo = memo.linhas();
         return r;
     }
+    std::int64_t lidas = 0, inseridas = 0;
+    for (const auto& e : r.etapas) lidas += e.lidas, inseridas += e.inseridas;
+    RegistraOperacao(tx, {operacao::kCargaProcedimento, Desfecho::Concluida, "", "", std::nullopt, inseridas,
+                          lidas, pasta.string(), "FIM DA IMPORTAÇÃO!"});
     tx.commit();
     memo.adiciona("FIM DA IMPORTAÇÃO!");
     driver_.progresso(0, 0);

@@ -48,9 +48,10 @@ void MainWindowTest::menuCaptionsInOrder() {
     QCOMPARE(cons->actions().first()->text(), QString("&Remessas Recebidas"));
     QCOMPARE(legendas(w.findChild<QMenu*>("mnuConsRemessas")->actions()),
              QStringList({"&Todas", "&Importadas", "E&statistica"}));
-    QCOMPARE(legendas(w.findChild<QMenu*>("mnuManutencao")->actions()),
-             QStringList({"&Backup do Banco", "&Restore do Banco", "Barra de  &Ferramentas",
-                          "Remo&ve Remessa", "&Insere CNES ", "&Migração da Versão 4.0.2"}));
+    QCOMPARE(
+        legendas(w.findChild<QMenu*>("mnuManutencao")->actions()),
+        QStringList({"&Backup do Banco", "&Restore do Banco", "Barra de  &Ferramentas", "Remo&ve Remessa",
+                     "&Insere CNES ", "&Migração da Versão 4.0.2", "&Histórico de operações"}));
     QCOMPARE(w.acao("mnuImpEstabelecimento")->statusTip(),
              QString("IMPORTAÇÃO - Remessas de Estabelecimento"));
     QCOMPARE(w.acao("mnuConsNaoEnviaram")->statusTip(),

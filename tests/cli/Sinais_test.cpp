@@ -109,6 +109,11 @@ TEST_P(SinaisTeste, CliInterrompeImportacaoDesfazendoARemessaEmCurso) {
     EXPECT_LT(remessas, kEstabelecimentos);
     EXPECT_EQ(conta("tb_internacao"), remessas * static_cast<long long>(kRegistros - kRegistros / 20));
     EXPECT_EQ(conta("tb_remessa_estatistica"), remessas);
+    // The log holds a row for each batch stored and none for the one the signal undid.
+    EXPECT_EQ(conta("tb_historico_operacao"), remessas);
+    EXPECT_EQ(
+        conta("tb_historico_operacao", "no_operacao = 'importacao-remessa' and tp_desfecho = 'concluida'"),
+        remessas);
 }
 
 // The program, idle on its main window, ends within 5 s and lets go of the database.

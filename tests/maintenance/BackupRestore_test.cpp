@@ -29,6 +29,9 @@ std::map<std::string, std::vector<std::string>> conteudo(Database& db) {
         auto c = st.open();
         while (c.next()) tabelas.push_back(c.text("nome"));
     }
+    // The log of operations is left out: each database records what was done to it (the backup
+    // in the database copied, the restore or its failure in the one restored or kept).
+    std::erase(tabelas, "TB_HISTORICO_OPERACAO");
     std::map<std::string, std::vector<std::string>> r;
     for (const auto& t : tabelas) {
         auto st = db.prepare("select * from " + t);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "maintenance/ui/BackupScreens.h"
+#include "maintenance/ui/HistoricoOperacoesScreen.h"
 #include "maintenance/ui/MigraBancoScreen.h"
 #include "ui/Contexto.h"
 
@@ -21,6 +22,7 @@ void registraTelasManutencao(MenuPrincipal& menu) {
                               std::max(j->height() - 80, tela->minimumHeight()));
         tela->open();
     });
+    menu.defineAcao("mnuManHistorico", [&menu] { (new HistoricoOperacoesScreen(menu.janela()))->show(); });
 }
 
 }  // namespace velt::ui
