@@ -54,8 +54,8 @@ int importar(Contexto& ctx, const std::vector<std::string>& args) {
     if (!r.concluida) return 1;
     for (const auto& linha : LinhasResumo(r.contadores)) std::cout << linha << "\n";
     std::cout.flush();
-    // Not one archive of the run could be extracted: what was asked for was not done.
-    return r.zipsExtraidos == 0 ? 1 : 0;
+    // An archive chosen could not be read (the others imported): what was asked for was not all done.
+    return r.zipsExtraidos == 0 || r.contadores.naoDescompactados > 0 ? 1 : 0;
 }
 
 const bool registrado = registra(
@@ -91,8 +91,8 @@ int importarRegional(Contexto& ctx, const std::vector<std::string>& args) {
     if (!r.concluida) return 1;
     for (const auto& linha : LinhasResumoRegional(r.contadores)) std::cout << linha << "\n";
     std::cout.flush();
-    // Not one archive of the run could be extracted: what was asked for was not done.
-    return r.zipsExtraidos == 0 ? 1 : 0;
+    // An archive chosen could not be read (the others imported): what was asked for was not all done.
+    return r.zipsExtraidos == 0 || r.contadores.naoDescompactados > 0 ? 1 : 0;
 }
 
 const bool registradoRegional = registra(

@@ -22,10 +22,11 @@ struct ContadoresRegional {
     int comErros = 0;        // files stored in part (an establishment left out)
     int arquivosErro = 0;    // error files written
     int arquivosAgravo = 0;  // notification files written
+    int naoDescompactados = 0;  // archives chosen that could not be read or were not taken
 };
 
 // The texts of the six labels of the summary, Label1 to Label6 in that order (UTF-8), each count
-// right-aligned in 5 characters.
+// right-aligned in 5 characters, then a line naming the archives not read, when there are any.
 std::vector<std::string> LinhasResumoRegional(const ContadoresRegional& c);
 
 struct OpcoesRegional {

@@ -441,9 +441,9 @@ TEST_F(ImportaTeste, ArquivosComProblemasNaoParamAExecucao) {
     struct Caso {
         fs::path zip;
         std::string mensagem;
-    } casos[] = {{senhaErrada, "Erro na descompactação - password"},
-                 {corrompido, "Arquivo de zip invalido"},
-                 {origem() / "naoexiste.ZIP", "Erro na Descompactação"}};
+    } casos[] = {{senhaErrada, "Erro na descompactação - password - arquivo senha.ZIP"},
+                 {corrompido, "Arquivo de zip invalido - arquivo corrompido.ZIP"},
+                 {origem() / "naoexiste.ZIP", "Erro na Descompactação - arquivo naoexiste.ZIP"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.mensagem);
         driver_.mensagens.clear();
@@ -452,8 +452,10 @@ TEST_F(ImportaTeste, ArquivosComProblemasNaoParamAExecucao) {
         EXPECT_TRUE(disse(c.mensagem)) << ::testing::PrintToString(driver_.textos());
         EXPECT_FALSE(fs::exists(dirRun() / outra.nomeArquivo()));
         // A bad archive stops nothing: the good one is taken (and after the first case refused as already
-        // imported).
+        // imported). The summary counts the one not read.
         EXPECT_EQ(r.contadores.selecionados, 1);
+        EXPECT_EQ(r.contadores.naoDescompactados, 1);
+        EXPECT_EQ(LinhasResumo(r.contadores).back(), "   1 arquivo(s) não descompactado(s)");
     }
     EXPECT_EQ(conta("tb_estagio_remessa"), 1);
 }
