@@ -201,10 +201,16 @@ ResultadoImportacao Execucao::executa() {
 
     pasta_ = PastaDaExecucao(dir_);
     for (const auto& zip : op_.arquivos) {
-        if (!ExtraiArquivoZip(zip, pasta_->caminho(), driver_).falhou)
+        const ResultadoExtracao x = ExtraiArquivoZip(zip, pasta_->caminho(), driver_);
+        if (!x.falhou)
             ++r_.zipsExtraidos;
         else
             ++r_.contadores.naoDescompactados;
+        // A batch of another month is not this run's: said, and gone with the run's folder.
+        for (const fs::path& f : x.extraidos)
+            if (!ArquivoDaCompetencia(f.filename().string(), competencia_))
+                driver_.avisa("Arquivo " + f.filename().string() + " de " + zip.filename().string() +
+                              " não foi importado: não é da competência " + competencia_);
         driver_.processaEventos();
     }
     AvisaRemanescentes(dir_, driver_,

@@ -159,6 +159,10 @@ TEST_F(ImportaRegionalTeste, IdaEVoltaPelaCompactacao) {
     fs::create_directories(origem());
     fs::copy_file(zip, origem() / (std::string(kRegional) + ".ZIP"));
 
+    // The sender's compaction dated its file by the system's clock: the run's clock stands on that day.
+    defineRelogio({});
+    const DataHora hoje = agora();
+    defineRelogio([hoje] { return hoje; });
     const ResultadoRegional r = importa({origem() / (std::string(kRegional) + ".ZIP")});
     ASSERT_TRUE(r.concluida);
     EXPECT_EQ(r.contadores.selecionados, 1);
@@ -205,7 +209,9 @@ TEST_F(ImportaRegionalTeste, IdaEVoltaPelaCompactacao) {
     EXPECT_EQ(valor("select qt_reg_inseridos from tb_remessa_estatistica where nu_remessa = '35ABCDE201203'"),
               "5");
     ASSERT_EQ(r.protocolos.size(), 1u);
-    EXPECT_EQ(r.protocolos[0].filename().string().substr(0, 25), "PT35ABCDE201203_15042012_");
+    char dia[16];
+    std::snprintf(dia, sizeof dia, "%02d%02d%04d_", hoje.dia, hoje.mes, hoje.ano);
+    EXPECT_EQ(r.protocolos[0].filename().string().substr(0, 25), "PT35ABCDE201203_" + std::string(dia));
     ASSERT_EQ(protocolos_.dados.size(), 1u);
     EXPECT_EQ(protocolos_.dados[0].cnes, "");
     EXPECT_EQ(protocolos_.dados[0].registrosLidos, 6);

@@ -381,8 +381,7 @@ TEST_F(ImportaEstatisticaRecusada, EncerraAExecucaoDepoisDoSeuLote) {
     EXPECT_EQ(conta("tb_estagio_remessa", "nu_remessa = '" + remessas[2] + "'"), 0);
     EXPECT_EQ(conta("tb_remessa_estatistica"), 1);
     EXPECT_EQ(valor("select valor from tb_controle where campo = 'SEQ_INT'"), "2");
-    EXPECT_FALSE(fs::exists(dirRun() / (remessas[1] + ".VLT")));
-    EXPECT_TRUE(fs::exists(dirRun() / (remessas[2] + ".VLT")));
+    EXPECT_TRUE(semSobrasDaExecucao());
 }
 
 // The last batch's: everything before it is done and counted, the run is not complete, and the
@@ -484,7 +483,10 @@ TEST_F(ImportaTeste, ArquivoDoInfoZipEDuasCopiasDaMesmaRemessa) {
     fs::create_directories(origem() / "a");
     fs::create_directories(origem() / "b");
     auto vlt = g.escreve(origem() / "a");
-    fs::last_write_time(vlt, fs::file_time_type::clock::now() - std::chrono::hours(24));
+    // Generated the day before the run's "today".
+    fs::last_write_time(vlt, fs::file_time_type::clock::now() -
+                                 (std::chrono::system_clock::now() -
+                                  std::chrono::system_clock::from_time_t(DataLocal(2012, 4, 14))));
     ASSERT_TRUE(ZipaComInfoZip(origem() / "a" / (g.remessa() + ".ZIP"), {vlt}, kSenhaRemessa));
     ASSERT_TRUE(ZipaComInfoZip(origem() / "b" / (g.remessa() + ".ZIP"), {vlt}, kSenhaRemessa));
     auto r = importa({origem() / "a" / (g.remessa() + ".ZIP"), origem() / "b" / (g.remessa() + ".ZIP")});
@@ -504,7 +506,10 @@ TEST_F(ImportaTeste, OutraCompetenciaFicaIntocadaEProgressoChegaA100) {
                   kSenhaRemessa, kGeracao);
     auto r = importa({zip});
     EXPECT_EQ(r.contadores.selecionados, 1);
-    EXPECT_TRUE(fs::exists(dirRun() / fev.nomeArquivo()));
+    // Not imported, and said so; it goes with the run's folder.
+    EXPECT_TRUE(disse("Arquivo " + fev.nomeArquivo() + " de dois.ZIP não foi importado: não é da competência 201203"))
+        << ::testing::PrintToString(driver_.textos());
+    EXPECT_TRUE(semSobrasDaExecucao());
     EXPECT_EQ(driver_.ultimoProgresso, 100);
 }
 
@@ -590,7 +595,7 @@ TEST(TrabalhoParalelo, ThreadQueNaoIniciaEFalha) {
 }
 
 // The commit of a batch whose thread cannot start stops the run: nothing of the batch is
-// stored and its extracted file stays for the next run.
+// stored, nothing of the run is left, and its archive imports it whole afterwards.
 TEST_F(ImportaTeste, CommitSemThreadNaoImporta) {
     auto g = remessaCorreta();
     auto zip = zipa(g, kGeracao);
@@ -606,7 +611,7 @@ TEST_F(ImportaTeste, CommitSemThreadNaoImporta) {
     EXPECT_EQ(conta("tb_estagio_remessa"), 0);
     EXPECT_EQ(conta("tb_internacao"), 0);
     EXPECT_EQ(conta("tb_paciente"), 0);
-    EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
+    EXPECT_TRUE(semSobrasDaExecucao());
     // The next run imports it whole.
     auto r = importa({zip});
     EXPECT_EQ(r.contadores.importados, 1);
@@ -667,7 +672,7 @@ TEST_F(ImportaTeste, FalhaAoGravarContadoresDesfazOLote) {
     EXPECT_EQ(conta("tb_estagio_remessa"), 0);
     EXPECT_EQ(conta("tb_paciente"), 0);
     EXPECT_EQ(conta("tb_internacao"), 0);
-    EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
+    EXPECT_TRUE(semSobrasDaExecucao());
 
     db().execute("drop trigger velt_teste_controle_bu");
     auto r = importa({zip});
