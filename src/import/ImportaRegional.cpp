@@ -353,7 +353,8 @@ void ExecucaoRegional::extrai(const fs::path& zip) {
     if (!ArquivoRegional(nome + ".VLT", gestor_.uf, competencia_)) {
         driver_.erro("Arquivo " + zip.filename().string() +
                      " não foi importado: o nome de um arquivo de regional é o código da UF do gestor (" +
-                     gestor_.uf + "), cinco caracteres e a competência " + competencia_ + ", com extensão .ZIP");
+                     gestor_.uf + "), cinco caracteres e a competência " + competencia_ +
+                     ", com extensão .ZIP");
         ++r_.contadores.naoDescompactados;
         return;
     }
@@ -716,7 +717,8 @@ std::vector<std::string> LinhasResumoRegional(const ContadoresRegional& c) {
         conta5(c.arquivosAgravo) + " arquivo(s) de agravo gerado(s)",
         conta5(c.comErros) + " arquivo(s) importado(s) com erros (importação parcial da remessa)",
     };
-    if (c.naoDescompactados > 0) linhas.push_back(conta5(c.naoDescompactados) + " arquivo(s) não descompactado(s)");
+    if (c.naoDescompactados > 0)
+        linhas.push_back(conta5(c.naoDescompactados) + " arquivo(s) não descompactado(s)");
     return linhas;
 }
 

@@ -17,11 +17,11 @@ class EmissorProtocolo;
 
 // The counters of the regional summary.
 struct ContadoresRegional {
-    int selecionados = 0;    // regional files found in the run directory
-    int importados = 0;      // files stored whole
-    int comErros = 0;        // files stored in part (an establishment left out)
-    int arquivosErro = 0;    // error files written
-    int arquivosAgravo = 0;  // notification files written
+    int selecionados = 0;       // regional files found in the run directory
+    int importados = 0;         // files stored whole
+    int comErros = 0;           // files stored in part (an establishment left out)
+    int arquivosErro = 0;       // error files written
+    int arquivosAgravo = 0;     // notification files written
     int naoDescompactados = 0;  // archives chosen that could not be read or were not taken
 };
 

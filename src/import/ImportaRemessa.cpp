@@ -564,9 +564,10 @@ void Execucao::interrompe(const std::string& remessa, const DatabaseError& falha
             motivo += ' ';
         }
     }
-    driver_.erro("A importação foi interrompida: o banco de dados não pôde gravar a remessa " + remessa +
-                 " (" + motivo +
-                 "). Nada desta remessa foi gravado; selecione de novo o arquivo compactado para importá-la.");
+    driver_.erro(
+        "A importação foi interrompida: o banco de dados não pôde gravar a remessa " + remessa + " (" +
+        motivo +
+        "). Nada desta remessa foi gravado; selecione de novo o arquivo compactado para importá-la.");
     throw ExecucaoInterrompida{};
 }
 
@@ -600,7 +601,8 @@ std::vector<std::string> LinhasResumo(const ContadoresImportacao& c) {
         conta4(c.arquivosAgravo) + " arquivo(s) de agravo (*.agr) gerado(s)",
         conta4(c.arquivosErro) + " arquivo(s) de erros (*.err) gerado(s)",
     };
-    if (c.naoDescompactados > 0) linhas.push_back(conta4(c.naoDescompactados) + " arquivo(s) não descompactado(s)");
+    if (c.naoDescompactados > 0)
+        linhas.push_back(conta4(c.naoDescompactados) + " arquivo(s) não descompactado(s)");
     return linhas;
 }
 
@@ -609,11 +611,13 @@ std::unique_ptr<PastaDeExecucao> PastaDaExecucao(const fs::path& dir) {
     return std::make_unique<PastaDeExecucao>(dir, kPrefixoPastaExecucao);
 }
 
-void AvisaRemanescentes(const fs::path& dir, Driver& driver, const std::function<bool(const std::string&)>& toma) {
+void AvisaRemanescentes(const fs::path& dir, Driver& driver,
+                        const std::function<bool(const std::string&)>& toma) {
     std::vector<std::string> nomes;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec))
-        if (e.is_regular_file(ec) && toma(e.path().filename().string())) nomes.push_back(e.path().filename().string());
+        if (e.is_regular_file(ec) && toma(e.path().filename().string()))
+            nomes.push_back(e.path().filename().string());
     std::sort(nomes.begin(), nomes.end());
     for (const auto& nome : nomes)
         driver.avisa("Arquivo " + nome + " encontrado em " + dir.string() +
@@ -648,7 +652,8 @@ std::string GeracaoRecusada(const DataHora& g) {
     if (possivel && diasDesdeEpoca(g.ano, g.mes, g.dia) <= diasDesdeEpoca(hoje.ano, hoje.mes, hoje.dia) + 1)
         return {};
     char b[64];
-    std::snprintf(b, sizeof b, "%02d/%02d/%04d %02d:%02d:%02d", g.dia, g.mes, g.ano, g.hora, g.minuto, g.segundo);
+    std::snprintf(b, sizeof b, "%02d/%02d/%04d %02d:%02d:%02d", g.dia, g.mes, g.ano, g.hora, g.minuto,
+                  g.segundo);
     return b;
 }
 

@@ -24,8 +24,8 @@ struct ContadoresImportacao {
     int comErros = 0;
     int importados = 0;
     int semMovimento = 0;
-    int arquivosAgravo = 0;  // notification files written
-    int arquivosErro = 0;    // error files written
+    int arquivosAgravo = 0;     // notification files written
+    int arquivosErro = 0;       // error files written
     int naoDescompactados = 0;  // archives chosen that could not be read (wholly or in part)
 
     ContadoresImportacao& operator+=(const ContadoresImportacao& o) {

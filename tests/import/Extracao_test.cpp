@@ -54,7 +54,8 @@ TEST(Extracao, SenhaErradaQuePassaOByteDeVerificacaoEhErroDeSenha) {
     const ResultadoExtracao r = ExtraiArquivoZip(zip, destino, driver);
     EXPECT_TRUE(r.falhou);
     EXPECT_TRUE(r.extraidos.empty());
-    EXPECT_EQ(driver.textos(), std::vector<std::string>{"Erro na descompactação - password - arquivo remessa.ZIP"});
+    EXPECT_EQ(driver.textos(),
+              std::vector<std::string>{"Erro na descompactação - password - arquivo remessa.ZIP"});
     EXPECT_TRUE(std::filesystem::is_empty(destino));
 }
 
@@ -145,7 +146,11 @@ TEST(Extracao, EntradaQueInflaAlemDeUmaRemessaEhRecusada) {
     EXPECT_TRUE(r.falhou);
     ASSERT_EQ(driver.mensagens.size(), 1u);
     const std::string& texto = driver.mensagens[0].texto;
-    EXPECT_EQ(texto.rfind("Erro na Descompactação - arquivo " + zip.filename().string() + " - 3000001201203.VLT passou de ", 0), 0u) << texto;
+    EXPECT_EQ(texto.rfind("Erro na Descompactação - arquivo " + zip.filename().string() +
+                              " - 3000001201203.VLT passou de ",
+                          0),
+              0u)
+        << texto;
     EXPECT_NE(texto.find("mais do que uma remessa pode ter, e foi recusado"), std::string::npos) << texto;
     EXPECT_EQ(r.extraidos, std::vector<fs::path>{destino / "2000016201203.VLT"});
     EXPECT_EQ(r.ignorados, std::vector<std::string>{"LEIAME.TXT"});

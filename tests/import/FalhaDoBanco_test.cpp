@@ -20,7 +20,8 @@ bool interrompida(const std::vector<std::string>& textos, const std::string& rem
                   const std::string& motivo) {
     const std::string inicio =
         "A importação foi interrompida: o banco de dados não pôde gravar a remessa " + remessa + " (";
-    const std::string fim = "). Nada desta remessa foi gravado; selecione de novo o arquivo compactado para importá-la.";
+    const std::string fim =
+        "). Nada desta remessa foi gravado; selecione de novo o arquivo compactado para importá-la.";
     for (const auto& t : textos)
         if (t.rfind(inicio, 0) == 0 && t.size() > fim.size() &&
             t.compare(t.size() - fim.size(), fim.size(), fim) == 0 && t.find(motivo) != std::string::npos)

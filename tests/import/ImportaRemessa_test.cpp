@@ -507,7 +507,8 @@ TEST_F(ImportaTeste, OutraCompetenciaFicaIntocadaEProgressoChegaA100) {
     auto r = importa({zip});
     EXPECT_EQ(r.contadores.selecionados, 1);
     // Not imported, and said so; it goes with the run's folder.
-    EXPECT_TRUE(disse("Arquivo " + fev.nomeArquivo() + " de dois.ZIP não foi importado: não é da competência 201203"))
+    EXPECT_TRUE(
+        disse("Arquivo " + fev.nomeArquivo() + " de dois.ZIP não foi importado: não é da competência 201203"))
         << ::testing::PrintToString(driver_.textos());
     EXPECT_TRUE(semSobrasDaExecucao());
     EXPECT_EQ(driver_.ultimoProgresso, 100);

@@ -36,8 +36,9 @@ SaidaProcesso saidaDe(pid_t pid, const fs::path& pasta) {
     return s;
 }
 
-Corrida corre(const std::vector<std::string>& argsA, const fs::path& pastaA, const std::vector<std::string>& argsB,
-              const fs::path& pastaB, std::chrono::milliseconds atraso) {
+Corrida corre(const std::vector<std::string>& argsA, const fs::path& pastaA,
+              const std::vector<std::string>& argsB, const fs::path& pastaB,
+              std::chrono::milliseconds atraso) {
     const pid_t pa = iniciaCli(argsA, pastaA);
     std::this_thread::sleep_for(atraso);
     const pid_t pb = iniciaCli(argsB, pastaB);
@@ -86,7 +87,8 @@ protected:
     fs::path pastaRun() const { return trab() / "VELT02" / kCmpt; }
 
     // The archive of a batch of `registros` records of `cnes`, generated at `geracao`.
-    fs::path zip(const std::string& cnes, std::size_t registros, std::time_t geracao, const std::string& tag) {
+    fs::path zip(const std::string& cnes, std::size_t registros, std::time_t geracao,
+                 const std::string& tag) {
         const auto g = RemessaSintetica(cnes, kCmpt, registros);
         const fs::path z = dir_ / "origem" / tag / (g.remessa() + ".ZIP");
         fs::create_directories(z.parent_path());
@@ -119,23 +121,27 @@ protected:
             "select dt_geracao_remessa, nu_status from tb_estagio_remessa where nu_remessa = :r "
             "order by dt_geracao_remessa, nu_status");
         st.bind("r", remessa);
-        for (auto c = st.open(); c.next();) e.linhas.emplace_back(c.text(std::size_t{0}), c.text(std::size_t{1}));
+        for (auto c = st.open(); c.next();)
+            e.linhas.emplace_back(c.text(std::size_t{0}), c.text(std::size_t{1}));
         auto in = db.prepare("select dt_geracao_remessa from tb_internacao where nu_remessa = :r");
         in.bind("r", remessa);
         for (auto c = in.open(); c.next();) {
             ++e.internacoes;
             e.geracoesArmazenadas.insert(c.text(std::size_t{0}));
         }
-        auto h = db.prepare("select count(*) from tb_estagio_remessa_hosp where co_cnes = :c and dt_competencia = :k");
+        auto h = db.prepare(
+            "select count(*) from tb_estagio_remessa_hosp where co_cnes = :c and dt_competencia = :k");
         h.bind("c", remessa.substr(0, 7)).bind("k", kCmpt);
         auto c = h.open();
         if (c.next()) e.linhasHosp = std::stoll(c.text(std::size_t{0}));
         return e;
     }
     static int emVigor(const Estado& e) {
-        return int(std::count_if(e.linhas.begin(), e.linhas.end(), [](const auto& l) { return l.second == "1"; }));
+        return int(
+            std::count_if(e.linhas.begin(), e.linhas.end(), [](const auto& l) { return l.second == "1"; }));
     }
-    static bool recebida(const Estado& e, const std::string& geracao, std::initializer_list<const char*> status) {
+    static bool recebida(const Estado& e, const std::string& geracao,
+                         std::initializer_list<const char*> status) {
         for (const auto& l : e.linhas)
             for (const char* s : status)
                 if (l.first == geracao && l.second == s) return true;
@@ -163,10 +169,12 @@ TEST_F(EstacoesTeste, CorrecaoNuncaSePerdeEntreDuasEstacoes) {
         const fs::path correcao = zip(cnes, 200, DataLocal(2012, 4, 5, 10, 0, 0), "nova");
         const bool novaPrimeiro = i % 2 == 0;
         const auto espera = atraso();
-        SCOPED_TRACE("rodada " + std::to_string(i) + (novaPrimeiro ? ", correção primeiro" : ", antiga primeiro") +
-                     ", atraso " + std::to_string(espera.count()) + " ms");
-        const Corrida c = novaPrimeiro ? corre(importar({correcao}, true), estA_, importar({velha}, true), estB_, espera)
-                                       : corre(importar({velha}, true), estA_, importar({correcao}, true), estB_, espera);
+        SCOPED_TRACE("rodada " + std::to_string(i) +
+                     (novaPrimeiro ? ", correção primeiro" : ", antiga primeiro") + ", atraso " +
+                     std::to_string(espera.count()) + " ms");
+        const Corrida c =
+            novaPrimeiro ? corre(importar({correcao}, true), estA_, importar({velha}, true), estB_, espera)
+                         : corre(importar({velha}, true), estA_, importar({correcao}, true), estB_, espera);
         const SaidaProcesso& daNova = novaPrimeiro ? c.a : c.b;
         const SaidaProcesso& daVelha = novaPrimeiro ? c.b : c.a;
         ASSERT_EQ(daNova.status, 0) << descreve(c);
@@ -183,9 +191,10 @@ TEST_F(EstacoesTeste, CorrecaoNuncaSePerdeEntreDuasEstacoes) {
         const bool velhaImportada = recebida(e, antiga, {"3"});
         EXPECT_EQ(contagem(daVelha.out, " arquivo(s) importado(s)"), velhaImportada ? 1 : 0) << descreve(c);
         if (!velhaImportada) {
-            EXPECT_NE(daVelha.err.find("Esta remessa já foi importada ou é anterior a última existente na base '" +
-                                       remessa + "'"),
-                      std::string::npos)
+            EXPECT_NE(
+                daVelha.err.find("Esta remessa já foi importada ou é anterior a última existente na base '" +
+                                 remessa + "'"),
+                std::string::npos)
                 << descreve(c);
             EXPECT_FALSE(recebida(e, antiga, {"1", "2"})) << descreve(c);
         }
@@ -211,9 +220,11 @@ TEST_F(EstacoesTeste, MesmaRemessaAoMesmoTempoUmaVez) {
         EXPECT_EQ(e.linhas[0], std::make_pair(std::string("02/04/2012 08:30:00"), std::string("1")));
         EXPECT_EQ(e.internacoes, 300 - 300 / 20);
         EXPECT_EQ(e.linhasHosp, 1);
-        const int ia = contagem(c.a.out, " arquivo(s) importado(s)"), ib = contagem(c.b.out, " arquivo(s) importado(s)");
+        const int ia = contagem(c.a.out, " arquivo(s) importado(s)"),
+                  ib = contagem(c.b.out, " arquivo(s) importado(s)");
         EXPECT_EQ(ia + ib, 1) << descreve(c);
-        const std::string recusa = "Esta remessa já foi importada ou é anterior a última existente na base '" + remessa + "'";
+        const std::string recusa =
+            "Esta remessa já foi importada ou é anterior a última existente na base '" + remessa + "'";
         EXPECT_NE((ia ? c.b.err : c.a.err).find(recusa), std::string::npos) << descreve(c);
     }
 }
@@ -236,7 +247,8 @@ TEST_F(EstacoesTeste, PastaCompartilhadaCadaEstacaoImportaOQueExtraiu) {
         std::vector<fs::path> deA, deB;
         for (int k = 0; k < 4; ++k)
             (k < 2 ? deA : deB)
-                .push_back(zip(cnes_[std::size_t(4 * i + k)], 60, DataLocal(2012, 4, 2, 8, 30, 0), "r" + std::to_string(i)));
+                .push_back(zip(cnes_[std::size_t(4 * i + k)], 60, DataLocal(2012, 4, 2, 8, 30, 0),
+                               "r" + std::to_string(i)));
         const auto espera = atraso();
         SCOPED_TRACE("rodada " + std::to_string(i) + ", atraso " + std::to_string(espera.count()) + " ms");
         const Corrida c = corre(importar(deA, false), estA_, importar(deB, false), estB_, espera);
@@ -278,7 +290,8 @@ TEST_F(EstacoesTeste, RemocaoAoLadoDaImportacaoNadaPelaMetade) {
         const auto espera = atraso();
         SCOPED_TRACE("rodada " + std::to_string(i) + ", atraso " + std::to_string(espera.count()) + " ms");
         const Corrida c =
-            corre(importar({z}, false), estA_, {"remover-remessa", "--remessa", remessa, "--geracao", geracao}, estB_, espera);
+            corre(importar({z}, false), estA_,
+                  {"remover-remessa", "--remessa", remessa, "--geracao", geracao}, estB_, espera);
         ASSERT_EQ(c.a.status, 0) << descreve(c);
         EXPECT_EQ(contagem(c.a.out, " arquivo(s) importado(s)"), 1) << descreve(c);
         const Estado e = estado(*db, remessa);
@@ -341,7 +354,9 @@ TEST_F(EstacoesTeste, RecargaAoLadoDaImportacaoVeUmaTabelaInteira) {
             if (l.rfind("J189", 0) != 0) saida += l + "\n";
         escreveArquivo(sem / "tb_cid.txt", saida);
     }
-    auto recarga = [&](const fs::path& pasta) { return std::vector<std::string>{"carregar", "cid", "--pasta", pasta.string()}; };
+    auto recarga = [&](const fs::path& pasta) {
+        return std::vector<std::string>{"carregar", "cid", "--pasta", pasta.string()};
+    };
     // The error lines each table gives, found one run after the other.
     auto erros = [&](const std::string& remessa) {
         const std::string t = leArquivo(pastaRun() / ("E" + remessa + ".txt"));
@@ -351,7 +366,9 @@ TEST_F(EstacoesTeste, RecargaAoLadoDaImportacaoVeUmaTabelaInteira) {
     for (const bool semJ189 : {false, true}) {
         ASSERT_EQ(executaCli(recarga(semJ189 ? sem : com), estB_).status, 0);
         const std::string cnes = cnes_[kRodadas + (semJ189 ? 1 : 0)];
-        ASSERT_EQ(executaCli(importar({zip(cnes, 200, DataLocal(2012, 4, 2, 8, 30, 0), "ref")}, false), estA_).status, 0);
+        ASSERT_EQ(executaCli(importar({zip(cnes, 200, DataLocal(2012, 4, 2, 8, 30, 0), "ref")}, false), estA_)
+                      .status,
+                  0);
         linhasDeErro[semJ189] = erros(cnes + kCmpt);
     }
     ASSERT_EQ(linhasDeErro[false], 0);
@@ -366,7 +383,8 @@ TEST_F(EstacoesTeste, RecargaAoLadoDaImportacaoVeUmaTabelaInteira) {
         ASSERT_EQ(c.a.status, 0) << descreve(c);
         ASSERT_EQ(c.b.status, 0) << descreve(c);
         const long n = erros(cnes + kCmpt);
-        EXPECT_TRUE(n == linhasDeErro[false] || n == linhasDeErro[true]) << n << " error lines\n" << descreve(c);
+        EXPECT_TRUE(n == linhasDeErro[false] || n == linhasDeErro[true]) << n << " error lines\n"
+                                                                         << descreve(c);
         EXPECT_EQ(contagem(c.a.out, " arquivo(s) importado(s)"), n == 0 ? 1 : 0) << descreve(c);
         semJ189 = !semJ189;
     }

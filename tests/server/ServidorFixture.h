@@ -68,7 +68,7 @@ inline void escreveIni(const fs::path& pasta, const std::string& local) {
 
 // Compares two tables' rows, saying how many differ and showing the first difference.
 inline void comparaTabela(Database& a, Database& b, const std::string& tabela,
-                   const std::set<std::string>& semColunas = {}) {
+                          const std::set<std::string>& semColunas = {}) {
     const auto la = LinhasDaTabela(a, tabela, semColunas), lb = LinhasDaTabela(b, tabela, semColunas);
     EXPECT_EQ(la.size(), lb.size()) << tabela;
     auto [ia, ib] = std::mismatch(la.begin(), la.end(), lb.begin(), lb.end());
