@@ -146,6 +146,10 @@ int main(int argc, char** argv) {
                 for (const auto& l : GeradorRegional::sinteticas(c, cmpt, registros)) g.linha(l);
             g.conclui();
         }
+        // Generated when the establishments' batches were: a date after the run's tomorrow is refused.
+        fs::last_write_time(dir / "gerados" / entrada, fs::file_time_type::clock::now() +
+                                                           (std::chrono::system_clock::from_time_t(geracao) -
+                                                            std::chrono::system_clock::now()));
         regional = dir / "gerados" / ("35BENCH" + cmpt + ".ZIP");
         if (const std::string f =
                 CompactaArquivoTransmissao(regional, dir / "gerados" / entrada, entrada, kSenhaRemessa);

@@ -39,8 +39,8 @@ int importar(Contexto& ctx, const Opcoes& op) {
     if (!r.concluida) return 1;
     for (const auto& linha : LinhasResumo(r.contadores)) std::cout << linha << "\n";
     std::cout.flush();
-    // Not one archive of the run could be extracted: what was asked for was not done.
-    return r.zipsExtraidos == 0 ? 1 : 0;
+    // An archive chosen could not be read (the others imported): what was asked for was not all done.
+    return r.zipsExtraidos == 0 || r.contadores.naoDescompactados > 0 ? 1 : 0;
 }
 
 const Posicionais kZips{"ARQUIVO.ZIP", "remessas compactadas a importar", 1, true,
@@ -88,8 +88,8 @@ int importarRegional(Contexto& ctx, const Opcoes& op) {
     if (!r.concluida) return 1;
     for (const auto& linha : LinhasResumoRegional(r.contadores)) std::cout << linha << "\n";
     std::cout.flush();
-    // Not one archive of the run could be extracted: what was asked for was not done.
-    return r.zipsExtraidos == 0 ? 1 : 0;
+    // An archive chosen could not be read (the others imported): what was asked for was not all done.
+    return r.zipsExtraidos == 0 || r.contadores.naoDescompactados > 0 ? 1 : 0;
 }
 
 const bool registradoRegional = registra(

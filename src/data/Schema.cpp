@@ -202,6 +202,8 @@ std::vector<std::string> build() {
         "cmpt_final varchar(6) not null )",
         "CREATE TABLE TB_DSCPROC (CO_SEQ_PROCED VARCHAR(10), DS_PROCEDIMENTO VARCHAR(250))",
 
+        kTabelaTravaRemessa,
+
         kViewRegistros1,
         kViewTotalReg,
         kViewDiasInternadoCnes1,
@@ -223,6 +225,9 @@ std::vector<std::string> build() {
 }
 
 }  // namespace
+
+const char* const kTabelaTravaRemessa =
+    "CREATE TABLE TB_TRAVA_REMESSA (NU_REMESSA VARCHAR(20) NOT NULL PRIMARY KEY)";
 
 const std::vector<std::string>& statementsForNewDatabase() {
     static const std::vector<std::string> statements = build();

@@ -38,6 +38,10 @@ extern const char* const kViewTotalDiasCnes;
 extern const char* const kViewTotalConsolidado;
 extern const char* const kViewTotalModalidade;
 
+// The lock rows of batch numbers (see TravaRemessa): a table of this program's own, created by a
+// new database and by the upgrade of an older one.
+extern const char* const kTabelaTravaRemessa;
+
 // Creates the tables, views, delivered rows and every index in an empty, attached database.
 void createObjects(Database& db);
 

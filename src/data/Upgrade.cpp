@@ -156,6 +156,7 @@ void Upgrade::grupoA(Driver& driver) {
         run(schema::kViewRegistros1);
     }
     if (!hasRelation("TOTALREG")) run(schema::kViewTotalReg);
+    if (!hasRelation("TB_TRAVA_REMESSA")) run(schema::kTabelaTravaRemessa);
 }
 
 // The import's look-up indexes, each created when missing. A table whose first indexes the

@@ -123,11 +123,13 @@ ResultadoExtracao ExtraiArquivoZip(const fs::path& zip, const fs::path& destino,
                                    const std::string& senha, const LimitesExtracao& limites) {
     ResultadoExtracao r;
     bool mostrado = false;
-    auto relata = [&](const std::string& texto) {
+    // The archive is named right after the text, so that a run of many archives says which failed.
+    const std::string arquivo = " - arquivo " + zip.filename().string();
+    auto relata = [&](const std::string& texto, const std::string& detalhe = {}) {
         r.falhou = true;
         if (mostrado) return;
         mostrado = true;
-        driver.erro(texto);
+        driver.erro(texto + arquivo + detalhe);
     };
 
     int erro = 0;
@@ -166,15 +168,15 @@ ResultadoExtracao ExtraiArquivoZip(const fs::path& zip, const fs::path& destino,
                 relata(kMsgInvalido);
                 break;
             case Falha::Danificado:
-                relata(kMsgErro + " - o arquivo compactado está danificado: o conteúdo de " + nome +
-                       " não confere com o que foi gravado nele");
+                relata(kMsgErro, " - o arquivo compactado está danificado: o conteúdo de " + nome +
+                                     " não confere com o que foi gravado nele");
                 break;
             case Falha::Grande:
-                relata(kMsgErro + " - " + nome + " passou de " + std::to_string(d.limite) +
-                       " bytes, mais do que uma remessa pode ter, e foi recusado");
+                relata(kMsgErro, " - " + nome + " passou de " + std::to_string(d.limite) +
+                                     " bytes, mais do que uma remessa pode ter, e foi recusado");
                 break;
             case Falha::Gravacao:
-                relata(kMsgErro + " - " + nome + ": " + DescreveErroSistema(d.erro));
+                relata(kMsgErro, " - " + nome + ": " + DescreveErroSistema(d.erro));
                 break;
             case Falha::Outra:
                 relata(kMsgErro);

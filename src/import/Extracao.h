@@ -36,8 +36,9 @@ struct ResultadoExtracao {
 // path that exists), readable by owner and group only, and renamed when whole; other entries are
 // left in the archive. Problems are shown through the driver, never thrown, at most one box per
 // archive: a wrong password "Erro na descompactação - password", a file that is not a zip archive
-// "Arquivo de zip invalido", anything else "Erro na Descompactação" followed by its cause (a
-// damaged archive, an entry larger than a batch can be, a full disk...).
+// "Arquivo de zip invalido", anything else "Erro na Descompactação", each followed by " - arquivo "
+// and the archive's name, then the cause when known (a damaged archive, an entry larger than a
+// batch can be, a full disk...).
 ResultadoExtracao ExtraiArquivoZip(const std::filesystem::path& zip, const std::filesystem::path& destino,
                                    Driver& driver, const std::string& senha = kSenhaRemessa,
                                    const LimitesExtracao& limites = {});

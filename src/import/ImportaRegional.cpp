@@ -16,10 +16,12 @@
 #include "common/DataHora.h"
 #include "common/Driver.h"
 #include "common/Linhas.h"
+#include "common/PastaDeExecucao.h"
 #include "common/Texto.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
 #include "data/HistoricoOperacoes.h"
+#include "data/TravaRemessa.h"
 #include "export/RegistroTransmissao.h"
 #include "gestor/Gestor.h"
 #include "import/ArmazenaRemessa.h"
@@ -230,6 +232,7 @@ public:
           cache_(db),
           armazena_(db, driver),
           controle_(db, driver),
+          trava_(db),
           delHosp_(db.prepare(
               "delete from tb_estagio_remessa_hosp where co_cnes = :cnes and dt_competencia = :cmpt")),
           updSubstituida_(
@@ -288,6 +291,7 @@ private:
     CacheReferencia cache_;
     ArmazenaRemessa armazena_;
     ControleRemessa controle_;
+    TravaRemessa trava_;
     Statement delHosp_, updSubstituida_, delInternacao_, delConsolidado_, insHosp_;
     Statement totInternacoes_, totConsolidados_, somaAmbulatoriais_, totHospitalares_, somaConsolidados_;
     bool substituicao_ = false;
@@ -297,16 +301,21 @@ private:
     CopiaRegional copia_;
     std::vector<Estagiada> estagio_;
     std::vector<Estabelecimento> estabelecimentos_;
+    std::unique_ptr<PastaDeExecucao> pasta_;  // where this run extracts; removed when it ends
 };
 
 ResultadoRegional ExecucaoRegional::executa() {
     r_.executada = true;
     r_.diretorio = dir_;
     driver_.progresso(0, 100);
+    pasta_ = PastaDaExecucao(dir_);
     for (const auto& zip : op_.arquivos) {
         extrai(zip);
         driver_.processaEventos();
     }
+    AvisaRemanescentes(dir_, driver_, [&](const std::string& nome) {
+        return ArquivoRegional(nome, gestor_.uf, competencia_);
+    });
     const std::vector<fs::path> lista = arquivosRegionais();
     r_.contadores.selecionados = int(lista.size());
     for (std::size_t i = 0; i < lista.size(); ++i) {
@@ -314,10 +323,16 @@ ResultadoRegional ExecucaoRegional::executa() {
         try {
             if (fs::exists(lista[i])) passo = arquivo(lista[i]);
         } catch (const DatabaseError& falha) {
-            // No space, a lost connection: the file's pass is undone and its file kept.
-            if (falha.falhaDeDados()) throw;
-            driver_.erro(MensagemFalhaDoBanco(NomeSemExtensao(lista[i].string()), falha.what()));
-            r_.interrompida = true;
+            if (falha.cancelada()) {
+                driver_.avisa(
+                    "A importação foi cancelada enquanto aguardava outra estação: nada da remessa " +
+                    NomeSemExtensao(lista[i].string()) + " foi gravado.");
+            } else {
+                // No space, a lost connection: the file's pass is undone.
+                if (falha.falhaDeDados()) throw;
+                driver_.erro(MensagemFalhaDoBanco(NomeSemExtensao(lista[i].string()), falha.what()));
+                r_.interrompida = true;
+            }
             r_.substituicao = substituicao_;
             driver_.status("");
             return r_;
@@ -342,24 +357,48 @@ ResultadoRegional ExecucaoRegional::executa() {
 
 void ExecucaoRegional::extrai(const fs::path& zip) {
     const std::string nome = NomeSemExtensao(zip.string());
+    const fs::path pasta = pasta_->caminho();
+    // An archive named otherwise would give a file no run takes: said, and left alone.
+    if (!ArquivoRegional(nome + ".VLT", gestor_.uf, competencia_)) {
+        driver_.erro("Arquivo " + zip.filename().string() +
+                     " não foi importado: o nome de um arquivo de regional é o código da UF do gestor (" +
+                     gestor_.uf + "), cinco caracteres e a competência " + competencia_ +
+                     ", com extensão .ZIP");
+        ++r_.contadores.naoDescompactados;
+        return;
+    }
     // The archive's bytes shifted back, as "tmp.zip" first and then under the archive's name.
-    if (!RestauraBytesZip(zip, dir_, driver_)) return;
-    const fs::path copia = dir_ / (nome + ".ZIP");
+    if (!RestauraBytesZip(zip, pasta, driver_)) {
+        ++r_.contadores.naoDescompactados;
+        return;
+    }
+    const fs::path copia = pasta / (nome + ".ZIP");
     DriverExtracao d(driver_);
-    if (!ExtraiArquivoZip(copia, dir_, d).falhou) ++r_.zipsExtraidos;
+    const ResultadoExtracao x = ExtraiArquivoZip(copia, pasta, d);
+    if (!x.falhou)
+        ++r_.zipsExtraidos;
+    else
+        ++r_.contadores.naoDescompactados;
     std::error_code ec;
     fs::remove(copia, ec);
     // The sender's compaction names its file after its state: the file takes the archive's name.
     const fs::path extraido =
-        dir_ / (nome.substr(0, std::min<std::size_t>(2, nome.size())) + "0000" + competencia_ + ".VLT");
-    const fs::path destino = dir_ / (nome + ".VLT");
+        pasta / (nome.substr(0, std::min<std::size_t>(2, nome.size())) + "0000" + competencia_ + ".VLT");
+    const fs::path destino = pasta / (nome + ".VLT");
+    for (const fs::path& f : x.extraidos) {
+        if (f == extraido) continue;
+        driver_.erro("Arquivo " + f.filename().string() + " de " + zip.filename().string() +
+                     " não foi importado: o arquivo de transmissão de uma regional se chama " +
+                     extraido.filename().string());
+        fs::remove(f, ec);
+    }
     if (extraido != destino && fs::exists(extraido)) fs::rename(extraido, destino, ec);
 }
 
 std::vector<fs::path> ExecucaoRegional::arquivosRegionais() {
     std::vector<fs::path> lista;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir_, ec))
+    for (const auto& e : fs::directory_iterator(pasta_->caminho(), ec))
         if (e.is_regular_file() && ArquivoRegional(e.path().filename().string(), gestor_.uf, competencia_))
             lista.push_back(e.path());
     std::sort(lista.begin(), lista.end(), [](const fs::path& a, const fs::path& b) {
@@ -373,11 +412,16 @@ PassoRegional ExecucaoRegional::arquivo(const fs::path& caminho) {
     const std::string remessa = NomeSemExtensao(caminho.string());
     const DataHora geracao = dataModificacao(caminho.string());
     std::error_code ec;
-    ControleRemessa::Situacao s;
-    {
-        Transaction t(db_, Transaction::Modo::SomenteLeitura);
-        s = controle_.situacao(t, remessa, geracao);
+    if (const std::string data = GeracaoRecusada(geracao); !data.empty()) {
+        driver_.avisa(MensagemGeracaoRecusada(remessa, data));
+        fs::remove(caminho, ec);
+        return passo;
     }
+    // Decided and stored under the batch number's lock: another workstation's import of the same
+    // file waits, then decides on what this one committed.
+    Transaction tx(db_, Transaction::Modo::Carga);
+    trava_.trava(tx, remessa, driver_);
+    const ControleRemessa::Situacao s = controle_.situacao(tx, remessa, geracao);
     if (s == ControleRemessa::Situacao::Recusada) {
         const std::string aviso =
             "Esta remessa já foi importada ou é anterior a última existente na base '" + remessa + "'";
@@ -403,10 +447,6 @@ PassoRegional ExecucaoRegional::arquivo(const fs::path& caminho) {
 
     passo.lido = true;
     try {
-        Transaction tx(db_, Transaction::Modo::Carga);
-        // The counters are held from the start: another workstation's import waits for this file
-        // rather than take its numbers halfway.
-        armazena_.travaNumeracao(tx);
         le(tx, caminho, remessa, geracao, passo);
         RegistraOperacao(
             tx,
@@ -415,13 +455,14 @@ PassoRegional ExecucaoRegional::arquivo(const fs::path& caminho) {
              passo.linhas, caminho.string(), passo.parcial ? "importação parcial da remessa" : ""});
         tx.commit();
     } catch (const DatabaseError& falha) {
+        tx.rollback();
         RegistraOperacaoAParte(
             db_,
             {operacao::kImportacaoRegional, falha.cancelada() ? Desfecho::Interrompida : Desfecho::Falhou,
              competencia_, remessa, geracao, 0, std::nullopt, caminho.string(), falha.what()});
         throw;
     }
-    // Deleted only now that its pass is committed: a stopped run finds it again.
+    // Deleted only now that its pass is committed.
     fs::remove(caminho, ec);
     return passo;
 }
@@ -532,6 +573,17 @@ void ExecucaoRegional::le(Transaction& tx, const fs::path& caminho, const std::s
         return cmpts;
     };
     auto todas = [](const Estagiada&) { return true; };
+    // The batch numbers of the establishments whose rows this file changes (CNES and month) are
+    // held as an establishment's import holds its own; then the counters are held before anything
+    // is numbered, so that another workstation's import waits for this file rather than take its
+    // numbers halfway.
+    {
+        std::vector<std::string> numeros;
+        for (const Estabelecimento& e : estabelecimentos_)
+            for (const std::string& cmpt : competenciasDe(e, todas)) numeros.push_back(e.cnes + cmpt);
+        trava_.trava(tx, std::move(numeros), driver_);
+        armazena_.travaNumeracao(tx);
+    }
     // Through a server the statements of many establishments go in blocks, each kind sent whole
     // before what depends on it.
     if (substituicao_) {
@@ -685,7 +737,7 @@ long long ExecucaoRegional::figura(Transaction& tx, Statement& st, const std::st
 }  // namespace
 
 std::vector<std::string> LinhasResumoRegional(const ContadoresRegional& c) {
-    return {
+    std::vector<std::string> linhas = {
         "Importação concluída...",
         conta5(c.selecionados) + " arquivo(s) selecionado(s)",
         conta5(c.importados) + " arquivo(s) importado(s) sem erros (importação total da remessa)",
@@ -693,6 +745,9 @@ std::vector<std::string> LinhasResumoRegional(const ContadoresRegional& c) {
         conta5(c.arquivosAgravo) + " arquivo(s) de agravo gerado(s)",
         conta5(c.comErros) + " arquivo(s) importado(s) com erros (importação parcial da remessa)",
     };
+    if (c.naoDescompactados > 0)
+        linhas.push_back(conta5(c.naoDescompactados) + " arquivo(s) não descompactado(s)");
+    return linhas;
 }
 
 std::vector<std::string> LinhasResumoRegionalInterrompida(const ContadoresRegional& c) {

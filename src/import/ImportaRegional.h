@@ -17,15 +17,16 @@ class EmissorProtocolo;
 
 // The counters of the regional summary.
 struct ContadoresRegional {
-    int selecionados = 0;    // regional files found in the run directory
-    int importados = 0;      // files stored whole
-    int comErros = 0;        // files stored in part (an establishment left out)
-    int arquivosErro = 0;    // error files written
-    int arquivosAgravo = 0;  // notification files written
+    int selecionados = 0;       // regional files found in the run directory
+    int importados = 0;         // files stored whole
+    int comErros = 0;           // files stored in part (an establishment left out)
+    int arquivosErro = 0;       // error files written
+    int arquivosAgravo = 0;     // notification files written
+    int naoDescompactados = 0;  // archives chosen that could not be read or were not taken
 };
 
 // The texts of the six labels of the summary, Label1 to Label6 in that order (UTF-8), each count
-// right-aligned in 5 characters.
+// right-aligned in 5 characters, then a line naming the archives not read, when there are any.
 std::vector<std::string> LinhasResumoRegional(const ContadoresRegional& c);
 // The same counts for a run the database stopped: "Importação interrompida..." heads them.
 std::vector<std::string> LinhasResumoRegionalInterrompida(const ContadoresRegional& c);

@@ -13,10 +13,12 @@
 #include "common/Cp1252.h"
 #include "common/DataHora.h"
 #include "common/Driver.h"
+#include "common/PastaDeExecucao.h"
 #include "common/Texto.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
 #include "data/HistoricoOperacoes.h"
+#include "data/TravaRemessa.h"
 #include "gestor/Gestor.h"
 #include "import/ArmazenaRemessa.h"
 #include "import/CacheReferencia.h"
@@ -66,12 +68,13 @@ public:
 // stored through one while the commit of the batch before runs on the other.
 struct Gravacao {
     Gravacao(Database& banco, Driver& destino)
-        : db(banco), driver(destino), armazena(banco, driver), controle(banco, driver) {}
+        : db(banco), driver(destino), armazena(banco, driver), controle(banco, driver), trava(banco) {}
 
     Database& db;
     DriverAdiado driver;
     ArmazenaRemessa armazena;
     ControleRemessa controle;
+    TravaRemessa trava;
 };
 
 // Where a batch file's check puts its staged rows. The run has two, taken in turn: a file is
@@ -150,6 +153,10 @@ private:
     Situacao situacao(const std::string& remessa, const DataHora& geracao);
     // Says what the duplicate check found; true when the file is skipped.
     bool recusa(Situacao s, const std::string& remessa);
+    // Takes the batch number's lock for `tx` and decides again on what is committed now (another
+    // workstation may have stored the same batch since the first look). False when the file is
+    // dropped: `tx` is then rolled back and the file done with, its reason said.
+    bool decideSobTrava(Gravacao& g, std::unique_ptr<Transaction>& tx, Arquivo& a);
     // The pass of a checked file: storage and control rows, then its statistics and commit
     // started behind.
     void armazena(Arquivo& a);
@@ -161,8 +168,8 @@ private:
     // a reason other than its data (then said, and its file kept).
     void concluiPendente();
     // A statement of `remessa` failed for a reason other than its data (no space, a lost
-    // connection, a lock timeout): its pass is already rolled back and its file stays in the run
-    // folder. Says so and ends the run.
+    // connection, a lock timeout): its pass is already rolled back; its archive, selected again,
+    // imports it. Says so and ends the run.
     [[noreturn]] void interrompe(const std::string& remessa, const DatabaseError& falha);
     // The user gave up waiting for another workstation: the batch is dropped like a failed one.
     [[noreturn]] void cancela(const std::string& remessa);
@@ -185,6 +192,7 @@ private:
     std::unique_ptr<Gravacao> gravacoes_[2];  // on the caller's attachment and on segundo_
     Statement selEstagio_;
     ResultadoImportacao r_;
+    std::unique_ptr<PastaDeExecucao> pasta_;  // where this run extracts; removed when it ends
     std::size_t total_ = 0;
     std::size_t armazenados_ = 0;  // batches stored so far: picks the storing attachment
     ArmazenaRemessa::Numeracao numeracao_;
@@ -196,14 +204,25 @@ ResultadoImportacao Execucao::executa() {
     r_.diretorio = dir_;
     driver_.progresso(0, 100);
 
+    pasta_ = PastaDaExecucao(dir_);
     for (const auto& zip : op_.arquivos) {
-        if (!ExtraiArquivoZip(zip, dir_, driver_).falhou)
+        const ResultadoExtracao x = ExtraiArquivoZip(zip, pasta_->caminho(), driver_);
+        if (!x.falhou) {
             ++r_.zipsExtraidos;
-        else
+        } else {
+            ++r_.contadores.naoDescompactados;
             desfecho(DesfechoRemessa::Situacao::NaoDescompactada, zip,
                      "o arquivo compactado não pôde ser aberto");
+        }
+        // A batch of another month is not this run's: said, and gone with the run's folder.
+        for (const fs::path& f : x.extraidos)
+            if (!ArquivoDaCompetencia(f.filename().string(), competencia_))
+                driver_.avisa("Arquivo " + f.filename().string() + " de " + zip.filename().string() +
+                              " não foi importado: não é da competência " + competencia_);
         driver_.processaEventos();
     }
+    AvisaRemanescentes(dir_, driver_,
+                       [&](const std::string& nome) { return ArquivoDaCompetencia(nome, competencia_); });
     const std::vector<fs::path> lista = arquivosDaCompetencia();
     r_.contadores.selecionados = int(lista.size());
     total_ = lista.size();
@@ -225,7 +244,7 @@ ResultadoImportacao Execucao::executa() {
 std::vector<fs::path> Execucao::arquivosDaCompetencia() {
     std::vector<fs::path> lista;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir_, ec))
+    for (const auto& e : fs::directory_iterator(pasta_->caminho(), ec))
         if (e.is_regular_file() && ArquivoDaCompetencia(e.path().filename().string(), competencia_))
             lista.push_back(e.path());
     std::sort(lista.begin(), lista.end(), [](const fs::path& a, const fs::path& b) {
@@ -304,6 +323,12 @@ bool Execucao::entrada(std::size_t indice, const fs::path& caminho) {
         conclui(indice, caminho, nullptr);
         return false;
     }
+    if (const std::string data = GeracaoRecusada(a->geracao); !data.empty()) {
+        concluiPendente();
+        driver_.avisa(MensagemGeracaoRecusada(a->remessa, data));
+        conclui(indice, caminho, nullptr);
+        return false;
+    }
     driver_.status("Processando arquivo " + a->remessa);
     driver_.processaEventos();
     // The same batch under another spelling of its name must see the pending pass committed.
@@ -331,6 +356,7 @@ void Execucao::antecipa(std::size_t indice, const fs::path& caminho, const std::
     if (!NumeroDeRemessa(a->remessa)) return;
     const Pendente* pendente = esteira_.confirmando();
     if (a->remessa == atual || (pendente && pendente->remessa == a->remessa)) return;
+    if (!GeracaoRecusada(a->geracao).empty()) return;
     if (situacao(a->remessa, a->geracao) != Situacao::Nova) return;
     checa(std::move(a));
 }
@@ -359,6 +385,39 @@ bool Execucao::recusa(Situacao s, const std::string& remessa) {
                   "VELT02",
                   "Esta remessa já se encontra carregada na base de dados. Deseja substituí-la ? " + nome);
     return !substitui;
+}
+
+bool Execucao::decideSobTrava(Gravacao& g, std::unique_ptr<Transaction>& tx, Arquivo& a) {
+    try {
+        g.trava.trava(*tx, a.remessa, driver_);
+    } catch (const DatabaseError& falha) {
+        tx.reset();
+        try {
+            concluiPendente();
+        } catch (const ExecucaoInterrompida&) {
+        }
+        if (falha.cancelada()) cancela(a.remessa);
+        interrompe(a.remessa, falha);
+    }
+    const Situacao s = g.controle.situacao(*tx, a.remessa, a.geracao);
+    const bool mudou = (s == Situacao::Recusada) || (s == Situacao::Carregada && !a.substitui);
+    if (s == Situacao::Nova) a.substitui = false;  // removed meanwhile: nothing to replace
+    if (!mudou) return true;
+    // Another workstation committed this batch number since the first look: what it stored is
+    // what this file is judged against, after the batch before is wholly done.
+    try {
+        concluiPendente();
+    } catch (...) {
+        tx.reset();
+        throw;
+    }
+    if (recusa(s, a.remessa)) {
+        tx.reset();
+        conclui(a.indice, a.caminho, nullptr);
+        return false;
+    }
+    a.substitui = true;
+    return true;
 }
 
 void Execucao::armazena(Arquivo& a) {
@@ -411,8 +470,9 @@ void Execucao::armazena(Arquivo& a) {
                           gravou ? g.armazena.internacoesInseridas() + g.armazena.consolidadosInseridos() : 0,
                           c.linhasLidas, a.caminho.string(), ""});
     };
-    g.driver.retem();
     auto tx = std::make_unique<Transaction>(g.db, Transaction::Modo::Carga);
+    if (!decideSobTrava(g, tx, a)) return;
+    g.driver.retem();
     try {
         grava(*tx);
     } catch (const DatabaseError& falha) {
@@ -445,9 +505,10 @@ void Execucao::armazena(Arquivo& a) {
         // Another workstation numbered its rows meanwhile (or held the counters until it had):
         // the batch is stored once more, the counters held from the start this time, so that its
         // numbers follow the other's. What it says was said by the first pass already.
+        tx = std::make_unique<Transaction>(g.db, Transaction::Modo::Carga);
+        if (!decideSobTrava(g, tx, a)) return;
         g.driver.retem();
         try {
-            tx = std::make_unique<Transaction>(g.db, Transaction::Modo::Carga);
             g.armazena.travaNumeracao(*tx);
             grava(*tx);
             g.armazena.gravaNumeracao(*tx);
@@ -533,7 +594,7 @@ void Execucao::interrompe(const std::string& remessa, const DatabaseError& falha
 void Execucao::cancela(const std::string& remessa) {
     const std::string aviso =
         "A importação foi cancelada enquanto aguardava outra estação: nada da remessa " + remessa +
-        " foi gravado; o arquivo foi mantido para nova importação.";
+        " foi gravado; selecione de novo o arquivo compactado para importá-la.";
     driver_.avisa(aviso);
     RegistraOperacaoAParte(
         db_, {operacao::kImportacaoRemessa, Desfecho::Interrompida, ControleRemessa::competencia(remessa),
@@ -543,7 +604,7 @@ void Execucao::cancela(const std::string& remessa) {
 
 void Execucao::conclui(std::size_t indice, const fs::path& arquivo, const Pendente* passo) {
     driver_.progresso(std::lround(double(indice + 1) * 100.0 / double(total_)), 100);
-    // Deleted only now that its pass is committed: a stopped run finds it again.
+    // Deleted only now that its pass is committed.
     std::error_code ec;
     fs::remove(arquivo, ec);
     // A committed batch gets its protocol before a signal may end the run: the next run refuses
@@ -583,11 +644,12 @@ std::string MensagemFalhaDoBanco(const std::string& remessa, const std::string& 
         }
     }
     return "A importação foi interrompida: o banco de dados não pôde gravar a remessa " + remessa + " (" +
-           motivo + "). Nada desta remessa foi gravado; o arquivo foi mantido para nova importação.";
+           motivo +
+           "). Nada desta remessa foi gravado; selecione de novo o arquivo compactado para importá-la.";
 }
 
 std::vector<std::string> LinhasResumo(const ContadoresImportacao& c) {
-    return {
+    std::vector<std::string> linhas = {
         "Importação concluída...",
         conta4(c.selecionados) + " arquivo(s) selecionado(s)",
         conta4(c.criticados) + " arquivo(s) criticado(s)",
@@ -598,6 +660,66 @@ std::vector<std::string> LinhasResumo(const ContadoresImportacao& c) {
         conta4(c.arquivosAgravo) + " arquivo(s) de agravo (*.agr) gerado(s)",
         conta4(c.arquivosErro) + " arquivo(s) de erros (*.err) gerado(s)",
     };
+    if (c.naoDescompactados > 0)
+        linhas.push_back(conta4(c.naoDescompactados) + " arquivo(s) não descompactado(s)");
+    return linhas;
+}
+
+std::unique_ptr<PastaDeExecucao> PastaDaExecucao(const fs::path& dir) {
+    PastaDeExecucao::removeAbandonadas(dir, kPrefixoPastaExecucao);
+    return std::make_unique<PastaDeExecucao>(dir, kPrefixoPastaExecucao);
+}
+
+void AvisaRemanescentes(const fs::path& dir, Driver& driver,
+                        const std::function<bool(const std::string&)>& toma) {
+    std::vector<std::string> nomes;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.is_regular_file(ec) && toma(e.path().filename().string()))
+            nomes.push_back(e.path().filename().string());
+    std::sort(nomes.begin(), nomes.end());
+    for (const auto& nome : nomes)
+        driver.avisa("Arquivo " + nome + " encontrado em " + dir.string() +
+                     " não foi importado: esta execução importa somente os arquivos que ela mesma extraiu. "
+                     "Para importá-lo, selecione o arquivo compactado de onde ele veio.");
+}
+
+namespace {
+
+long diasDesdeEpoca(int a, int m, int d) {
+    a -= m <= 2;
+    const long era = (a >= 0 ? a : a - 399) / 400;
+    const long ano = a - era * 400;
+    const long diaAno = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long diaEra = ano * 365 + ano / 4 - ano / 100 + diaAno;
+    return era * 146097 + diaEra - 719468;
+}
+
+bool dataExiste(const DataHora& d) {
+    static const int kDias[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (d.mes < 1 || d.mes > 12 || d.dia < 1 || d.dia > kDias[d.mes - 1]) return false;
+    const bool bissexto = (d.ano % 4 == 0 && d.ano % 100 != 0) || d.ano % 400 == 0;
+    return d.mes != 2 || d.dia <= 28 || bissexto;
+}
+
+}  // namespace
+
+std::string GeracaoRecusada(const DataHora& g) {
+    const DataHora hoje = agora();
+    // Zip archives date their entries from 1980 on: an earlier date was never a real one.
+    const bool possivel = dataExiste(g) && g.ano >= 1980 && g.hora < 24 && g.minuto < 60 && g.segundo < 62;
+    if (possivel && diasDesdeEpoca(g.ano, g.mes, g.dia) <= diasDesdeEpoca(hoje.ano, hoje.mes, hoje.dia) + 1)
+        return {};
+    char b[64];
+    std::snprintf(b, sizeof b, "%02d/%02d/%04d %02d:%02d:%02d", g.dia, g.mes, g.ano, g.hora, g.minuto,
+                  g.segundo);
+    return b;
+}
+
+std::string MensagemGeracaoRecusada(const std::string& remessa, const std::string& data) {
+    return "A remessa '" + remessa + "' foi recusada: sua data de geração, " + data +
+           ", é posterior a amanhã ou não é uma data possível. Peça ao estabelecimento uma nova geração "
+           "da remessa com a data correta.";
 }
 
 bool ArquivoDaCompetencia(const std::string& nome, const std::string& competencia) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@ namespace velt {
 class Database;
 class Driver;
 class EmissorProtocolo;
+class PastaDeExecucao;
+struct DataHora;
 
 // The counters of the summary dialog.
 struct ContadoresImportacao {
@@ -21,8 +24,9 @@ struct ContadoresImportacao {
     int comErros = 0;
     int importados = 0;
     int semMovimento = 0;
-    int arquivosAgravo = 0;  // notification files written
-    int arquivosErro = 0;    // error files written
+    int arquivosAgravo = 0;     // notification files written
+    int arquivosErro = 0;       // error files written
+    int naoDescompactados = 0;  // archives chosen that could not be read (wholly or in part)
 
     ContadoresImportacao& operator+=(const ContadoresImportacao& o) {
         selecionados += o.selecionados;
@@ -33,12 +37,14 @@ struct ContadoresImportacao {
         semMovimento += o.semMovimento;
         arquivosAgravo += o.arquivosAgravo;
         arquivosErro += o.arquivosErro;
+        naoDescompactados += o.naoDescompactados;
         return *this;
     }
 };
 
 // The nine lines of the run's summary, in the order they are shown (the notification files
-// above the error files), each count right-aligned in 4 characters. UTF-8.
+// above the error files), each count right-aligned in 4 characters, and a tenth naming the
+// archives that could not be read when there are any. UTF-8.
 std::vector<std::string> LinhasResumo(const ContadoresImportacao& c);
 
 struct OpcoesImportacao {
@@ -107,8 +113,22 @@ std::string CompetenciaLocalizar(const std::string& texto);
 
 // What a run says when the database could not write a batch for a reason other than its data (no
 // space, a lost connection): the batch, the engine's lines on one line, and that nothing of it was
-// written and its file kept.
+// written.
 std::string MensagemFalhaDoBanco(const std::string& remessa, const std::string& textoDoBanco);
+// Each run extracts into a folder of its own inside the run directory (which several
+// workstations may share): it imports only the batch files it extracted, and the folder goes with
+// everything in it when the run ends. The folders of runs that died are removed first.
+inline constexpr const char* kPrefixoPastaExecucao = ".execucao-";
+std::unique_ptr<PastaDeExecucao> PastaDaExecucao(const std::filesystem::path& dir);
+// Names, through the driver, every file of the run directory that `toma` would take: a batch file
+// left there (by an older version of the program, or put there by hand) that no run imports.
+void AvisaRemanescentes(const std::filesystem::path& dir, Driver& driver,
+                        const std::function<bool(const std::string&)>& toma);
+
+// A batch's generation date that cannot be right: later than tomorrow, or not a possible date.
+// Returns it as "dd/mm/yyyy hh:nn:ss", or empty when it is acceptable.
+std::string GeracaoRecusada(const DataHora& geracao);
+std::string MensagemGeracaoRecusada(const std::string& remessa, const std::string& data);
 
 // "*" + competência + ".VLT" (letters ignoring case), the files a run takes.
 bool ArquivoDaCompetencia(const std::string& nome, const std::string& competencia);

@@ -6,6 +6,7 @@
 #include "common/Texto.h"
 #include "data/Database.h"
 #include "data/HistoricoOperacoes.h"
+#include "data/TravaRemessa.h"
 
 namespace velt {
 
@@ -40,6 +41,10 @@ ResultadoRemocao RemoveRemessa(Database& db, const std::string& remessa,
     const std::string cmpt(corta(remessa, 8, 6));
     try {
         Transaction tx(db);
+        // Held as an import holds it: an import of the same batch running now is waited for, and
+        // what it committed is what is removed.
+        TravaRemessa trava(db);
+        trava.trava(tx, remessa, driver);
         Statement delRemessa = db.prepare(
             "delete from tb_estagio_remessa where "
             "nu_remessa = :rem "
@@ -68,20 +73,31 @@ ResultadoRemocao RemoveRemessa(Database& db, const std::string& remessa,
             return st.execute(tx);
         };
 
-        apagaEstabelecimentos(estabelecimentos(db, tx,
-                                               "select distinct(co_cnes) from tb_internacao where "
-                                               "nu_remessa = :rem and "
-                                               "dt_geracao_remessa  = :dtg",
-                                               remessa, geracao));
+        const std::vector<std::string> deInternacoes =
+            estabelecimentos(db, tx,
+                             "select distinct(co_cnes) from tb_internacao where "
+                             "nu_remessa = :rem and "
+                             "dt_geracao_remessa  = :dtg",
+                             remessa, geracao);
+        const std::vector<std::string> deConsolidados =
+            estabelecimentos(db, tx,
+                             "select distinct(co_cnes) from tb_a_consolidado where "
+                             "nu_remessa = :rem and "
+                             "dt_geracao_remessa  = :dtg",
+                             remessa, geracao);
+        // The establishments' rows change too: their batch numbers (CNES and month) are held,
+        // all at once and in order, as the regional import holds them.
+        std::vector<std::string> numeros;
+        for (const auto* lista : {&deInternacoes, &deConsolidados})
+            for (const auto& cnes : *lista) numeros.push_back(std::string(aparaDireita(cnes)) + cmpt);
+        trava.trava(tx, std::move(numeros), driver);
+
+        apagaEstabelecimentos(deInternacoes);
         r.internacoes = apagaRegistros(
             "delete from tb_internacao where "
             "nu_remessa = :rem and "
             "dt_geracao_remessa  = :dtg");
-        apagaEstabelecimentos(estabelecimentos(db, tx,
-                                               "select distinct(co_cnes) from tb_a_consolidado where "
-                                               "nu_remessa = :rem and "
-                                               "dt_geracao_remessa  = :dtg",
-                                               remessa, geracao));
+        apagaEstabelecimentos(deConsolidados);
         r.consolidados = apagaRegistros(
             "delete from tb_a_consolidado where "
             "nu_remessa = :rem and "

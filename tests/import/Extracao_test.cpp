@@ -54,7 +54,8 @@ TEST(Extracao, SenhaErradaQuePassaOByteDeVerificacaoEhErroDeSenha) {
     const ResultadoExtracao r = ExtraiArquivoZip(zip, destino, driver);
     EXPECT_TRUE(r.falhou);
     EXPECT_TRUE(r.extraidos.empty());
-    EXPECT_EQ(driver.textos(), std::vector<std::string>{"Erro na descompactação - password"});
+    EXPECT_EQ(driver.textos(),
+              std::vector<std::string>{"Erro na descompactação - password - arquivo remessa.ZIP"});
     EXPECT_TRUE(std::filesystem::is_empty(destino));
 }
 
@@ -145,7 +146,11 @@ TEST(Extracao, EntradaQueInflaAlemDeUmaRemessaEhRecusada) {
     EXPECT_TRUE(r.falhou);
     ASSERT_EQ(driver.mensagens.size(), 1u);
     const std::string& texto = driver.mensagens[0].texto;
-    EXPECT_EQ(texto.rfind("Erro na Descompactação - 3000001201203.VLT passou de ", 0), 0u) << texto;
+    EXPECT_EQ(texto.rfind("Erro na Descompactação - arquivo " + zip.filename().string() +
+                              " - 3000001201203.VLT passou de ",
+                          0),
+              0u)
+        << texto;
     EXPECT_NE(texto.find("mais do que uma remessa pode ter, e foi recusado"), std::string::npos) << texto;
     EXPECT_EQ(r.extraidos, std::vector<fs::path>{destino / "2000016201203.VLT"});
     EXPECT_EQ(r.ignorados, std::vector<std::string>{"LEIAME.TXT"});
@@ -186,14 +191,12 @@ TEST(Extracao, ArquivoDanificadoNaoEhSenhaErrada) {
         std::string mensagem;
     } casos[] = {
         {"crc", crc, kSenhaRemessa,
-         "Erro na Descompactação - o arquivo compactado está danificado: o conteúdo de 2000016201203.VLT não "
-         "confere "
-         "com o que foi gravado nele"},
+         "Erro na Descompactação - arquivo crc.ZIP - o arquivo compactado está danificado: o conteúdo de "
+         "2000016201203.VLT não confere com o que foi gravado nele"},
         {"meio", meio, kSenhaRemessa,
-         "Erro na Descompactação - o arquivo compactado está danificado: o conteúdo de 2000016201203.VLT não "
-         "confere "
-         "com o que foi gravado nele"},
-        {"senha", bytes, "OUTRASENHA99", "Erro na descompactação - password"},
+         "Erro na Descompactação - arquivo meio.ZIP - o arquivo compactado está danificado: o conteúdo de "
+         "2000016201203.VLT não confere com o que foi gravado nele"},
+        {"senha", bytes, "OUTRASENHA99", "Erro na descompactação - password - arquivo senha.ZIP"},
     };
     for (const auto& c : casos) {
         TempDir destino;
@@ -223,7 +226,8 @@ TEST(Extracao, DiscoCheioDizACausa) {
     EXPECT_TRUE(r.falhou);
     EXPECT_EQ(
         driver.textos(),
-        std::vector<std::string>{"Erro na Descompactação - 2000016201203.VLT: não há espaço livre no disco"});
+        std::vector<std::string>{
+            "Erro na Descompactação - arquivo grande.ZIP - 2000016201203.VLT: não há espaço livre no disco"});
     EXPECT_TRUE(fs::is_empty(cheio));
 }
 

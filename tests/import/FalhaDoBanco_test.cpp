@@ -20,7 +20,8 @@ bool interrompida(const std::vector<std::string>& textos, const std::string& rem
                   const std::string& motivo) {
     const std::string inicio =
         "A importação foi interrompida: o banco de dados não pôde gravar a remessa " + remessa + " (";
-    const std::string fim = "). Nada desta remessa foi gravado; o arquivo foi mantido para nova importação.";
+    const std::string fim =
+        "). Nada desta remessa foi gravado; selecione de novo o arquivo compactado para importá-la.";
     for (const auto& t : textos)
         if (t.rfind(inicio, 0) == 0 && t.size() > fim.size() &&
             t.compare(t.size() - fim.size(), fim.size(), fim) == 0 && t.find(motivo) != std::string::npos)
@@ -31,7 +32,8 @@ bool interrompida(const std::vector<std::string>& textos, const std::string& rem
 }  // namespace
 
 // The database on a volume that fills up while a batch is stored: the batch is rolled back whole,
-// its extracted file kept for another import, the engine's reason said, and the run stopped.
+// nothing of the run left behind (its archive imports it again), the engine's reason said, and
+// the run stopped.
 TEST_F(ImportaTeste, DiscoCheioDesfazARemessaEPara) {
     TempDir dir;
     const auto cheio = dir / "cheio";
@@ -56,7 +58,7 @@ TEST_F(ImportaTeste, DiscoCheioDesfazARemessaEPara) {
     EXPECT_TRUE(interrompida(driver_.textos(), g.remessa(), "No space left on device"))
         << ::testing::PrintToString(driver_.textos());
     for (const auto& t : driver_.textos()) EXPECT_EQ(t.find("Erro ao inserir"), std::string::npos) << t;
-    EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
+    EXPECT_TRUE(semSobrasDaExecucao());
     EXPECT_TRUE(protocolos_.dados.empty());
 
     fs::remove(cheio / "enchimento");
@@ -93,7 +95,7 @@ TEST_F(ImportaTeste, TravaDeOutraEstacaoDesfazARemessaEPara) {
     EXPECT_FALSE(r.concluida);
     EXPECT_TRUE(interrompida(driver_.textos(), g.remessa(), "conflicts with concurrent update"))
         << ::testing::PrintToString(driver_.textos());
-    EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
+    EXPECT_TRUE(semSobrasDaExecucao());
     EXPECT_EQ(conta("tb_paciente"), 0);
     EXPECT_EQ(conta("tb_internacao"), 0);
     EXPECT_EQ(conta("tb_estagio_remessa", "nu_remessa = '" + g.remessa() + "'"), 0);
@@ -105,7 +107,7 @@ TEST_F(ImportaTeste, TravaDeOutraEstacaoDesfazARemessaEPara) {
 }
 
 // The same wait given up from the screen: the run stops at once (long before the lock timeout),
-// says the batch was cancelled, stores nothing of it and keeps its file.
+// says the batch was cancelled, stores nothing of it and leaves nothing behind.
 TEST_F(ImportaTeste, EsperaPorOutraEstacaoPodeSerCancelada) {
     Transaction::defineEsperaPorTrava(60);
     const auto cnes = CadastraEstabelecimentos(db(), 1);
@@ -128,11 +130,11 @@ TEST_F(ImportaTeste, EsperaPorOutraEstacaoPodeSerCancelada) {
     ASSERT_FALSE(driver_.esperas.empty());
     const std::string cancelada =
         "A importação foi cancelada enquanto aguardava outra estação: nada da remessa " + g.remessa() +
-        " foi gravado; o arquivo foi mantido para nova importação.";
+        " foi gravado; selecione de novo o arquivo compactado para importá-la.";
     const auto textos = driver_.textos();
     EXPECT_NE(std::find(textos.begin(), textos.end(), cancelada), textos.end())
         << ::testing::PrintToString(textos);
-    EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
+    EXPECT_TRUE(semSobrasDaExecucao());
     EXPECT_EQ(conta("tb_paciente"), 0);
     EXPECT_EQ(conta("tb_estagio_remessa", "nu_remessa = '" + g.remessa() + "'"), 0);
     // The attachment is usable again: the same batch goes in whole afterwards.

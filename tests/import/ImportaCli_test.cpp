@@ -277,7 +277,7 @@ TEST_F(ImportaCli, DiscoCheioSaiComUmEDizACausa) {
         << erros();
     EXPECT_NE(erros().find("No space left on device"), std::string::npos) << erros();
     EXPECT_EQ(saida().find("importado(s)"), std::string::npos) << saida();
-    EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
+    EXPECT_TRUE(semSobrasDaExecucao());
 
     fs::remove(cheio / "enchimento");
     auto depois = Database::attach(embedded(arquivo));

@@ -92,6 +92,16 @@ protected:
     long long conta(const std::string& tabela, const std::string& where = "") {
         return banco_.conta(tabela, where);
     }
+    // Nothing of a run is left in the run directory: no batch file and no folder of a run's own
+    // (a batch not stored is imported again from its archive).
+    bool semSobrasDaExecucao() const {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(dirRun(), ec)) {
+            const std::string nome = e.path().filename().string();
+            if (nome.rfind(kPrefixoPastaExecucao, 0) == 0 || ArquivoDaCompetencia(nome, kCmpt)) return false;
+        }
+        return true;
+    }
     bool disse(const std::string& texto) const {
         for (const auto& t : driver_.textos())
             if (t == texto) return true;

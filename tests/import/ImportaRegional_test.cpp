@@ -162,6 +162,10 @@ TEST_F(ImportaRegionalTeste, IdaEVoltaPelaCompactacao) {
     fs::create_directories(origem());
     fs::copy_file(zip, origem() / (std::string(kRegional) + ".ZIP"));
 
+    // The sender's compaction dated its file by the system's clock: the run's clock stands on that day.
+    defineRelogio({});
+    const DataHora hoje = agora();
+    defineRelogio([hoje] { return hoje; });
     const ResultadoRegional r = importa({origem() / (std::string(kRegional) + ".ZIP")});
     ASSERT_TRUE(r.concluida);
     EXPECT_EQ(r.contadores.selecionados, 1);
@@ -208,7 +212,9 @@ TEST_F(ImportaRegionalTeste, IdaEVoltaPelaCompactacao) {
     EXPECT_EQ(valor("select qt_reg_inseridos from tb_remessa_estatistica where nu_remessa = '35ABCDE201203'"),
               "5");
     ASSERT_EQ(r.protocolos.size(), 1u);
-    EXPECT_EQ(r.protocolos[0].filename().string().substr(0, 25), "PT35ABCDE201203_15042012_");
+    char dia[16];
+    std::snprintf(dia, sizeof dia, "%02d%02d%04d_", hoje.dia, hoje.mes, hoje.ano);
+    EXPECT_EQ(r.protocolos[0].filename().string().substr(0, 25), "PT35ABCDE201203_" + std::string(dia));
     ASSERT_EQ(protocolos_.dados.size(), 1u);
     EXPECT_EQ(protocolos_.dados[0].cnes, "");
     EXPECT_EQ(protocolos_.dados[0].registrosLidos, 6);
@@ -600,7 +606,7 @@ TEST_F(ImportaRegionalTeste, DiscoDoBancoCheioParaComMensagemClaraEResumo) {
                          std::string(kRegional) + " ("),
               std::string::npos)
         << s.err;
-    EXPECT_NE(s.err.find("o arquivo foi mantido para nova importação."), std::string::npos) << s.err;
+    EXPECT_NE(s.err.find("selecione de novo o arquivo compactado para importá-la."), std::string::npos) << s.err;
     EXPECT_EQ(s.out,
               "Importação interrompida...\n"
               "    1 arquivo(s) selecionado(s)\n"
@@ -713,4 +719,44 @@ TEST(ImportaRegional, NomesDosArquivosEResumo) {
 }
 
 }  // namespace
+}  // namespace velt::test
+
+namespace velt::test {
+
+// Names the regional import does not take: an archive not named as a regional file of the run's
+// competência is said and counted as not read; an entry other than the sender's transmission file
+// is said, and its extracted file removed, while the transmission file beside it is imported.
+TEST_F(ImportaRegionalTeste, NomesQueNaoTomaSaoDitos) {
+    fs::create_directories(origem());
+    std::string conteudo;
+    for (const auto& l : {linha(InternacaoValida(kCmpt)), linha(ConsolidadoValido(kCmpt))})
+        conteudo += l + "\r\n";
+    conteudo += '\x1a';
+    const fs::path zip = origem() / (std::string(kRegional) + ".ZIP");
+    ZipaComLibzip(zip, {{"350000201203.VLT", conteudo, {}}, {"RS0000201203.VLT", conteudo, {}}},
+                  kSenhaRemessa, DataLocal(2012, 4, 2));
+    ScriptedDriver d;
+    DeslocaBytesZip(zip, d);
+    const fs::path outroNome = origem() / "LEIAME201203.ZIP";
+    fs::copy_file(zip, outroNome);
+
+    const ResultadoRegional r = importa({zip, outroNome});
+    ASSERT_TRUE(r.concluida);
+    EXPECT_EQ(r.contadores.selecionados, 1);
+    EXPECT_EQ(r.contadores.importados, 1);
+    EXPECT_EQ(r.contadores.naoDescompactados, 1);
+    EXPECT_TRUE(
+        disse("Arquivo RS0000201203.VLT de " + zip.filename().string() +
+              " não foi importado: o arquivo de transmissão de uma regional se chama 350000201203.VLT"))
+        << ::testing::PrintToString(driver_.textos());
+    EXPECT_TRUE(
+        disse("Arquivo LEIAME201203.ZIP não foi importado: o nome de um arquivo de regional é o código da "
+              "UF do gestor (35), cinco caracteres e a competência 201203, com extensão .ZIP"))
+        << ::testing::PrintToString(driver_.textos());
+    EXPECT_EQ(LinhasResumoRegional(r.contadores).back(), "    1 arquivo(s) não descompactado(s)");
+    EXPECT_EQ(conta("tb_internacao"), 1);
+    for (const auto& e : fs::recursive_directory_iterator(dirRun()))
+        EXPECT_EQ(e.path().filename().string().find(".VLT"), std::string::npos) << e.path();
+}
+
 }  // namespace velt::test

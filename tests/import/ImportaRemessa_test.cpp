@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "common/PastaDeExecucao.h"
 #include "import/Esteira.h"
 #include "import/ImportaFixture.h"
 
@@ -381,8 +382,7 @@ TEST_F(ImportaEstatisticaRecusada, EncerraAExecucaoDepoisDoSeuLote) {
     EXPECT_EQ(conta("tb_estagio_remessa", "nu_remessa = '" + remessas[2] + "'"), 0);
     EXPECT_EQ(conta("tb_remessa_estatistica"), 1);
     EXPECT_EQ(valor("select valor from tb_controle where campo = 'SEQ_INT'"), "2");
-    EXPECT_FALSE(fs::exists(dirRun() / (remessas[1] + ".VLT")));
-    EXPECT_TRUE(fs::exists(dirRun() / (remessas[2] + ".VLT")));
+    EXPECT_TRUE(semSobrasDaExecucao());
 }
 
 // The last batch's: everything before it is done and counted, the run is not complete, and the
@@ -441,9 +441,9 @@ TEST_F(ImportaTeste, ArquivosComProblemasNaoParamAExecucao) {
     struct Caso {
         fs::path zip;
         std::string mensagem;
-    } casos[] = {{senhaErrada, "Erro na descompactação - password"},
-                 {corrompido, "Arquivo de zip invalido"},
-                 {origem() / "naoexiste.ZIP", "Erro na Descompactação"}};
+    } casos[] = {{senhaErrada, "Erro na descompactação - password - arquivo senha.ZIP"},
+                 {corrompido, "Arquivo de zip invalido - arquivo corrompido.ZIP"},
+                 {origem() / "naoexiste.ZIP", "Erro na Descompactação - arquivo naoexiste.ZIP"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.mensagem);
         driver_.mensagens.clear();
@@ -452,8 +452,10 @@ TEST_F(ImportaTeste, ArquivosComProblemasNaoParamAExecucao) {
         EXPECT_TRUE(disse(c.mensagem)) << ::testing::PrintToString(driver_.textos());
         EXPECT_FALSE(fs::exists(dirRun() / outra.nomeArquivo()));
         // A bad archive stops nothing: the good one is taken (and after the first case refused as already
-        // imported).
+        // imported). The summary counts the one not read.
         EXPECT_EQ(r.contadores.selecionados, 1);
+        EXPECT_EQ(r.contadores.naoDescompactados, 1);
+        EXPECT_EQ(LinhasResumo(r.contadores).back(), "   1 arquivo(s) não descompactado(s)");
     }
     EXPECT_EQ(conta("tb_estagio_remessa"), 1);
 }
@@ -482,7 +484,10 @@ TEST_F(ImportaTeste, ArquivoDoInfoZipEDuasCopiasDaMesmaRemessa) {
     fs::create_directories(origem() / "a");
     fs::create_directories(origem() / "b");
     auto vlt = g.escreve(origem() / "a");
-    fs::last_write_time(vlt, fs::file_time_type::clock::now() - std::chrono::hours(24));
+    // Generated the day before the run's "today".
+    fs::last_write_time(vlt, fs::file_time_type::clock::now() -
+                                 (std::chrono::system_clock::now() -
+                                  std::chrono::system_clock::from_time_t(DataLocal(2012, 4, 14))));
     ASSERT_TRUE(ZipaComInfoZip(origem() / "a" / (g.remessa() + ".ZIP"), {vlt}, kSenhaRemessa));
     ASSERT_TRUE(ZipaComInfoZip(origem() / "b" / (g.remessa() + ".ZIP"), {vlt}, kSenhaRemessa));
     auto r = importa({origem() / "a" / (g.remessa() + ".ZIP"), origem() / "b" / (g.remessa() + ".ZIP")});
@@ -502,7 +507,11 @@ TEST_F(ImportaTeste, OutraCompetenciaFicaIntocadaEProgressoChegaA100) {
                   kSenhaRemessa, kGeracao);
     auto r = importa({zip});
     EXPECT_EQ(r.contadores.selecionados, 1);
-    EXPECT_TRUE(fs::exists(dirRun() / fev.nomeArquivo()));
+    // Not imported, and said so; it goes with the run's folder.
+    EXPECT_TRUE(
+        disse("Arquivo " + fev.nomeArquivo() + " de dois.ZIP não foi importado: não é da competência 201203"))
+        << ::testing::PrintToString(driver_.textos());
+    EXPECT_TRUE(semSobrasDaExecucao());
     EXPECT_EQ(driver_.ultimoProgresso, 100);
 }
 
@@ -588,7 +597,7 @@ TEST(TrabalhoParalelo, ThreadQueNaoIniciaEFalha) {
 }
 
 // The commit of a batch whose thread cannot start stops the run: nothing of the batch is
-// stored and its extracted file stays for the next run.
+// stored, nothing of the run is left, and its archive imports it whole afterwards.
 TEST_F(ImportaTeste, CommitSemThreadNaoImporta) {
     auto g = remessaCorreta();
     auto zip = zipa(g, kGeracao);
@@ -604,7 +613,7 @@ TEST_F(ImportaTeste, CommitSemThreadNaoImporta) {
     EXPECT_EQ(conta("tb_estagio_remessa"), 0);
     EXPECT_EQ(conta("tb_internacao"), 0);
     EXPECT_EQ(conta("tb_paciente"), 0);
-    EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
+    EXPECT_TRUE(semSobrasDaExecucao());
     // The next run imports it whole.
     auto r = importa({zip});
     EXPECT_EQ(r.contadores.importados, 1);
@@ -665,7 +674,7 @@ TEST_F(ImportaTeste, FalhaAoGravarContadoresDesfazOLote) {
     EXPECT_EQ(conta("tb_estagio_remessa"), 0);
     EXPECT_EQ(conta("tb_paciente"), 0);
     EXPECT_EQ(conta("tb_internacao"), 0);
-    EXPECT_TRUE(fs::exists(dirRun() / g.nomeArquivo()));
+    EXPECT_TRUE(semSobrasDaExecucao());
 
     db().execute("drop trigger velt_teste_controle_bu");
     auto r = importa({zip});
@@ -722,6 +731,80 @@ TEST_F(ImportaTeste, ContadorTomadoPorOutraImportacaoArmazenaDeNovoDepoisDela) {
     EXPECT_EQ((controle - maior) % 1000, 0);
     EXPECT_EQ(conta("tb_internacao"), 570);
     EXPECT_FALSE(fs::exists(dirRun() / g.nomeArquivo()));
+}
+
+}  // namespace velt::test
+
+namespace velt::test {
+
+// A batch dated after tomorrow (the run's "today" is 15/04/2012) is refused with its date and
+// leaves no trace, so that it never blocks its corrections; tomorrow's date is taken.
+TEST_F(ImportaTeste, GeracaoDepoisDeAmanhaEhRecusada) {
+    auto g = remessaCorreta();
+    struct Caso {
+        std::time_t geracao;
+        const char* data;  // as the message names it; empty when the batch is taken
+    } casos[] = {
+        {DataLocal(2107, 3, 1, 9, 0, 0), "01/03/2107 09:00:00"},
+        {DataLocal(2012, 4, 17, 0, 0, 2), "17/04/2012 00:00:02"},
+        {DataLocal(2012, 4, 16, 23, 59, 58), ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.data);
+        driver_.mensagens.clear();
+        auto r = importa({zipa(g, c.geracao)});
+        ASSERT_TRUE(r.concluida);
+        const std::string recusa = "A remessa '" + g.remessa() + "' foi recusada: sua data de geração, " +
+                                   c.data +
+                                   ", é posterior a amanhã ou não é uma data possível. Peça ao "
+                                   "estabelecimento uma nova geração da remessa com a data correta.";
+        if (*c.data) {
+            EXPECT_TRUE(disse(recusa)) << ::testing::PrintToString(driver_.textos());
+            EXPECT_EQ(r.contadores.criticados, 0);
+            EXPECT_EQ(conta("tb_estagio_remessa"), 0);
+        } else {
+            EXPECT_EQ(r.contadores.importados, 1) << ::testing::PrintToString(driver_.textos());
+            EXPECT_EQ(conta("tb_estagio_remessa", "nu_status = '1'"), 1);
+        }
+        EXPECT_TRUE(semSobrasDaExecucao());
+    }
+    // Not a possible date at all.
+    EXPECT_EQ(GeracaoRecusada(DataHora{2012, 2, 30, 10, 0, 0, 0}), "30/02/2012 10:00:00");
+    EXPECT_EQ(GeracaoRecusada(DataHora{1979, 12, 31, 10, 0, 0, 0}), "31/12/1979 10:00:00");
+    EXPECT_EQ(GeracaoRecusada(DataHora{2012, 2, 29, 10, 0, 0, 0}), "");
+}
+
+// A batch file found in the competência folder is named and never imported (it stays there),
+// and the folder of a run that died goes with what it held, unimported; a living run's folder
+// stays. Each run's own folder is gone when it ends.
+TEST_F(ImportaTeste, SobrasNaPastaSaoDitasENuncaImportadas) {
+    auto g = remessaCorreta();
+    GeradorRemessa sobra(kCnesSemUti, kCmpt);
+    sobra.semMovimento();
+    fs::create_directories(dirRun());
+    sobra.escreve(dirRun());
+    const fs::path morta = dirRun() / (std::string(kPrefixoPastaExecucao) + "morta");
+    GeradorRemessa(kCnesSoValido, kCmpt).semMovimento().escreve(morta);
+    escreveArquivo(morta / PastaDeExecucao::arquivoTrava(), "");
+    const auto viva = PastaDaExecucao(dirRun());
+    GeradorRemessa(kCnesSoValido, kCmpt).semMovimento().escreve(viva->caminho());
+
+    auto r = importa({zipa(g, kGeracao)});
+    ASSERT_TRUE(r.concluida);
+    EXPECT_EQ(r.contadores.selecionados, 1);
+    EXPECT_EQ(r.contadores.importados, 1);
+    EXPECT_TRUE(disse("Arquivo " + sobra.nomeArquivo() + " encontrado em " + dirRun().string() +
+                      " não foi importado: esta execução importa somente os arquivos que ela mesma extraiu. "
+                      "Para importá-lo, selecione o arquivo compactado de onde ele veio."))
+        << ::testing::PrintToString(driver_.textos());
+    EXPECT_EQ(conta("tb_estagio_remessa"), 1);
+    EXPECT_TRUE(fs::exists(dirRun() / sobra.nomeArquivo()));
+    EXPECT_FALSE(fs::exists(morta));
+    EXPECT_TRUE(fs::exists(viva->caminho() / (std::string(kCnesSoValido) + kCmpt + ".VLT")));
+    std::size_t pastas = 0;
+    for (const auto& e : fs::directory_iterator(dirRun()))
+        if (e.path().filename().string().rfind(kPrefixoPastaExecucao, 0) == 0) ++pastas;
+    EXPECT_EQ(pastas, 1u);  // the living one
 }
 
 }  // namespace velt::test

@@ -364,10 +364,11 @@ private slots:
         QVERIFY(relogio.elapsed() < 20000);
         QVERIFY2(caixas.textos().contains(QString::fromUtf8(
                      "A importação foi cancelada enquanto aguardava outra estação: nada da remessa "
-                     "2000016201203 foi gravado; o arquivo foi mantido para nova importação.")),
+                     "2000016201203 foi gravado; selecione de novo o arquivo compactado para importá-la.")),
                  qPrintable(caixas.textos().join(" | ")));
         QCOMPARE(banco_->conta("tb_estagio_remessa"), antes);
-        QVERIFY(fs::exists(dirtrab() / "VELT02" / "201203" / "2000016201203.VLT"));
+        // Nothing of the run stays behind: the archive, selected again, imports the batch.
+        QVERIFY(!fs::exists(dirtrab() / "VELT02" / "201203" / "2000016201203.VLT"));
         QTRY_VERIFY(t->isEnabled());
         QVERIFY(!t->executando());
         t->close();
