@@ -606,7 +606,8 @@ TEST_F(ImportaRegionalTeste, DiscoDoBancoCheioParaComMensagemClaraEResumo) {
                          std::string(kRegional) + " ("),
               std::string::npos)
         << s.err;
-    EXPECT_NE(s.err.find("selecione de novo o arquivo compactado para importá-la."), std::string::npos) << s.err;
+    EXPECT_NE(s.err.find("selecione de novo o arquivo compactado para importá-la."), std::string::npos)
+        << s.err;
     EXPECT_EQ(s.out,
               "Importação interrompida...\n"
               "    1 arquivo(s) selecionado(s)\n"
