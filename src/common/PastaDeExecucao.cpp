@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr mode_t kModoPasta = 0750;
 constexpr const char* kTrava = ".trava";
 // A folder made a moment ago may not hold its lock file yet: only an older one without it is left.
 constexpr auto kSemTravaAbandonada = std::chrono::minutes(2);
