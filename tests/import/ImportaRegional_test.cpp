@@ -615,7 +615,8 @@ TEST_F(ImportaRegionalTeste, DiscoDoBancoCheioParaComMensagemClaraEResumo) {
               "    0 arquivo(s) de erro(s) gerado(s)\n"
               "    0 arquivo(s) de agravo gerado(s)\n"
               "    0 arquivo(s) importado(s) com erros (importação parcial da remessa)\n");
-    EXPECT_TRUE(fs::exists(dirRun() / (std::string(kRegional) + ".VLT")));
+    // Nothing of the run stays behind: its archive, selected again, brings the file back.
+    EXPECT_FALSE(fs::exists(dirRun() / (std::string(kRegional) + ".VLT")));
 
     fs::remove(cheio / "enchimento");
     auto depois = Database::attach(embedded(arquivo));

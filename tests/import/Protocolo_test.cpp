@@ -19,13 +19,15 @@ namespace fs = std::filesystem;
 namespace {
 
 // Stops the run as SIGTERM does (at the next pause of the engine) as soon as the batch file it
-// watches has been deleted from the run folder: the batch's commit is done by then.
+// watches has been deleted from the run's extraction folder (anywhere under the run folder): the
+// batch's commit is done by then.
 class SinalAposCommit : public ScriptedDriver {
 public:
     explicit SinalAposCommit(fs::path arquivo) : arquivo_(std::move(arquivo)) {}
     void processaEventos() override {
-        if (fs::exists(arquivo_)) visto_ = true;
-        if (visto_ && !fs::exists(arquivo_)) {
+        const bool existe = presente();
+        if (existe) visto_ = true;
+        if (visto_ && !existe) {
             ++sinais;
             throw sinais::Interrupcao{SIGTERM};
         }
@@ -33,6 +35,13 @@ public:
     int sinais = 0;
 
 private:
+    bool presente() const {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(arquivo_.parent_path(), ec), fim; !ec && it != fim;
+             it.increment(ec))
+            if (it->path().filename() == arquivo_.filename()) return true;
+        return false;
+    }
     fs::path arquivo_;
     bool visto_ = false;
 };
