@@ -302,6 +302,8 @@ ResultadoCompactacao Compactacao::executa(std::string_view texto, bool querPlani
                 driver_.erro("Erro na compactação do arquivo " + r.arquivoTransmissao.string() + " em " +
                              r.arquivoZip.string() + ": " + erro +
                              ". Nada foi compactado; refaça a compactação.");
+                RegistraOperacaoAParte(db_, {operacao::kCompactacao, Desfecho::Falhou, r.competencia, "",
+                                             std::nullopt, 0, std::nullopt, r.arquivoZip.string(), erro});
                 r.fim = Fim::ErroCompactacao;
                 return r;
             }

@@ -154,17 +154,18 @@ ResultadoArquivoUnico ImportaArquivoUnico::executa(const fs::path& pasta) {
     }
     lote.envia(tx);
     r.inseridas = r.lidas - r.rejeitadas;
+    const char* carga = &membro_ == &membroOperadora() ? operacao::kCargaOperadora
+                        : &membro_ == &membroCid()     ? operacao::kCargaCid
+                                                       : operacao::kCargaAlta;
     if (!guarda.aceita(driver_)) {
         tx.rollback();
+        RegistraOperacaoAParte(db_, guarda.recusa(carga, r.lidas, arquivo.string()));
         r.inseridas = 0;
         memo.substitui(indice, s + "......CANCELADO!");
         r.memo = memo.linhas();
         r.situacao = ResultadoArquivoUnico::Situacao::ReducaoRecusada;
         return r;
     }
-    const char* carga = &membro_ == &membroOperadora() ? operacao::kCargaOperadora
-                        : &membro_ == &membroCid()     ? operacao::kCargaCid
-                                                       : operacao::kCargaAlta;
     RegistraOperacao(tx, {carga, Desfecho::Concluida, "", "", std::nullopt, r.inseridas, r.lidas,
                           arquivo.string(), "FIM DA IMPORTAÇÃO!"});
     tx.commit();

@@ -57,6 +57,7 @@ ResultadoCnesAdesao ImportaCnesAdesao::executa(const std::filesystem::path& arqu
         lote.envia(tx);
         if (!guarda.aceita(driver_)) {
             tx.rollback();
+            RegistraOperacaoAParte(db_, guarda.recusa(operacao::kCargaCnesAdesao, total, arquivo.string()));
             r.inseridos = 0;
             r.reducaoRecusada = true;
             return r;

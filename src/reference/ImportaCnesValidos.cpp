@@ -79,6 +79,8 @@ ResultadoCnesValidos ImportaCnesValidos::executa(const std::filesystem::path& pa
         }
         if (!guarda.aceita(driver_)) {
             tx.rollback();
+            RegistraOperacaoAParte(
+                db_, guarda.recusa(operacao::kCargaCnesValidos, r.lidas, arquivo.string(), chave));
             r.inseridos = 0;
             r.situacao = Situacao::ReducaoRecusada;
             return r;

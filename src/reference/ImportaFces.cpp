@@ -269,6 +269,9 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
             lote.envia(tx);
             if (!guarda->aceita(driver_)) {
                 tx.rollback();
+                RegistraOperacaoAParte(
+                    db_, guarda->recusa(operacao::kCargaFces, r.leitos + r.unidades + r.atendimentos,
+                                        pasta.string()));
                 r.estabelecimentos = 0;
                 r.situacao = ResultadoImportaFces::Situacao::ReducaoRecusada;
                 return r;

@@ -42,6 +42,8 @@ ResultadoImportaMunicipio ImportaMunicipio::executa(const std::filesystem::path&
         lote.envia(tx);
         if (!guarda.aceita(driver_)) {
             tx.rollback();
+            RegistraOperacaoAParte(db_,
+                                   guarda.recusa(operacao::kCargaMunicipio, r.inseridas, arquivo.string()));
             r.inseridas = 0;
             r.reducaoRecusada = true;
             return r;

@@ -257,14 +257,15 @@ ResultadoImportaProcedimento ImportaProcedimento::executa(const fs::path& pasta)
                                     return Tratamento::Inserida;
                                 }));
 
+    std::int64_t lidas = 0, inseridas = 0;
+    for (const auto& e : r.etapas) lidas += e.lidas, inseridas += e.inseridas;
     if (!guarda.aceita(driver_)) {
         tx.rollback();
+        RegistraOperacaoAParte(db_, guarda.recusa(operacao::kCargaProcedimento, lidas, pasta.string()));
         r.situacao = ResultadoImportaProcedimento::Situacao::ReducaoRecusada;
         r.memo = memo.linhas();
         return r;
     }
-    std::int64_t lidas = 0, inseridas = 0;
-    for (const auto& e : r.etapas) lidas += e.lidas, inseridas += e.inseridas;
     RegistraOperacao(tx, {operacao::kCargaProcedimento, Desfecho::Concluida, "", "", std::nullopt, inseridas,
                           lidas, pasta.string(), "FIM DA IMPORTAÇÃO!"});
     tx.commit();

@@ -88,8 +88,18 @@ bool GuardaReducao::aceita(Driver& driver) {
                                        " linha(s). O arquivo pode estar vazio, incompleto ou "
                                        "corrompido. Substituir a tabela mesmo assim?"))
         return true;
-    driver.avisa("A tabela " + tabela_ + " foi mantida como estava, com " + m + " linha(s).", "ATENÇÃO");
+    driver.avisa(mantida(), "ATENÇÃO");
     return false;
+}
+
+std::string GuardaReducao::mantida() const {
+    return "A tabela " + tabela_ + " foi mantida como estava, com " + std::to_string(antes_) + " linha(s).";
+}
+
+Operacao GuardaReducao::recusa(const char* operacao, std::optional<std::int64_t> lidas, std::string arquivo,
+                               std::string competencia) const {
+    return {operacao,           Desfecho::Recusada, std::move(competencia), "", std::nullopt, 0, lidas,
+            std::move(arquivo), mantida()};
 }
 
 }  // namespace velt::referencia

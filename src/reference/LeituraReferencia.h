@@ -9,6 +9,7 @@
 #include "common/Driver.h"
 #include "common/Linhas.h"
 #include "common/Texto.h"
+#include "data/HistoricoOperacoes.h"
 
 namespace velt {
 class Database;
@@ -58,11 +59,16 @@ public:
     // "ATENÇÃO") with both counts. False when the user keeps the table (then said); the caller
     // rolls back.
     bool aceita(Driver& driver);
+    // The log's row of a reload the user refused: nothing changed, so nothing stored; written
+    // after the rollback in a transaction of its own.
+    Operacao recusa(const char* operacao, std::optional<std::int64_t> lidas, std::string arquivo,
+                    std::string competencia = "") const;
     std::int64_t antes() const { return antes_; }
     std::int64_t depois() const { return depois_; }
 
 private:
     std::int64_t conta() const;
+    std::string mantida() const;
     Database& db_;
     Transaction& tx_;
     std::string tabela_;

@@ -7,8 +7,11 @@
 #include "common/Estacao.h"
 #include "common/Versao.h"
 #include "data/HistoricoOperacoes.h"
+#include "export/Compactacao.h"
+#include "export/ExportaDbf.h"
 #include "gestor/Gestor.h"
 #include "import/ImportaFixture.h"
+#include "import/RegionalFixture.h"
 #include "import/RemoveRemessa.h"
 #include "maintenance/BackupRestore.h"
 #include "reference/CadastraCnes.h"
@@ -136,6 +139,7 @@ TEST_F(HistoricoTeste, CadastrosECargasRegistram) {
     ASSERT_TRUE(AtualizaGestor(db(), *gestor, driver_).has_value());
     CadastraCnes cadastro(db());
     cadastro.insere("1234567", "11222333000181", "HOSPITAL DO TESTE", true);
+    cadastro.altera("1234567", "11222333000181", "hospital novo", false);
     cadastro.exclui("1234567");
     const fs::path arquivo = trab_.path() / "municipios.csv";
     escreveArquivo(arquivo, "codigo;nome;uf\n355030;SAO PAULO;SP\n330455;RIO DE JANEIRO;RJ\n");
@@ -145,6 +149,7 @@ TEST_F(HistoricoTeste, CadastrosECargasRegistram) {
     EXPECT_EQ(linhas(), (std::vector<std::string>{
                             "gestor|||concluida|1|-|" + cp1252::toUtf8(gestor->identificacao),
                             "cnes-inclusao|||concluida|1|-|CNES 1234567 - HOSPITAL DO TESTE",
+                            "cnes-alteracao|||concluida|1|-|CNES 1234567 - HOSPITAL NOVO",
                             "cnes-exclusao|||concluida|1|-|CNES 1234567",
                             "carga-municipio|||concluida|2|2|Fim importação Municípios",
                         }));
@@ -170,6 +175,86 @@ TEST_F(HistoricoTeste, BackupERestauracao) {
     EXPECT_EQ(v[0].desfecho, "concluida");
     EXPECT_EQ(v[0].arquivo, b.arquivoBackup);
     EXPECT_EQ(v[0].usuario, estacao::usuario());
+}
+
+// A regional file stored logs its batch, generation and counts; the same file generated earlier
+// is refused before anything is read and logs that refusal alone.
+TEST_F(HistoricoTeste, ImportacaoRegionalERecusa) {
+    const std::string nome = "35ABCDE201203";
+    const auto linhasRegional = GeradorRegional::sinteticas(kCnesGerador, kCmpt, 20);
+    auto regional = [&](std::time_t geracao) {
+        fs::create_directories(origem());
+        return GeradorRegional::arquivo(origem(), nome + ".ZIP", kCmpt, linhasRegional, geracao);
+    };
+    auto importaRegional = [&](const fs::path& zip) {
+        OpcoesRegional op;
+        op.textoCompetencia = kTexto;
+        op.arquivos = {zip};
+        op.protocolo = &protocolos_;
+        return ImportaRegionais(db(), driver_, op);
+    };
+    ASSERT_EQ(importaRegional(regional(kGeracao)).contadores.importados, 1);
+    const long long gravados = atendimentos();
+    ASSERT_GT(gravados, 0);
+    EXPECT_EQ(linhas(), std::vector<std::string>{"importacao-regional|201203|" + nome + "|concluida|" +
+                                                 std::to_string(gravados) + "|20|"});
+    const LinhaHistorico feita = ConsultaHistorico(db(), {}).at(0);
+    ASSERT_TRUE(feita.geracao.has_value());
+    EXPECT_EQ(feita.geracao->dia, 2);
+    EXPECT_EQ(fs::path(feita.arquivo).filename(), nome + ".VLT");  // the file read, out of its archive
+
+    importaRegional(regional(kGeracaoAnterior));
+    const std::string aviso =
+        "Esta remessa já foi importada ou é anterior a última existente na base '" + nome + "'";
+    ASSERT_TRUE(disse(aviso));
+    EXPECT_EQ(atendimentos(), gravados);
+    const auto v = linhas();
+    ASSERT_EQ(v.size(), 2u) << ::testing::PrintToString(v);
+    EXPECT_EQ(v[1], "importacao-regional|201203|" + nome + "|recusada|0|-|" + aviso);
+}
+
+// The files written outside the database (transmission archive, workbook, DBF) are logged once
+// they are whole and in place, each with the records it holds.
+TEST_F(HistoricoTeste, ArquivosGeradosRegistramQuandoInteiros) {
+    ASSERT_EQ(importa({zipa(remessaCorreta(), kGeracao)}).contadores.importados, 1);
+    auto r = Compactacao(db(), driver_).executa(kTexto, true);
+    if (r.backup) ASSERT_TRUE(r.backup->espera().sucesso);
+    ASSERT_EQ(r.fim, ResultadoCompactacao::Fim::Concluida);
+    ASSERT_TRUE(r.planilhaSalva);
+    const auto gestor = LeGestor(db());
+    ASSERT_TRUE(gestor.has_value());
+    const ResultadoDbf dbf = GeraDbf(db(), *gestor, kCmpt, driver_);
+    ASSERT_EQ(dbf.fim, ResultadoDbf::Fim::Gerado);
+
+    const std::int64_t noArquivo = std::int64_t(r.individualizados + r.consolidados + r.semMovimento);
+    ASSERT_GT(noArquivo, 0);
+    struct Caso {
+        const char* operacao;
+        std::string esperada;
+        fs::path arquivo;
+    } casos[] = {
+        {"compactacao",
+         "compactacao|201203||concluida|" + std::to_string(noArquivo) + "|-|Compactação concluída",
+         r.arquivoZip},
+        {"planilha",
+         "planilha|201203||concluida|" + std::to_string(noArquivo) +
+             "|-|Planilha Excel gerada com sucesso no mesmo diretório da compactação",
+         r.planilha},
+        {"dbf",
+         "dbf|201203||concluida|" + std::to_string(dbf.individualizados + dbf.consolidados) +
+             "|-|Fim geração DBF",
+         dbf.arquivo},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.operacao);
+        FiltroHistorico f;
+        f.operacao = c.operacao;
+        EXPECT_EQ(linhas(f), std::vector<std::string>{c.esperada});
+        const auto l = ConsultaHistorico(db(), f);
+        ASSERT_EQ(l.size(), 1u);
+        EXPECT_EQ(fs::path(l[0].arquivo), c.arquivo);
+        EXPECT_TRUE(fs::is_regular_file(c.arquivo));
+    }
 }
 
 // velt02-cli historico prints every row the table holds, newest first, and filters as asked.

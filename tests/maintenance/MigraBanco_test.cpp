@@ -12,6 +12,7 @@
 #include "common/Cp1252.h"
 #include "common/DataHora.h"
 #include "data/Database.h"
+#include "data/HistoricoOperacoes.h"
 #include "maintenance/BancoAntigo.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
@@ -98,6 +99,12 @@ TEST_F(MigraBancoTest, CopiaAsSeteTabelas) {
     std::vector<std::string> etapas(kEtapasMigracao.begin(), kEtapasMigracao.end());
     EXPECT_EQ(d.statusLinhas, etapas);
     EXPECT_EQ(r.copiadas, (std::array<std::size_t, 7>{2, 1, 2, 1, 1, 1, 2}));
+    // Logged with the copy: the rows copied, from which database.
+    auto h = ConsultaHistorico(t.db(), {});
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].operacao + "|" + h[0].desfecho + "|" + std::to_string(h[0].registros.value_or(-1)) + "|" +
+                  h[0].arquivo + "|" + h[0].mensagem,
+              "migracao|concluida|10|" + velho.params().local + "|Fim Importação");
 
     auto mov = t.db().prepare(
         "select co_cnes, nu_prontuario, dt_saida, co_tipo_alta, ds_proced, co_fonte_remunera, no_paciente, "
@@ -153,6 +160,11 @@ TEST_F(MigraBancoTest, CopiaAsSeteTabelas) {
     const auto umaVez = conteudo(t.db());
     ASSERT_TRUE(migra().concluida);
     EXPECT_EQ(conteudo(t.db()), umaVez);
+    // The tables it replaces are not the log: the first run's row stays.
+    h = ConsultaHistorico(t.db(), {});
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[1].operacao, "migracao");
+    EXPECT_EQ(h[1].registros, 10);
 }
 
 // An old database whose movement rows were all staged by an import ("9"): the staging table ends
@@ -185,6 +197,12 @@ TEST_F(MigraBancoTest, FalhaDeixaOBancoAtualComoEstava) {
     EXPECT_NE(d.mensagens[0].texto.find("TB_GESTOR, linha 2"), std::string::npos) << d.mensagens[0].texto;
     EXPECT_NE(d.mensagens[0].texto.find("truncation"), std::string::npos) << d.mensagens[0].texto;
     EXPECT_EQ(conteudo(t.db()), antes);
+    // Only its failure is logged, with what was said.
+    auto h = ConsultaHistorico(t.db(), {});
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].operacao + "|" + h[0].desfecho + "|" + std::to_string(h[0].registros.value_or(-1)),
+              "migracao|falhou|0");
+    EXPECT_EQ(h[0].mensagem, d.mensagens[0].texto);
 
     // A table missing in the old database.
     velho.db().execute("delete from Tb_Gestor where DirTrab <> '/srv/velt'");

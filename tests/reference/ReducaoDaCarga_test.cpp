@@ -1,14 +1,18 @@
 // A reload from an empty, garbled or cut file keeps the table it would empty or halve unless the
 // user agrees: the question names both counts; "No" (the command line's answer without
-// --aceitar-reducao) leaves every row as it was.
+// --aceitar-reducao) leaves every row as it was, and the log holds the reload or its refusal.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "data/Database.h"
+#include "data/HistoricoOperacoes.h"
+#include "fixtures/GeradorCadastro.h"
 #include "fixtures/GeradorReferencia.h"
 #include "reference/ImportaArquivoUnico.h"
 #include "reference/ImportaCnesAdesao.h"
+#include "reference/ImportaCnesValidos.h"
+#include "reference/ImportaFces.h"
 #include "reference/ImportaMunicipio.h"
 #include "reference/ImportaProcedimento.h"
 #include "support/Processo.h"
@@ -31,13 +35,26 @@ std::vector<std::string> cids(int n, int primeiro = 0) {
     return l;
 }
 
-// One reload kind: the file a good load writes, the file that replaces it, and how to run it.
+// One reload kind: the file a good load writes, the file that replaces it, and how to run it;
+// the name it logs under and what it counts for a file of n rows.
 struct Tipo {
     const char* nome;
     const char* tabela;
     std::function<void(const fs::path& pasta, int linhas)> escreve;  // 0: an empty or header-only file
     std::function<bool(test::TestDatabase&, Driver&, const fs::path& pasta)> carrega;  // true: concluded
+    const char* operacao;
+    int gravadasPorLinha, lidasPorLinha;  // rows stored and lines read for each row of the file
+    bool vazioSemPergunta;                // an empty file is refused before the question
 };
+
+// The log's rows of reloads, oldest first: operation|outcome|rows stored|lines read|message.
+std::vector<std::string> historico(test::TestDatabase& b) {
+    std::vector<std::string> v;
+    for (const auto& l : ConsultaHistorico(b.db(), {}))
+        v.insert(v.begin(), l.operacao + "|" + l.desfecho + "|" + std::to_string(l.registros.value_or(-1)) +
+                                "|" + std::to_string(l.linhas.value_or(-1)) + "|" + l.mensagem);
+    return v;
+}
 
 std::vector<Tipo> tipos() {
     auto unico = [](const MembroArquivoUnico& (*membro)()) {
@@ -49,7 +66,7 @@ std::vector<Tipo> tipos() {
     return {
         {"cid", "TB_CID",
          [](const fs::path& p, int n) { test::escreveArquivo(p / "tb_cid.txt", linhasCrLf(cids(n))); },
-         unico(membroCid)},
+         unico(membroCid), operacao::kCargaCid, 1, 1, false},
         {"alta", "TB_TIPO_ALTA",
          [](const fs::path& p, int n) {
              std::vector<std::string> l;
@@ -57,14 +74,14 @@ std::vector<Tipo> tipos() {
                  l.push_back(test::linhaAlta(std::to_string(i), "ALTA", "      "));
              test::escreveArquivo(p / "alta.txt", linhasCrLf(l));
          },
-         unico(membroAlta)},
+         unico(membroAlta), operacao::kCargaAlta, 1, 1, false},
         {"operadoras", "TB_OPERADORA",
          [](const fs::path& p, int n) {
              std::vector<std::string> l;
              for (const auto& o : test::geraOperadoras(n)) l.push_back(test::linhaOperadora(o));
              test::escreveArquivo(p / "operadoras.txt", linhasCrLf(l));
          },
-         unico(membroOperadora)},
+         unico(membroOperadora), operacao::kCargaOperadora, 1, 1, false},
         {"municipios", "TB_MUNICIPIO",
          [](const fs::path& p, int n) {
              std::vector<std::string> l{"CO_MUNICIPIO;DS_MUNICIPIO;CO_SIGLA_ESTADO"};
@@ -73,7 +90,8 @@ std::vector<Tipo> tipos() {
          },
          [](test::TestDatabase& b, Driver& d, const fs::path& p) {
              return ImportaMunicipio(b.db(), d).executa(p / "m.csv").concluida;
-         }},
+         },
+         operacao::kCargaMunicipio, 1, 1, false},
         {"cnes-adesao", "TB_PROJ_SAUDE",
          [](const fs::path& p, int n) {
              std::vector<std::string> l{"CNES   REGRINICIAFINAL"};
@@ -82,7 +100,8 @@ std::vector<Tipo> tipos() {
          },
          [](test::TestDatabase& b, Driver& d, const fs::path& p) {
              return ImportaCnesAdesao(b.db(), d).executa(p / "TERMOSADESAOCNES.txt").concluida;
-         }},
+         },
+         operacao::kCargaCnesAdesao, 1, 1, false},
         {"procedimentos", "TB_PROCEDIMENTO",
          [](const fs::path& p, int n) {
              std::vector<std::string> cid, mod, reg, proc;
@@ -102,7 +121,42 @@ std::vector<Tipo> tipos() {
          [](test::TestDatabase& b, Driver& d, const fs::path& p) {
              return ImportaProcedimento(b.db(), d).executa(p).situacao ==
                     ResultadoImportaProcedimento::Situacao::Concluida;
-         }},
+         },
+         // four files of n lines each, all stored: relations to CID, modality, register, the procedures
+         operacao::kCargaProcedimento, 4, 4, false},
+        {"cnes-validos", "TB_CNES",
+         [](const fs::path& p, int n) {
+             std::vector<fixtures::LinhaCnesVal> l;
+             for (int i = 0; i < n; ++i) l.push_back({std::to_string(3000000 + i), "355030", "202012"});
+             fixtures::escreveCnesVal(p / "CNESVAL.txt", l);
+         },
+         [](test::TestDatabase& b, Driver& d, const fs::path& p) {
+             if (b.conta("tb_gestor") == 0)
+                 b.db().execute(
+                     "insert into tb_gestor values ('SECRETARIA DE SAUDE', '1', '35', '000000', '/tmp')");
+             return ImportaCnesValidos(b.db(), d).executa(p, "12/2020").situacao ==
+                    ResultadoCnesValidos::Situacao::Concluida;
+         },
+         operacao::kCargaCnesValidos, 1, 1, true},
+        {"fces", "TB_ESTABELECIMENTO",
+         [](const fs::path& p, int n) {
+             std::vector<fixtures::UnidadeFces> l;
+             for (int i = 0; i < n; ++i) {
+                 fixtures::UnidadeFces u;
+                 u.unidadeId = std::to_string(100 + i);
+                 u.cnes = std::to_string(4000000 + i);
+                 u.atendimentos = {{"01", "02"}};
+                 u.razaoSocial = u.nomeFantasia = "UNIDADE";
+                 l.push_back(u);
+             }
+             fixtures::escreveLfces(p, l);
+         },
+         [](test::TestDatabase& b, Driver& d, const fs::path& p) {
+             return ImportaFces(b.db(), d).executa(p, FiltroFces::Todos).situacao ==
+                    ResultadoImportaFces::Situacao::Concluida;
+         },
+         // the units' file and their attendance rows, one each; no beds
+         operacao::kCargaFces, 1, 2, true},
     };
 }
 
@@ -124,6 +178,7 @@ TEST(ReducaoDaCarga, ArquivoVazioOuCortadoMantemATabelaSalvoSeOUsuarioAceitar) {
     };
     for (const Tipo& tipo : tipos()) {
         for (const Caso& c : casos) {
+            if (c.linhasNovas == 0 && tipo.vazioSemPergunta) continue;
             SCOPED_TRACE(std::string(tipo.nome) + ": " + c.nome);
             test::TestDatabase banco;
             test::TempDir pasta;
@@ -132,6 +187,13 @@ TEST(ReducaoDaCarga, ArquivoVazioOuCortadoMantemATabelaSalvoSeOUsuarioAceitar) {
             ASSERT_TRUE(tipo.carrega(banco, primeira, pasta.path()));
             ASSERT_TRUE(primeira.perguntas.empty());
             ASSERT_EQ(banco.conta(tipo.tabela), 10);
+            const std::string carga = historico(banco).at(0);
+            ASSERT_EQ(carga.rfind(std::string(tipo.operacao) + "|concluida|" +
+                                      std::to_string(10 * tipo.gravadasPorLinha) + "|" +
+                                      std::to_string(10 * tipo.lidasPorLinha) + "|",
+                                  0),
+                      0u)
+                << carga;
 
             tipo.escreve(pasta.path(), c.linhasNovas);
             test::ScriptedDriver d;
@@ -139,6 +201,17 @@ TEST(ReducaoDaCarga, ArquivoVazioOuCortadoMantemATabelaSalvoSeOUsuarioAceitar) {
             const bool concluiu = tipo.carrega(banco, d, pasta.path());
             EXPECT_EQ(banco.conta(tipo.tabela), c.linhasFinais);
             EXPECT_EQ(concluiu, !c.pergunta || c.resposta);
+            // A refusal changed nothing and logs so: nothing stored, the lines it read, what was said.
+            const std::string esperada =
+                std::string(tipo.operacao) + (concluiu ? "|concluida|" : "|recusada|") +
+                std::to_string(concluiu ? c.linhasFinais * tipo.gravadasPorLinha : 0) + "|" +
+                std::to_string(c.linhasNovas * tipo.lidasPorLinha) + "|";
+            const auto h = historico(banco);
+            ASSERT_EQ(h.size(), 2u) << ::testing::PrintToString(h);
+            EXPECT_EQ(h[1].rfind(esperada, 0), 0u) << h[1];
+            if (!concluiu)
+                EXPECT_EQ(h[1], esperada + "A tabela " + std::string(tipo.tabela) +
+                                    " foi mantida como estava, com 10 linha(s).");
             if (!c.pergunta) {
                 EXPECT_TRUE(d.perguntas.empty());
                 continue;
@@ -176,6 +249,8 @@ TEST(ReducaoDaCarga, LinhaDeComandoSoComAceitarReducao) {
     EXPECT_NE(r.err.find("com 1 linha(s); hoje ela tem 10 linha(s)."), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("OK!"), std::string::npos) << r.err;
     EXPECT_EQ(banco.conta("TB_CID"), 10);
+    EXPECT_EQ(historico(banco).back(),
+              "carga-cid|recusada|0|1|A tabela TB_CID foi mantida como estava, com 10 linha(s).");
     banco.db().detach();
 
     r = test::executaCli({"carregar", "cid", "--pasta", dados.path().string(), "--aceitar-reducao"},
