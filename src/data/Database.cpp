@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "data/DatabaseInterno.h"
 #include "data/Firebird.h"
 
 using namespace Firebird;
@@ -70,7 +71,11 @@ Ref<IProvider> provider() {
 
 namespace {
 
+using fb::describe;
+using fb::Field;
 using fb::master;
+using fb::mesmoNome;
+using fb::percorreSql;
 using fb::withStatus;
 
 std::string upper(std::string_view s) {
@@ -79,65 +84,11 @@ std::string upper(std::string_view s) {
     return out;
 }
 
-char maiusculaAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// A name as the statement holds it (capitals) against a name as a caller writes it, without
-// building a new text: rows and parameters are looked up by name on every use.
-bool mesmoNome(std::string_view maiusculo, std::string_view nome) {
-    if (maiusculo.size() != nome.size()) return false;
-    for (std::size_t i = 0; i < nome.size(); ++i)
-        if (maiusculo[i] != maiusculaAscii(nome[i])) return false;
-    return true;
-}
-
 bool isNameStart(char c) {
     return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
 }
 bool isNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-}
-
-// Copies a statement's text, handing each position outside quoted literals, quoted identifiers
-// and comments to `trata`, which appends what stands there and returns how many characters it
-// took (0: the character is copied as it is).
-template <class F>
-std::string percorreSql(std::string_view sql, F&& trata) {
-    std::string out;
-    out.reserve(sql.size());
-    for (std::size_t i = 0; i < sql.size();) {
-        char c = sql[i];
-        std::size_t j = i;
-        if (c == '\'' || c == '"') {
-            j = i + 1;
-            while (j < sql.size()) {
-                if (sql[j] == c) {
-                    if (j + 1 < sql.size() && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            j = std::min(j + 1, sql.size());
-        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-            j = sql.find('\n', i);
-            j = j == std::string_view::npos ? sql.size() : j;
-        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-            j = sql.find("*/", i + 2);
-            j = j == std::string_view::npos ? sql.size() : j + 2;
-        } else if (const std::size_t n = trata(sql, i, out)) {
-            i += n;
-            continue;
-        } else {
-            j = i + 1;
-        }
-        out.append(sql.substr(i, j - i));
-        i = j;
-    }
-    return out;
 }
 
 // Replaces ":name" by "?" outside quoted literals, quoted identifiers and comments, and lists
@@ -211,16 +162,6 @@ std::string scaledToText(std::int64_t v, int scale) {
     return neg ? "-" + digits : digits;
 }
 
-// One field of an input or output message.
-struct Field {
-    std::string name;  // upper case
-    unsigned type = 0;
-    int scale = 0;
-    unsigned length = 0;
-    unsigned offset = 0;
-    unsigned nullOffset = 0;
-};
-
 // Builds a message layout: texts as VARYING (room for any value the server may accept or
 // reject itself), integers as BIGINT, floats as DOUBLE, timestamps and dates as they are.
 fb::Ref<IMessageMetadata> coerce(ThrowStatusWrapper& st, IMessageMetadata* meta, bool input) {
@@ -269,7 +210,9 @@ fb::Ref<IMessageMetadata> coerce(ThrowStatusWrapper& st, IMessageMetadata* meta,
     return fb::Ref<IMessageMetadata>(b->getMetadata(&st));
 }
 
-std::vector<Field> describe(ThrowStatusWrapper& st, IMessageMetadata* meta, bool useAlias) {
+}  // namespace
+
+std::vector<fb::Field> fb::describe(ThrowStatusWrapper& st, IMessageMetadata* meta, bool useAlias) {
     std::vector<Field> fields;
     unsigned n = meta->getCount(&st);
     for (unsigned i = 0; i < n; ++i) {
@@ -285,6 +228,8 @@ std::vector<Field> describe(ThrowStatusWrapper& st, IMessageMetadata* meta, bool
     }
     return fields;
 }
+
+namespace {
 
 // The type of each parameter as a PSQL declaration ("VARCHAR(13) CHARACTER SET WIN1252"); empty
 // for one a block cannot declare the same way (the statement then runs row by row).
@@ -528,207 +473,103 @@ void Transaction::execute(std::string_view sql) {
 
 // ---------------------------------------------------------------- Statement
 
-struct Statement::Impl {
-    Database* db = nullptr;
-    std::string sql;         // as written, with named parameters
-    std::string positional;  // with "?"
-    std::vector<std::string> paramNames;
-    std::uint64_t generation = 0;
-    fb::Ref<IStatement> stmt;
-    fb::Ref<IMessageMetadata> inMeta, outMeta;
-    std::vector<Field> inFields, outFields;
-    std::vector<unsigned char> inBuf;
-    unsigned outLength = 0;
-    // Each parameter's and column's type as the server described it, for a block that declares
-    // them.
-    std::vector<std::string> inDeclaracoes, outDeclaracoes;
-    unsigned inMensagem = 0;  // the length of the parameters' message as the server described it
+void Statement::Impl::prepare(Transaction* outer) {
+    releaseAll();
+    db->ensureAttached();
+    auto* att = static_cast<IAttachment*>(db->attachmentHandle());
+    std::unique_ptr<Transaction> own;
+    if (!outer) own = std::make_unique<Transaction>(*db, Transaction::Modo::SomenteLeitura);
+    Transaction& tx = outer ? *outer : *own;
+    withStatus([&](ThrowStatusWrapper& st) {
+        stmt.reset(att->prepare(&st, static_cast<ITransaction*>(tx.handle_), 0, positional.c_str(),
+                                static_cast<unsigned>(db->params().dialeto),
+                                IStatement::PREPARE_PREFETCH_METADATA));
+        fb::Ref<IMessageMetadata> in(stmt->getInputMetadata(&st));
+        inDeclaracoes = declara(st, in.get());
+        inMensagem = in->getMessageLength(&st);
+        inMeta = coerce(st, in.get(), true);
+        fb::Ref<IMessageMetadata> out(stmt->getOutputMetadata(&st));
+        outDeclaracoes = declara(st, out.get());
+        outMeta = coerce(st, out.get(), false);
+        inFields = describe(st, inMeta.get(), false);
+        outFields = describe(st, outMeta.get(), true);
+        inBuf.assign(inMeta->getMessageLength(&st), 0);
+        outLength = outMeta->getMessageLength(&st);
+    });
+    db->contaInstrucao();
+    if (own) own->commit();
+    generation = db->generation();
+    if (inFields.size() != paramNames.size())
+        throw DatabaseError("parâmetros não correspondem à instrução: " + sql);
+}
 
-    // The declarations a block gives the parameters (entrada) or the columns: the database's
-    // default character set goes without saying, which keeps a block's text short.
-    std::vector<std::string> declaracoesDoBloco(bool entrada) const {
-        const std::string sufixo = " CHARACTER SET " + db->conjuntoPadrao();
-        std::vector<std::string> r = entrada ? inDeclaracoes : outDeclaracoes;
-        for (auto& d : r)
-            if (d.size() > sufixo.size() && d.compare(d.size() - sufixo.size(), sufixo.size(), sufixo) == 0)
-                d.resize(d.size() - sufixo.size());
-        return r;
-    }
-
-    // Values as bound, kept so they survive a new prepare after a re-attach.
-    struct Value {
-        enum Kind { Null, Text, Int, Stamp } kind = Null;
-        std::string text;
-        std::int64_t i = 0;
-        DataHora ts;
-    };
-    std::vector<Value> values;  // per occurrence
-
-    // Whatever ends the sending of many rows or runs (a failure, or a handler that stops the work)
-    // leaves their queue empty and the statement's values as the caller bound them.
-    template <class Fila>
-    struct AoTerminar {
-        Fila& fila;
-        Impl& st;
-        std::vector<Value> guardados;
-        AoTerminar(Fila& f, Impl& s) : fila(f), st(s), guardados(s.values) {}
-        ~AoTerminar() {
-            fila.clear();
-            st.values = std::move(guardados);
+void Statement::Impl::fillInput() {
+    for (std::size_t i = 0; i < inFields.size(); ++i) {
+        const Field& f = inFields[i];
+        const Value& v = values[i];
+        auto* nullInd = reinterpret_cast<short*>(&inBuf[f.nullOffset]);
+        unsigned char* p = &inBuf[f.offset];
+        if (v.kind == Value::Null) {
+            *nullInd = -1;
+            continue;
         }
-    };
-
-    ~Impl() { releaseAll(); }
-
-    void releaseAll() {
-        inMeta.reset();
-        outMeta.reset();
-        // Freed on the server while its attachment lives; otherwise only released here.
-        if (stmt && db && db->attached() && generation == db->generation()) {
-            fb::Status st;
-            try {
-                stmt->free(&st);
-                stmt.release();  // freed: the interface is gone with it
-            } catch (...) {
+        *nullInd = 0;
+        switch (f.type) {
+            case SQL_VARYING: {
+                std::string outro;
+                if (v.kind == Value::Int)
+                    outro = std::to_string(v.i);
+                else if (v.kind == Value::Stamp)
+                    outro = v.ts.ddmmyyyy() + " " + v.ts.hhnnss();
+                const std::string& s = v.kind == Value::Text ? v.text : outro;
+                if (s.size() > f.length)
+                    throw DatabaseError(
+                        "arithmetic exception, numeric overflow, or string truncation\n"
+                        "-string right truncation");
+                auto len = static_cast<unsigned short>(s.size());
+                std::memcpy(p, &len, sizeof len);
+                std::memcpy(p + sizeof len, s.data(), s.size());
+                break;
             }
-        }
-        stmt.reset();
-    }
-
-    void prepare(Transaction* outer) {
-        releaseAll();
-        db->ensureAttached();
-        auto* att = static_cast<IAttachment*>(db->attachmentHandle());
-        std::unique_ptr<Transaction> own;
-        if (!outer) own = std::make_unique<Transaction>(*db, Transaction::Modo::SomenteLeitura);
-        Transaction& tx = outer ? *outer : *own;
-        withStatus([&](ThrowStatusWrapper& st) {
-            stmt.reset(att->prepare(&st, static_cast<ITransaction*>(tx.handle_), 0, positional.c_str(),
-                                    static_cast<unsigned>(db->params().dialeto),
-                                    IStatement::PREPARE_PREFETCH_METADATA));
-            fb::Ref<IMessageMetadata> in(stmt->getInputMetadata(&st));
-            inDeclaracoes = declara(st, in.get());
-            inMensagem = in->getMessageLength(&st);
-            inMeta = coerce(st, in.get(), true);
-            fb::Ref<IMessageMetadata> out(stmt->getOutputMetadata(&st));
-            outDeclaracoes = declara(st, out.get());
-            outMeta = coerce(st, out.get(), false);
-            inFields = describe(st, inMeta.get(), false);
-            outFields = describe(st, outMeta.get(), true);
-            inBuf.assign(inMeta->getMessageLength(&st), 0);
-            outLength = outMeta->getMessageLength(&st);
-        });
-        db->contaInstrucao();
-        if (own) own->commit();
-        generation = db->generation();
-        if (inFields.size() != paramNames.size())
-            throw DatabaseError("parâmetros não correspondem à instrução: " + sql);
-    }
-
-    void ready(Transaction* tx) {
-        if (!stmt || generation != db->generation() || !db->attached()) prepare(tx);
-    }
-
-    void fillInput() {
-        for (std::size_t i = 0; i < inFields.size(); ++i) {
-            const Field& f = inFields[i];
-            const Value& v = values[i];
-            auto* nullInd = reinterpret_cast<short*>(&inBuf[f.nullOffset]);
-            unsigned char* p = &inBuf[f.offset];
-            if (v.kind == Value::Null) {
-                *nullInd = -1;
-                continue;
+            case SQL_INT64: {
+                std::int64_t x = v.i;
+                if (v.kind == Value::Text) {
+                    std::string t = v.text;
+                    t.erase(0, t.find_first_not_of(' '));
+                    t.erase(t.find_last_not_of(' ') + 1);
+                    auto r = std::from_chars(t.data(), t.data() + t.size(), x);
+                    if (r.ec != std::errc() || r.ptr != t.data() + t.size())
+                        throw DatabaseError("conversion error from string \"" + v.text + "\"");
+                } else if (v.kind == Value::Stamp) {
+                    throw DatabaseError("conversion error: timestamp bound to a number");
+                }
+                std::memcpy(p, &x, sizeof x);
+                break;
             }
-            *nullInd = 0;
-            switch (f.type) {
-                case SQL_VARYING: {
-                    std::string outro;
-                    if (v.kind == Value::Int)
-                        outro = std::to_string(v.i);
-                    else if (v.kind == Value::Stamp)
-                        outro = v.ts.ddmmyyyy() + " " + v.ts.hhnnss();
-                    const std::string& s = v.kind == Value::Text ? v.text : outro;
-                    if (s.size() > f.length)
-                        throw DatabaseError(
-                            "arithmetic exception, numeric overflow, or string truncation\n"
-                            "-string right truncation");
-                    auto len = static_cast<unsigned short>(s.size());
-                    std::memcpy(p, &len, sizeof len);
-                    std::memcpy(p + sizeof len, s.data(), s.size());
-                    break;
-                }
-                case SQL_INT64: {
-                    std::int64_t x = v.i;
-                    if (v.kind == Value::Text) {
-                        std::string t = v.text;
-                        t.erase(0, t.find_first_not_of(' '));
-                        t.erase(t.find_last_not_of(' ') + 1);
-                        auto r = std::from_chars(t.data(), t.data() + t.size(), x);
-                        if (r.ec != std::errc() || r.ptr != t.data() + t.size())
-                            throw DatabaseError("conversion error from string \"" + v.text + "\"");
-                    } else if (v.kind == Value::Stamp) {
-                        throw DatabaseError("conversion error: timestamp bound to a number");
-                    }
-                    std::memcpy(p, &x, sizeof x);
-                    break;
-                }
-                case SQL_DOUBLE: {
-                    double d = v.kind == Value::Int ? double(v.i) : std::strtod(v.text.c_str(), nullptr);
-                    std::memcpy(p, &d, sizeof d);
-                    break;
-                }
-                case SQL_TIMESTAMP: {
-                    if (v.kind != Value::Stamp)
-                        throw DatabaseError("conversion error: a timestamp parameter wants a date and time");
-                    ISC_TIMESTAMP ts = encodeTimestamp(v.ts);
-                    std::memcpy(p, &ts, sizeof ts);
-                    break;
-                }
-                case SQL_TYPE_DATE: {
-                    if (v.kind != Value::Stamp)
-                        throw DatabaseError("conversion error: a date parameter wants a date");
-                    ISC_DATE d = encodeTimestamp(v.ts).timestamp_date;
-                    std::memcpy(p, &d, sizeof d);
-                    break;
-                }
-                default:
-                    throw DatabaseError("tipo de parâmetro não suportado");
+            case SQL_DOUBLE: {
+                double d = v.kind == Value::Int ? double(v.i) : std::strtod(v.text.c_str(), nullptr);
+                std::memcpy(p, &d, sizeof d);
+                break;
             }
+            case SQL_TIMESTAMP: {
+                if (v.kind != Value::Stamp)
+                    throw DatabaseError("conversion error: a timestamp parameter wants a date and time");
+                ISC_TIMESTAMP ts = encodeTimestamp(v.ts);
+                std::memcpy(p, &ts, sizeof ts);
+                break;
+            }
+            case SQL_TYPE_DATE: {
+                if (v.kind != Value::Stamp)
+                    throw DatabaseError("conversion error: a date parameter wants a date");
+                ISC_DATE d = encodeTimestamp(v.ts).timestamp_date;
+                std::memcpy(p, &d, sizeof d);
+                break;
+            }
+            default:
+                throw DatabaseError("tipo de parâmetro não suportado");
         }
     }
-
-    // The distinct names with the positions where each occurs, built once per statement.
-    struct Nome {
-        std::string nome;
-        std::vector<std::size_t> posicoes;
-    };
-    std::vector<Nome> nomes;
-    std::size_t proximoNome = 0;  // where the next look-up starts: names are mostly bound in order
-
-    void indexaNomes() {
-        for (std::size_t i = 0; i < paramNames.size(); ++i) {
-            auto it = std::find_if(nomes.begin(), nomes.end(),
-                                   [&](const Nome& n) { return n.nome == paramNames[i]; });
-            if (it == nomes.end()) it = nomes.insert(nomes.end(), Nome{paramNames[i], {}});
-            it->posicoes.push_back(i);
-        }
-    }
-
-    // Every occurrence of a named parameter.
-    template <class F>
-    void forEach(std::string_view nome, F&& f) {
-        if (!nome.empty() && nome[0] == ':') nome.remove_prefix(1);
-        const std::size_t n = nomes.size();
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::size_t j = (proximoNome + k) % n;
-            if (!mesmoNome(nomes[j].nome, nome)) continue;
-            for (auto i : nomes[j].posicoes) f(values[i]);
-            proximoNome = j + 1;
-            return;
-        }
-        throw DatabaseError("parâmetro inexistente: " + std::string(nome));
-    }
-};
+}
 
 Statement::Statement(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Statement::Statement(Statement&&) noexcept = default;
@@ -821,90 +662,51 @@ std::uint64_t Statement::execute() {
 
 // ---------------------------------------------------------------- Cursor
 
-struct Cursor::Impl {
-    std::shared_ptr<void> statement;  // keeps the prepared statement alive while rows are read
-    Database* db = nullptr;
-    std::unique_ptr<Transaction> own;
-    fb::Ref<IResultSet> rs;
-    std::vector<Field> fields;
-    std::vector<unsigned char> buf;
-    bool atRow = false;
-
-    ~Impl() { close(); }
-    void close() {
-        if (rs) {
-            fb::Status st;
-            try {
-                rs->close(&st);
-                rs.release();  // closed: the interface is gone with it
-            } catch (...) {    // the attachment may be gone already
-            }
-            rs.reset();
+std::string Cursor::Impl::text(const Field& f) const {
+    if (null(f)) return {};
+    const unsigned char* p = &buf[f.offset];
+    switch (f.type) {
+        case SQL_TEXT:
+            return std::string(reinterpret_cast<const char*>(p), f.length);
+        case SQL_VARYING: {
+            unsigned short len;
+            std::memcpy(&len, p, sizeof len);
+            return std::string(reinterpret_cast<const char*>(p + sizeof len), len);
         }
-        if (own && own->ativa()) {
-            try {
-                own->commit();
-            } catch (...) {
-            }
+        case SQL_INT64: {
+            std::int64_t v;
+            std::memcpy(&v, p, sizeof v);
+            return scaledToText(v, f.scale);
         }
-        own.reset();
-    }
-
-    const Field& field(std::string_view nome) const {
-        for (const auto& f : fields)
-            if (mesmoNome(f.name, nome)) return f;
-        throw DatabaseError("coluna inexistente: " + std::string(nome));
-    }
-    bool null(const Field& f) const {
-        if (!atRow) throw DatabaseError("nenhuma linha corrente");
-        return *reinterpret_cast<const short*>(&buf[f.nullOffset]) != 0;
-    }
-    std::string text(const Field& f) const {
-        if (null(f)) return {};
-        const unsigned char* p = &buf[f.offset];
-        switch (f.type) {
-            case SQL_TEXT:
-                return std::string(reinterpret_cast<const char*>(p), f.length);
-            case SQL_VARYING: {
-                unsigned short len;
-                std::memcpy(&len, p, sizeof len);
-                return std::string(reinterpret_cast<const char*>(p + sizeof len), len);
-            }
-            case SQL_INT64: {
-                std::int64_t v;
-                std::memcpy(&v, p, sizeof v);
-                return scaledToText(v, f.scale);
-            }
-            case SQL_DOUBLE: {
-                double d;
-                std::memcpy(&d, p, sizeof d);
-                char b[64];
-                auto r = std::to_chars(b, b + sizeof b, d);
-                return std::string(b, r.ptr);
-            }
-            case SQL_TIMESTAMP: {
-                ISC_TIMESTAMP ts;
-                std::memcpy(&ts, p, sizeof ts);
-                auto v = decodeTimestamp(ts.timestamp_date, ts.timestamp_time);
-                return v.ddmmyyyy() + " " + v.hhnnss();
-            }
-            case SQL_TYPE_DATE: {
-                ISC_DATE d;
-                std::memcpy(&d, p, sizeof d);
-                return decodeTimestamp(d, 0).ddmmyyyy();
-            }
-            case SQL_TYPE_TIME: {
-                ISC_TIME t;
-                std::memcpy(&t, p, sizeof t);
-                return decodeTimestamp(0, t).hhnnss();
-            }
-            case SQL_BOOLEAN:
-                return *p ? "True" : "False";
-            default:
-                return {};
+        case SQL_DOUBLE: {
+            double d;
+            std::memcpy(&d, p, sizeof d);
+            char b[64];
+            auto r = std::to_chars(b, b + sizeof b, d);
+            return std::string(b, r.ptr);
         }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP ts;
+            std::memcpy(&ts, p, sizeof ts);
+            auto v = decodeTimestamp(ts.timestamp_date, ts.timestamp_time);
+            return v.ddmmyyyy() + " " + v.hhnnss();
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE d;
+            std::memcpy(&d, p, sizeof d);
+            return decodeTimestamp(d, 0).ddmmyyyy();
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME t;
+            std::memcpy(&t, p, sizeof t);
+            return decodeTimestamp(0, t).hhnnss();
+        }
+        case SQL_BOOLEAN:
+            return *p ? "True" : "False";
+        default:
+            return {};
     }
-};
+}
 
 Cursor::Cursor(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Cursor::Cursor(Cursor&&) noexcept = default;
@@ -1023,248 +825,6 @@ void Transaction::defineEsperaPorTrava(int segundos) {
     esperaPorTrava = static_cast<unsigned char>(std::clamp(segundos, 1, 255));
 }
 
-// ---------------------------------------------------------------- LoteDeLinhas
-
-namespace {
-
-// Rows per block through a server, unless the engine's limits on a statement's message and text
-// (kept well away from) allow fewer: each block is prepared once at its full size, and measured
-// here 64 rows cost less time and fewer round trips than 25 or 40.
-constexpr std::size_t kLinhasPorBloco = 64;
-// Runs of a query per block: each run is a look-up, the answers are few.
-constexpr std::size_t kConsultasPorBloco = 32;
-constexpr std::size_t kMaiorMensagem = 48 * 1024;
-constexpr std::size_t kMaiorTexto = 48 * 1024;
-
-// The statement's text with each "?" outside literals and comments named :Pr_i, so that the
-// block's row r reads its own parameters.
-std::string nomeiaMarcadores(std::string_view sql, std::size_t r) {
-    std::size_t k = 0;
-    return percorreSql(sql, [&](std::string_view t, std::size_t i, std::string& out) -> std::size_t {
-        if (t[i] != '?') return 0;
-        out += ":P" + std::to_string(r) + "_" + std::to_string(k++);
-        return 1;
-    });
-}
-
-// "P<r>_<i> <declaration> = ?" for every parameter of the n rows (or runs) of a block, then a
-// flag "F<r>" per row: a row whose flag is NULL is left out, so that one block prepared at its
-// full size also carries the fewer rows left at the end.
-std::string parametrosDoBloco(const std::vector<std::string>& declaracoes, std::size_t n) {
-    std::string sql;
-    for (std::size_t r = 0; r < n; ++r)
-        for (std::size_t i = 0; i < declaracoes.size(); ++i)
-            sql += "P" + std::to_string(r) + "_" + std::to_string(i) + " " + declaracoes[i] + " = ?, ";
-    for (std::size_t r = 0; r < n; ++r) sql += (r ? ", F" : "F") + std::to_string(r) + " SMALLINT = ?";
-    return sql;
-}
-
-// How many rows (or runs) of a statement a block holds: at most `porBloco`, the block's message
-// and text kept within the engine's limits. `porLinha`: the block's own text per row besides the
-// statement's and the parameters'.
-std::size_t cabemNoBloco(const std::vector<std::string>& declaracoes, std::size_t mensagem,
-                         std::size_t instrucao, std::size_t porLinha, std::size_t porBloco) {
-    std::size_t texto = instrucao + porLinha;
-    texto += 40;                                               // the row's flag, declared and tested
-    for (const auto& d : declaracoes) texto += d.size() + 24;  // its declaration and its marker
-    mensagem += 8 * declaracoes.size() + 8;
-    return std::max<std::size_t>(1, std::min({porBloco, kMaiorMensagem / mensagem, kMaiorTexto / texto}));
-}
-
-}  // namespace
-
-struct LoteDeLinhas::Impl {
-    std::shared_ptr<Statement::Impl> linha;
-    std::size_t porBloco = 1;
-    std::uint64_t afetadas = 0;
-    bool todaFalha = false;
-    Impl* antes = nullptr;  // sent first whenever this one sends
-
-    bool daLinha(const DatabaseError& e) const { return todaFalha || e.falhaDeDados(); }
-
-    struct Pendente {
-        std::vector<Statement::Impl::Value> valores;
-        Recusa seRecusada;
-    };
-    std::vector<Pendente> fila;
-
-    // The prepared block, of linhasPorBloco() rows.
-    struct Bloco {
-        fb::Ref<IStatement> stmt;
-        fb::Ref<IMessageMetadata> entrada, saida;
-        std::vector<Field> campos;
-        std::vector<unsigned char> buf, bufSaida;
-        unsigned offsetSaida = 0;
-        std::uint64_t generation = 0;
-    } b_;
-
-    ~Impl() {
-        b_.entrada.reset();
-        b_.saida.reset();
-        if (b_.stmt && linha->db->attached() && b_.generation == linha->db->generation()) {
-            fb::Status st;
-            try {
-                b_.stmt->free(&st);
-                b_.stmt.release();
-            } catch (...) {
-            }
-        }
-        b_.stmt.reset();
-    }
-
-    // The statement can go in a block: a write without result columns whose every parameter
-    // a block can declare.
-    bool emBlocos(Transaction& tx) {
-        if (porBloco <= 1) return false;
-        linha->ready(&tx);
-        if (!linha->outFields.empty() || linha->inFields.empty()) return false;
-        for (const auto& d : linha->inDeclaracoes)
-            if (d.empty()) return false;
-        return true;
-    }
-
-    std::vector<std::string> declaracoes;  // of the parameters in a block, once prepared
-
-    std::size_t linhasPorBloco() {
-        if (declaracoes.empty()) declaracoes = linha->declaracoesDoBloco(true);
-        return cabemNoBloco(declaracoes, linha->inMensagem, linha->positional.size(), 24, porBloco);
-    }
-
-    Bloco& bloco(Transaction& tx) {
-        Bloco& b = b_;
-        if (b.stmt && b.generation == linha->db->generation()) return b;
-        const std::size_t n = linhasPorBloco();
-        std::string sql =
-            "EXECUTE BLOCK (" + parametrosDoBloco(declaracoes, n) + ") RETURNS (N BIGINT) AS BEGIN N = 0;\n";
-        for (std::size_t r = 0; r < n; ++r)
-            sql += "IF (F" + std::to_string(r) + " IS NOT NULL) THEN BEGIN\n" +
-                   nomeiaMarcadores(linha->positional, r) + ";\nN = N + ROW_COUNT;\nEND\n";
-        sql += "SUSPEND;\nEND";
-        linha->db->traceSql(sql);
-        linha->db->contaInstrucao();
-        auto* att = static_cast<IAttachment*>(linha->db->attachmentHandle());
-        withStatus([&](ThrowStatusWrapper& st) {
-            b.stmt.reset(att->prepare(&st, static_cast<ITransaction*>(tx.handle_), 0, sql.c_str(), 3,
-                                      IStatement::PREPARE_PREFETCH_METADATA));
-            b.entrada.reset(b.stmt->getInputMetadata(&st));
-            b.saida.reset(b.stmt->getOutputMetadata(&st));
-            b.campos = describe(st, b.entrada.get(), false);
-            b.buf.assign(b.entrada->getMessageLength(&st), 0);
-            b.bufSaida.assign(b.saida->getMessageLength(&st), 0);
-            b.offsetSaida = b.saida->getOffset(&st, 0);
-        });
-        b.generation = linha->db->generation();
-        return b;
-    }
-
-    // Rows 0..n-1 of block b (of `tamanho` rows) are taken, the others left out with NULLs.
-    void marca(Bloco& b, std::size_t n, std::size_t tamanho) {
-        const std::size_t k = linha->inFields.size();
-        const short nulo = -1, presente = 0, um = 1;
-        for (std::size_t r = n; r < tamanho; ++r)
-            for (std::size_t i = 0; i < k; ++i)
-                std::memcpy(&b.buf[b.campos[r * k + i].nullOffset], &nulo, sizeof nulo);
-        for (std::size_t r = 0; r < tamanho; ++r) {
-            const Field& f = b.campos[tamanho * k + r];
-            std::memcpy(&b.buf[f.nullOffset], r < n ? &presente : &nulo, sizeof nulo);
-            std::memcpy(&b.buf[f.offset], &um, sizeof um);
-        }
-    }
-
-    // The row's values laid into block b at row r; false when one is longer than the block's
-    // declaration (the row then runs alone and meets the column's own check).
-    bool copia(Bloco& b, std::size_t r) {
-        linha->fillInput();
-        const std::size_t k = linha->inFields.size();
-        for (std::size_t i = 0; i < k; ++i) {
-            const Field& de = linha->inFields[i];
-            const Field& para = b.campos[r * k + i];
-            const short nulo = *reinterpret_cast<const short*>(&linha->inBuf[de.nullOffset]);
-            std::memcpy(&b.buf[para.nullOffset], &nulo, sizeof nulo);
-            if (nulo) continue;
-            if (de.type == SQL_VARYING) {
-                unsigned short len;
-                std::memcpy(&len, &linha->inBuf[de.offset], sizeof len);
-                if (para.type != SQL_VARYING || len > para.length) return false;
-                std::memcpy(&b.buf[para.offset], &linha->inBuf[de.offset], sizeof len + len);
-            } else {
-                if (para.type != de.type || para.length != de.length) return false;
-                std::memcpy(&b.buf[para.offset], &linha->inBuf[de.offset], de.length);
-            }
-        }
-        return true;
-    }
-
-    // The values bound now through the single statement, a refusal to the handler.
-    void executa(Transaction& tx, const Recusa& seRecusada) {
-        try {
-            afetadas += Statement(linha).execute(tx);
-        } catch (const DatabaseError& e) {
-            if (!seRecusada || !daLinha(e)) throw;
-            seRecusada(e);
-        }
-    }
-
-    void sozinha(Transaction& tx, Pendente& p) {
-        linha->values = std::move(p.valores);
-        executa(tx, p.seRecusada);
-    }
-
-    void enviaFila(Transaction& tx) {
-        if (fila.empty()) return;
-        if (antes) antes->enviaFila(tx);
-        const Statement::Impl::AoTerminar<decltype(fila)> limpa(fila, *linha);
-        std::size_t feitas = 0;
-        const std::size_t tamanho = linhasPorBloco();
-        while (feitas < fila.size()) {
-            const std::size_t n = std::min(tamanho, fila.size() - feitas);
-            if (n == 1) {
-                sozinha(tx, fila[feitas++]);
-                continue;
-            }
-            // Always the block of the full size: the rows past n are left out by their flags.
-            Bloco& b = bloco(tx);
-            marca(b, n, tamanho);
-            std::size_t cabem = 0;
-            bool recusada = false;
-            for (; cabem < n; ++cabem) {
-                linha->values = fila[feitas + cabem].valores;
-                try {
-                    if (!copia(b, cabem)) break;
-                } catch (const DatabaseError&) {
-                    recusada = true;  // refused before the server: said by the row's own run
-                    break;
-                }
-            }
-            if (cabem < n || recusada) {
-                // The rows before it go one by one, then it: the order of what is said holds.
-                for (std::size_t r = 0; r <= cabem && feitas < fila.size(); ++r) sozinha(tx, fila[feitas++]);
-                continue;
-            }
-            linha->db->traceSql("EXECUTE BLOCK");
-            linha->db->contaInstrucao();
-            try {
-                withStatus([&](ThrowStatusWrapper& st) {
-                    b.stmt->execute(&st, static_cast<ITransaction*>(tx.handle_), b.entrada.get(),
-                                    b.buf.data(), b.saida.get(), b.bufSaida.data());
-                });
-                std::int64_t n64 = 0;
-                std::memcpy(&n64, &b.bufSaida[b.offsetSaida], sizeof n64);
-                afetadas += static_cast<std::uint64_t>(n64);
-                feitas += n;
-            } catch (const DatabaseError& e) {
-                if (!daLinha(e)) throw;
-                // Undone whole by the engine: its rows run one by one to find the refused one.
-                for (std::size_t r = 0; r < n; ++r) sozinha(tx, fila[feitas++]);
-            }
-        }
-    }
-};
-
-namespace {
-std::atomic<std::size_t> linhasPorBlocoDefinidas{0};
-}
-
 namespace {
 std::atomic<std::uint64_t> instrucoesDoProcesso{0}, buscasDoProcesso{0}, transacoesDoProcesso{0};
 }
@@ -1288,165 +848,6 @@ void Database::contaBusca() {
 void Database::contaTransacao() {
     transacoes_.fetch_add(1, std::memory_order_relaxed);
     transacoesDoProcesso.fetch_add(1, std::memory_order_relaxed);
-}
-
-void LoteDeLinhas::defineLinhasPorBloco(std::size_t n) {
-    linhasPorBlocoDefinidas = n;
-}
-
-LoteDeLinhas::LoteDeLinhas(Statement& linha, std::size_t porBloco) : impl_(std::make_unique<Impl>()) {
-    impl_->linha = linha.impl_;
-    if (!porBloco) porBloco = linhasPorBlocoDefinidas.load();
-    impl_->porBloco = porBloco ? porBloco : (linha.impl_->db->params().remoto() ? kLinhasPorBloco : 1);
-}
-
-LoteDeLinhas::~LoteDeLinhas() = default;
-
-std::size_t LoteDeLinhas::porBloco() const {
-    return impl_->porBloco;
-}
-
-void LoteDeLinhas::entregaTodaFalha() {
-    impl_->todaFalha = true;
-}
-
-void LoteDeLinhas::depoisDe(LoteDeLinhas& antes) {
-    impl_->antes = antes.impl_.get();
-}
-
-void LoteDeLinhas::descarta() {
-    impl_->fila.clear();
-    impl_->afetadas = 0;
-}
-
-void LoteDeLinhas::adiciona(Transaction& tx, Recusa seRecusada) {
-    if (!impl_->emBlocos(tx)) {
-        impl_->executa(tx, seRecusada);
-        return;
-    }
-    impl_->fila.push_back({impl_->linha->values, std::move(seRecusada)});
-    if (impl_->fila.size() >= impl_->linhasPorBloco()) impl_->enviaFila(tx);
-}
-
-std::uint64_t LoteDeLinhas::envia(Transaction& tx) {
-    impl_->enviaFila(tx);
-    const std::uint64_t n = impl_->afetadas;
-    impl_->afetadas = 0;
-    return n;
-}
-
-// ---------------------------------------------------------------- ConsultaEmLote
-
-struct ConsultaEmLote::Impl {
-    std::shared_ptr<Statement::Impl> consulta;
-    std::size_t porBloco = 1;
-    std::vector<std::vector<Statement::Impl::Value>> execucoes;
-    std::shared_ptr<Statement::Impl> bloco_;  // of porVez() runs, once built
-
-    bool emBlocos(Transaction& tx) {
-        if (porBloco <= 1) return false;
-        consulta->ready(&tx);
-        if (consulta->outFields.empty()) return false;
-        for (const auto* ds : {&consulta->inDeclaracoes, &consulta->outDeclaracoes})
-            for (const auto& d : *ds)
-                if (d.empty()) return false;
-        return true;
-    }
-
-    std::vector<std::string> entradas, colunas;  // declarations in a block, once prepared
-
-    std::size_t porVez() {
-        if (entradas.empty()) {
-            entradas = consulta->declaracoesDoBloco(true);
-            colunas = consulta->declaracoesDoBloco(false);
-        }
-        return cabemNoBloco(entradas, consulta->inMensagem, consulta->positional.size(),
-                            32 + 8 * colunas.size(), porBloco);
-    }
-
-    // The block of porVez() runs: its columns R0.. declared as the query's, each run a FOR SELECT.
-    Statement::Impl& bloco() {
-        auto& b = bloco_;
-        if (b) return *b;
-        const std::size_t k = consulta->inFields.size();
-        const std::size_t n = porVez();
-        std::string sql = "EXECUTE BLOCK (" + parametrosDoBloco(entradas, n) + ") RETURNS (";
-        std::string into;
-        for (std::size_t c = 0; c < colunas.size(); ++c) {
-            sql += (c ? ", R" : "R") + std::to_string(c) + " " + colunas[c];
-            into += (c ? ", :R" : ":R") + std::to_string(c);
-        }
-        sql += ") AS BEGIN\n";
-        for (std::size_t r = 0; r < n; ++r)
-            sql += "IF (F" + std::to_string(r) + " IS NOT NULL) THEN FOR " +
-                   nomeiaMarcadores(consulta->positional, r) + "\nINTO " + into + " DO SUSPEND;\n";
-        sql += "END";
-        b = std::make_shared<Statement::Impl>();
-        b->db = consulta->db;
-        b->sql = b->positional = sql;
-        for (std::size_t r = 0; r < n; ++r)
-            for (std::size_t i = 0; i < k; ++i)
-                b->paramNames.push_back("P" + std::to_string(r) + "_" + std::to_string(i));
-        for (std::size_t r = 0; r < n; ++r) b->paramNames.push_back("F" + std::to_string(r));
-        b->values.resize(b->paramNames.size());
-        b->indexaNomes();
-        return *b;
-    }
-
-    // Rows of `st` as bound, under the query's column names.
-    void le(Transaction& tx, const std::shared_ptr<Statement::Impl>& st,
-            const std::function<void(const Cursor&)>& linha) {
-        Cursor c = Statement(st).open(tx);
-        if (st != consulta)
-            for (std::size_t i = 0; i < c.impl_->fields.size() && i < consulta->outFields.size(); ++i)
-                c.impl_->fields[i].name = consulta->outFields[i].name;
-        while (c.next()) linha(c);
-    }
-};
-
-ConsultaEmLote::ConsultaEmLote(Statement& consulta, std::size_t porBloco) : impl_(std::make_unique<Impl>()) {
-    impl_->consulta = consulta.impl_;
-    if (!porBloco) porBloco = linhasPorBlocoDefinidas.load();
-    impl_->porBloco = porBloco ? porBloco : (consulta.impl_->db->params().remoto() ? kConsultasPorBloco : 1);
-}
-
-ConsultaEmLote::~ConsultaEmLote() = default;
-
-void ConsultaEmLote::adiciona() {
-    impl_->execucoes.push_back(impl_->consulta->values);
-}
-
-void ConsultaEmLote::percorre(Transaction& tx, const std::function<void(const Cursor&)>& linha) {
-    Impl& m = *impl_;
-    const Statement::Impl::AoTerminar<decltype(m.execucoes)> limpa(m.execucoes, *m.consulta);
-    if (!m.emBlocos(tx)) {
-        for (auto& valores : m.execucoes) {
-            m.consulta->values = valores;
-            m.le(tx, m.consulta, linha);
-        }
-        return;
-    }
-    const std::size_t tamanho = m.porVez();
-    for (std::size_t feitas = 0; feitas < m.execucoes.size();) {
-        const std::size_t n = std::min(tamanho, m.execucoes.size() - feitas);
-        if (n == 1) {
-            m.consulta->values = m.execucoes[feitas++];
-            m.le(tx, m.consulta, linha);
-            continue;
-        }
-        // Always the block of the full size: the runs past n are left out by their flags.
-        Statement::Impl& b = m.bloco();
-        const std::size_t k = m.consulta->values.size();
-        b.values.assign(b.paramNames.size(), Statement::Impl::Value{});
-        for (std::size_t r = 0; r < n; ++r) {
-            std::copy(m.execucoes[feitas + r].begin(), m.execucoes[feitas + r].end(),
-                      b.values.begin() + r * k);
-            b.values[tamanho * k + r].kind = Statement::Impl::Value::Int;
-            b.values[tamanho * k + r].i = 1;
-        }
-        feitas += n;
-        m.le(tx, m.bloco_, linha);
-    }
 }
 
 bool DatabaseError::falhaDeDados() const {

@@ -8,6 +8,7 @@
 #include "common/Driver.h"
 #include "common/Texto.h"
 #include "common/Validacao.h"
+#include "data/Blocos.h"
 #include "data/EsperaTrava.h"
 #include "data/Schema.h"
 #include "import/CopiaEstagio.h"

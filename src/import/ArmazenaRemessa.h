@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/DataHora.h"
+#include "data/Blocos.h"
 #include "data/Database.h"
 #include "import/DriverAdiado.h"
 #include "import/IndiceTextos.h"

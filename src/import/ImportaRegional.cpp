@@ -19,6 +19,7 @@
 #include "common/PastaDeExecucao.h"
 #include "common/Texto.h"
 #include "common/Validacao.h"
+#include "data/Blocos.h"
 #include "data/Database.h"
 #include "data/HistoricoOperacoes.h"
 #include "data/TravaRemessa.h"

@@ -4,6 +4,7 @@
 
 #include "common/Driver.h"
 #include "common/Texto.h"
+#include "data/Blocos.h"
 #include "data/Database.h"
 #include "data/HistoricoOperacoes.h"
 #include "data/TravaRemessa.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Cp1252.h"
+#include "data/Blocos.h"
 #include "data/HistoricoOperacoes.h"
 
 namespace velt {

@@ -1,5 +1,6 @@
 #include "reference/ImportaArquivoUnico.h"
 
+#include "data/Blocos.h"
 #include "data/Database.h"
 #include "data/HistoricoOperacoes.h"
 #include "reference/LeituraReferencia.h"

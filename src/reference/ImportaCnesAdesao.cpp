@@ -1,5 +1,6 @@
 #include "reference/ImportaCnesAdesao.h"
 
+#include "data/Blocos.h"
 #include "data/Database.h"
 #include "data/HistoricoOperacoes.h"
 #include "reference/LeituraReferencia.h"

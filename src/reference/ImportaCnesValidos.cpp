@@ -2,6 +2,7 @@
 
 #include "common/Competencia.h"
 #include "common/Validacao.h"
+#include "data/Blocos.h"
 #include "data/Database.h"
 #include "data/HistoricoOperacoes.h"
 #include "gestor/Gestor.h"

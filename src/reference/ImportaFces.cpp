@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "common/Validacao.h"
+#include "data/Blocos.h"
 #include "data/Database.h"
 #include "data/HistoricoOperacoes.h"
 #include "reference/LeituraReferencia.h"

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "data/Blocos.h"
 #include "data/Database.h"
 #include "data/HistoricoOperacoes.h"
 #include "reference/LeituraReferencia.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "data/Blocos.h"
 #include "data/Database.h"
 #include "support/TestDatabase.h"
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/Blocos.h"
 #include "data/Database.h"
 #include "import/ArmazenaRemessa.h"
 #include "import/CopiaEstagio.h"

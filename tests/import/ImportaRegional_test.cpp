@@ -13,6 +13,7 @@
 
 #include "common/Cp1252.h"
 #include "common/DataHora.h"
+#include "data/Blocos.h"
 #include "data/DataModule.h"
 #include "export/DiscoPequeno.h"
 #include "import/ImportaFixture.h"

@@ -1,6 +1,7 @@
 // Taking a batch out of the database: over batches stored by the real establishment import, over
 // the rows a regional import leaves, and with a statement that fails halfway.
 #include "import/RemoveRemessa.h"
+#include "data/Blocos.h"
 #include "fixtures/GeradorArmazenado.h"
 #include "import/ConsultaRemessas.h"
 #include "import/ImportaFixture.h"

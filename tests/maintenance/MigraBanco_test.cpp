@@ -11,6 +11,7 @@
 
 #include "common/Cp1252.h"
 #include "common/DataHora.h"
+#include "data/Blocos.h"
 #include "data/Database.h"
 #include "data/HistoricoOperacoes.h"
 #include "maintenance/BancoAntigo.h"

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "data/Blocos.h"
 #include "data/Database.h"
 #include "fixtures/GeradorReferencia.h"
 #include "reference/ImportaProcedimento.h"

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "data/Blocos.h"
 #include "data/Database.h"
 #include "fixtures/GeradorReferencia.h"
 #include "fixtures/GeradorRemessa.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/Blocos.h"
 #include "data/Database.h"
 
 namespace velt::test {
