@@ -269,7 +269,9 @@ TEST(MesInteiro, PastaDeTrabalhoComAcentosEBrancos) {
             EXPECT_EQ(modo(f), 0640u) << f;
             for (fs::path d = f.parent_path(); d != trab && d.string().size() > trab.string().size();
                  d = d.parent_path())
-                if (d != relatorios && d != origem) EXPECT_EQ(modo(d), 0750u) << d;
+                if (d != relatorios && d != origem) {
+                    EXPECT_EQ(modo(d), 0750u) << d;
+                }
         }
     }
 }
