@@ -25,12 +25,11 @@ int compactar(Contexto& ctx, const Opcoes& op) {
     if (r.planilhaSalva) std::cout << r.planilha.string() << "\n";
     if (r.backup) {
         const ResultadoBackup& b = r.backup->espera();
-        if (b.sucesso) {
+        InformaFimDoBackup(ctx.driver, b);
+        if (b.sucesso)
             std::cout << b.arquivo << "\n";
-        } else {
-            ctx.driver.erro("Falha no Backup da base (" + b.arquivo + "): " + b.erro);
+        else
             ok = false;
-        }
     }
     std::cout.flush();
     return ok && ctx.driver.erros() == 0 ? 0 : 1;

@@ -354,8 +354,21 @@ ResultadoCompactacao Compactacao::executa(std::string_view texto, bool querPlani
     r.arquivoBackup = ArquivoBackupCompactacao(dirtrab);
     r.backup = std::make_unique<BackupEmSegundoPlano>(db_.params(), r.arquivoBackup.string(),
                                                       std::move(aoTerminarBackup));
-    driver_.informa("Foi gerado um Backup da base no local e nome abaixo \n" + r.arquivoBackup.string());
+    // The backup's notice waits for its end (InformaFimDoBackup): said now, it would claim a file
+    // that a full disk may never let exist.
     return r;
+}
+
+std::string TextoFimDoBackup(const ResultadoBackup& b) {
+    if (b.sucesso) return "Foi gerado um Backup da base no local e nome abaixo \n" + b.arquivo;
+    return "Falha no Backup da base (" + b.arquivo + "): " + b.erro;
+}
+
+void InformaFimDoBackup(Driver& driver, const ResultadoBackup& b) {
+    if (b.sucesso)
+        driver.informa(TextoFimDoBackup(b));
+    else
+        driver.erro(TextoFimDoBackup(b));
 }
 
 }  // namespace velt

@@ -69,6 +69,10 @@ std::string NomeBaseTransmissao(const Gestor& gestor, std::string_view competenc
 void AtualizaControleRemessa(Database& db, const std::string& nomeBase, const std::filesystem::path& arquivo,
                              const std::string& competencia);
 
+// What the end of a run's backup came to, said once it has ended: the file written, or why not.
+std::string TextoFimDoBackup(const ResultadoBackup& b);
+void InformaFimDoBackup(Driver& driver, const ResultadoBackup& b);
+
 // The backup file of the end of a run: dirtrab/Backups/VELT02_mmddyyyy_hhmmss.gbk (now).
 std::filesystem::path ArquivoBackupCompactacao(const std::filesystem::path& dirtrab);
 

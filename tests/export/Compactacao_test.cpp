@@ -69,6 +69,7 @@ protected:
         if (r.backup) {
             const auto& b = r.backup->espera();
             EXPECT_TRUE(b.sucesso) << b.erro;
+            InformaFimDoBackup(d, b);
         }
         return r;
     }

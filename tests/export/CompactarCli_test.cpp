@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "data/Database.h"
+#include "export/DiscoPequeno.h"
 #include "export/LeituraXlsx.h"
 #include "fixtures/GeradorArmazenado.h"
 #include "support/Processo.h"
@@ -56,6 +57,10 @@ TEST_F(CompactarCli, CompactaComPlanilhaEEsperaOBackup) {
     EXPECT_EQ(p("A7"), "REGISTROS SEM MOVIMENTAÇÃO");
     ASSERT_EQ(std::distance(fs::directory_iterator(trab / "Backups"), fs::directory_iterator{}), 1);
     EXPECT_NE(s.out.find((trab / "Backups").string() + "/VELT02_"), std::string::npos);
+    EXPECT_NE(s.err.find("Foi gerado um Backup da base no local e nome abaixo \n" +
+                         (trab / "Backups").string() + "/VELT02_"),
+              std::string::npos)
+        << s.err;
     EXPECT_EQ(t.valor("select nu_remessa from tb_estagio_remessa_hosp"), "310620201104");
 }
 
@@ -91,6 +96,41 @@ TEST_F(CompactarCli, ErrosESaida) {
     EXPECT_NE(semGestor.err.find("Cadastrar ou corrigir dados do gestor"), std::string::npos)
         << semGestor.err;
     EXPECT_FALSE(fs::exists(trab / "VELT02"));
+}
+
+// A backup that cannot be written is never announced as made: the failure alone is said, after
+// the run's other notices, and the run ends with status 1 and no backup file.
+TEST_F(CompactarCli, BackupQueFalhaNaoEAnunciadoComoGerado) {
+    const fs::path backups = trab / "Backups";
+    struct Caso {
+        const char* nome;
+        bool discoCheio;  // otherwise a plain file stands where the folder should be
+    } casos[] = {{"pasta ocupada por um arquivo", false}, {"disco cheio", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        fs::remove_all(backups);
+        std::unique_ptr<test::DiscoPequeno> disco;
+        if (c.discoCheio) {
+            disco = std::make_unique<test::DiscoPequeno>(backups, "4k");
+            if (!disco->montado()) {
+                std::cerr << "sem namespace de montagem privado: " << disco->motivo() << "\n";
+                continue;
+            }
+        } else {
+            test::escreveArquivo(backups, "x");
+        }
+        auto s = roda({"compactar", "--competencia", "04/2011", "--sobrepor"});
+        EXPECT_EQ(s.status, 1) << s.err;
+        EXPECT_EQ(s.err.find("Foi gerado um Backup"), std::string::npos) << s.err;
+        const auto falha = s.err.find("Falha no Backup da base (" + backups.string() + "/VELT02_");
+        ASSERT_NE(falha, std::string::npos) << s.err;
+        EXPECT_LT(s.err.find("Compactação concluída"), falha);
+        EXPECT_EQ(s.out.find(".gbk"), std::string::npos) << s.out;
+        if (c.discoCheio) {
+            for (const auto& e : fs::directory_iterator(backups))
+                EXPECT_NE(e.path().extension(), ".gbk") << e.path();
+        }
+    }
 }
 
 TEST(PlanilhaCli, GeraAoLadoDoArquivoERecusaExtensaoMinuscula) {

@@ -117,16 +117,13 @@ void TForm3::BitBtn1Click() {
     executaProtegido(this, [&] {
         DriverCompactacao driver(this, nullptr, StatusBar1);
         Compactacao c(banco(), driver);
-        // Reported from the backup's own thread when it ends: shown on the screens' thread.
+        // Reported from the backup's own thread when it ends, success too (the file exists only
+        // then): shown on the screens' thread after the run's own box.
         auto aoTerminar = [](const ResultadoBackup& b) {
-            if (b.sucesso) return;
-            QString texto = deUtf8("Falha no Backup da base (" + b.arquivo + "): " + b.erro);
+            Caixa caixa{b.sucesso ? "VELT02" : "ERRO", deUtf8(TextoFimDoBackup(b)),
+                        b.sucesso ? Driver::Icone::Informacao : Driver::Icone::Erro, false};
             QMetaObject::invokeMethod(
-                qApp,
-                [texto] {
-                    mostraCaixa(nullptr, Caixa{"ERRO", texto, Driver::Icone::Erro, false});
-                },
-                Qt::QueuedConnection);
+                qApp, [caixa] { mostraCaixa(nullptr, caixa); }, Qt::QueuedConnection);
         };
         // The run's notices come together in one box at its end, the archive to send named in it.
         driver.juntaAvisos();

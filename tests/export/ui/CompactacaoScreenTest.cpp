@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(caixas.caixas.size(), std::size_t(1));
         const QStringList partes = caixas.textos()[0].split("\n\n");
         QCOMPARE(partes.mid(0, 3), esperado);
-        QVERIFY(partes.value(3).startsWith("Foi gerado um Backup da base no local e nome abaixo \n"));
+        QVERIFY(!caixas.textos()[0].contains("Backup"));
         QVERIFY(caixas.textos()[0].endsWith(QString::fromUtf8("Arquivo para enviar:\n") +
                                             QString::fromStdString((sus() / "310620201104.ZIP").string())));
         QCOMPARE(caixas.caixas[0].pasta, QString::fromStdString(sus().string()));
@@ -127,7 +127,14 @@ private slots:
         QVERIFY(!filho<QCheckBox*>(t, "ChkExecel")->isChecked());
         QVERIFY(filho<QLabel*>(t, "StatusBar1")->text().isEmpty());
         QVERIFY(filho<QPushButton*>(t, "BitBtn1")->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(fs::exists(trab_->path() / "Backups/VELT02_05102011_140309.gbk"), 60000);
+        // The backup's own box comes when it has ended, naming the file that exists by then.
+        const fs::path gbk = trab_->path() / "Backups/VELT02_05102011_140309.gbk";
+        QTRY_COMPARE_WITH_TIMEOUT(caixas.caixas.size(), std::size_t(2), 60000);
+        QCOMPARE(caixas.textos()[1],
+                 QString::fromUtf8("Foi gerado um Backup da base no local e nome abaixo \n") +
+                     QString::fromStdString(gbk.string()));
+        QCOMPARE(caixas.caixas[1].icone, Driver::Icone::Informacao);
+        QVERIFY(fs::exists(gbk));
 
         // Again: both overwrite questions, titled "Atenção"; No to the archive stops the run.
         caixas.caixas.clear();
@@ -157,6 +164,9 @@ private slots:
         QVERIFY(caixas.textos().value(0).startsWith(
             QString::fromUtf8("Competência Inválida.\nInforme uma competência válida.")));
         QCOMPARE(edit->text(), QString("/"));
+        // The backup still runs; its box comes when it has ended.
+        QTRY_COMPARE_WITH_TIMEOUT(caixas.caixas.size(), std::size_t(2), 60000);
+        QVERIFY(caixas.textos()[1].startsWith("Foi gerado um Backup da base no local e nome abaixo \n"));
         t->close();
     }
 
