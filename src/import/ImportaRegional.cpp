@@ -278,6 +278,8 @@ private:
             PassoRegional& passo);
     void armazenaEstabelecimento(Transaction& tx, const Estabelecimento& e, const std::string& remessa,
                                  const DataHora& geracao);
+    // Records what became of an archive or a file for the run's summary.
+    DesfechoRemessa& desfecho(DesfechoRemessa::Situacao s, const fs::path& arquivo, std::string motivo);
     // The figure of the statistics query `st` for the batch (a sum over no row is NULL: 0).
     static long long figura(Transaction& tx, Statement& st, const std::string& remessa,
                             const char* modalidade = nullptr);
@@ -340,8 +342,12 @@ ResultadoRegional ExecucaoRegional::executa() {
         }
         driver_.progresso(std::lround(double(i + 1) * 100.0 / double(lista.size())), 100);
         // A committed file gets its protocol before a signal may end the run.
-        if (passo.estatistica && op_.protocolo)
+        if (passo.estatistica && op_.protocolo) {
             r_.protocolos.push_back(EmiteProtocolo(passo.protocolo, dirtrab_, *op_.protocolo, driver_));
+            for (auto& d : r_.desfechos)
+                if (d.arquivo == lista[i].filename().string() && d.protocolo.empty())
+                    d.protocolo = r_.protocolos.back();
+        }
         driver_.processaEventos();
         if (passo.interrompe) {
             // As the establishment import does: no further file, no summary.
@@ -366,20 +372,26 @@ void ExecucaoRegional::extrai(const fs::path& zip) {
                      gestor_.uf + "), cinco caracteres e a competência " + competencia_ +
                      ", com extensão .ZIP");
         ++r_.contadores.naoDescompactados;
+        desfecho(DesfechoRemessa::Situacao::NaoDescompactada, zip,
+                 "o nome não é o de um arquivo de regional desta UF e competência");
         return;
     }
     // The archive's bytes shifted back, as "tmp.zip" first and then under the archive's name.
     if (!RestauraBytesZip(zip, pasta, driver_)) {
         ++r_.contadores.naoDescompactados;
+        desfecho(DesfechoRemessa::Situacao::NaoDescompactada, zip, "o arquivo compactado não pôde ser lido");
         return;
     }
     const fs::path copia = pasta / (nome + ".ZIP");
     DriverExtracao d(driver_);
     const ResultadoExtracao x = ExtraiArquivoZip(copia, pasta, d);
-    if (!x.falhou)
+    if (!x.falhou) {
         ++r_.zipsExtraidos;
-    else
+    } else {
         ++r_.contadores.naoDescompactados;
+        desfecho(DesfechoRemessa::Situacao::NaoDescompactada, zip,
+                 "o arquivo compactado não pôde ser aberto");
+    }
     std::error_code ec;
     fs::remove(copia, ec);
     // The sender's compaction names its file after its state: the file takes the archive's name.
@@ -415,6 +427,7 @@ PassoRegional ExecucaoRegional::arquivo(const fs::path& caminho) {
     std::error_code ec;
     if (const std::string data = GeracaoRecusada(geracao); !data.empty()) {
         driver_.avisa(MensagemGeracaoRecusada(remessa, data));
+        desfecho(DesfechoRemessa::Situacao::Recusada, caminho, "data de geração impossível: " + data);
         fs::remove(caminho, ec);
         return passo;
     }
@@ -429,6 +442,8 @@ PassoRegional ExecucaoRegional::arquivo(const fs::path& caminho) {
         driver_.avisa(aviso);
         RegistraOperacaoAParte(db_, {operacao::kImportacaoRegional, Desfecho::Recusada, competencia_, remessa,
                                      geracao, 0, std::nullopt, caminho.string(), aviso});
+        desfecho(DesfechoRemessa::Situacao::Recusada, caminho,
+                 "já importada ou anterior à última existente na base");
         fs::remove(caminho, ec);
         return passo;
     }
@@ -441,6 +456,8 @@ PassoRegional ExecucaoRegional::arquivo(const fs::path& caminho) {
                                                "Deseja substituí-la ? " +
                                                    nome);
         if (!substituicao_) {
+            desfecho(DesfechoRemessa::Situacao::Recusada, caminho,
+                     "já carregada na base; a substituição não foi confirmada");
             fs::remove(caminho, ec);
             return passo;
         }
@@ -652,7 +669,8 @@ void ExecucaoRegional::le(Transaction& tx, const fs::path& caminho, const std::s
             ++r_.contadores.importados;
         }
     }
-    if ((linha.size() > 1 || (linha.size() == 1 && linha[0] != '\x1a'))) {
+    const bool linhaForaDoLeiaute = linha.size() > 1 || (linha.size() == 1 && linha[0] != '\x1a');
+    if (linhaForaDoLeiaute) {
         critica.mensagemArquivo(
             "         1 O tamanho do registro nao confere com o lay-out de saida do VELT02");
         if (!cnesInvalido) controle_.linhaRemessa(tx, remessa, geracao, ControleRemessa::kRecusada);
@@ -661,6 +679,16 @@ void ExecucaoRegional::le(Transaction& tx, const fs::path& caminho, const std::s
     const ResultadoCritica arquivos = critica.fecha();
     if (arquivos.gravouErros()) ++r_.contadores.arquivosErro;
     if (arquivos.gravouAgravo()) ++r_.contadores.arquivosAgravo;
+    using S = DesfechoRemessa::Situacao;
+    if (passo.linhas < 1)
+        desfecho(S::Recusada, caminho, "a primeira linha não tem o tamanho do leiaute de transmissão");
+    else if (passo.parcial || linhaForaDoLeiaute)
+        desfecho(S::ImportadaEmParte, caminho,
+                 linhaForaDoLeiaute ? "uma linha não tem o tamanho do leiaute de transmissão"
+                                    : "estabelecimento(s) com erros deixado(s) de fora");
+    else
+        desfecho(S::Importada, caminho, "");
+    r_.desfechos.back().arquivoErros = arquivos.arquivoErros;
 
     if (passo.linhas < 1) return;
     EstatisticaRemessa e;
@@ -723,6 +751,16 @@ void ExecucaoRegional::armazenaEstabelecimento(Transaction& tx, const Estabeleci
     for (const Chave& k : ordem) copia.acrescenta(e.cnes, campos[k.linha]);
     armazena_.armazena(tx, copia, e.cnes, remessa, geracao, numeracao_);
     armazena_.gravaNumeracao(tx);
+}
+
+DesfechoRemessa& ExecucaoRegional::desfecho(DesfechoRemessa::Situacao s, const fs::path& arquivo,
+                                            std::string motivo) {
+    DesfechoRemessa d;
+    d.situacao = s;
+    d.arquivo = arquivo.filename().string();
+    d.motivo = std::move(motivo);
+    r_.desfechos.push_back(std::move(d));
+    return r_.desfechos.back();
 }
 
 long long ExecucaoRegional::figura(Transaction& tx, Statement& st, const std::string& remessa,

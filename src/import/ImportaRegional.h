@@ -57,6 +57,7 @@ struct ResultadoRegional {
     ContadoresRegional contadores;
     std::filesystem::path diretorio;                // run directory
     std::vector<std::filesystem::path> protocolos;  // PDF files written
+    std::vector<DesfechoRemessa> desfechos;         // every archive and file met, in the order met
 };
 
 // The regional import run: every archive chosen is unshifted into the run directory, extracted

@@ -326,6 +326,7 @@ bool Execucao::entrada(std::size_t indice, const fs::path& caminho) {
     if (const std::string data = GeracaoRecusada(a->geracao); !data.empty()) {
         concluiPendente();
         driver_.avisa(MensagemGeracaoRecusada(a->remessa, data));
+        desfecho(DesfechoRemessa::Situacao::Recusada, caminho, "data de geração impossível: " + data);
         conclui(indice, caminho, nullptr);
         return false;
     }

@@ -75,7 +75,8 @@ InicioExecucao IniciaExecucao(Database& db, Driver& driver, const std::string& t
 
 // What became of one file of the run, for the run's summary (texts UTF-8).
 struct DesfechoRemessa {
-    enum class Situacao { Importada, SemMovimento, ComErros, Recusada, NaoDescompactada };
+    // ImportadaEmParte: a regional file whose establishments with faults were left out.
+    enum class Situacao { Importada, SemMovimento, ComErros, Recusada, NaoDescompactada, ImportadaEmParte };
     Situacao situacao = Situacao::Importada;
     std::string arquivo;                 // the batch file's name (the archive's, when not extracted)
     std::string motivo;                  // why it was refused; empty otherwise

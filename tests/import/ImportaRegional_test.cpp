@@ -238,6 +238,14 @@ TEST_F(ImportaRegionalTeste, EstabelecimentoComErroFicaDeFora) {
     EXPECT_EQ(r.contadores.importados, 0);
     EXPECT_EQ(r.contadores.comErros, 1);
     EXPECT_EQ(r.contadores.arquivosErro, 1);
+    // The run's summary names the file as imported in part, with its error file and protocol.
+    ASSERT_EQ(r.desfechos.size(), 1u);
+    EXPECT_EQ(r.desfechos[0].arquivo, std::string(kRegional) + ".VLT");
+    EXPECT_EQ(r.desfechos[0].situacao, DesfechoRemessa::Situacao::ImportadaEmParte);
+    EXPECT_FALSE(r.desfechos[0].arquivoErros.empty());
+    EXPECT_TRUE(fs::exists(r.desfechos[0].arquivoErros));
+    ASSERT_EQ(r.protocolos.size(), 1u);
+    EXPECT_EQ(r.desfechos[0].protocolo, r.protocolos[0]);
     EXPECT_EQ(conta("tb_internacao", std::string("co_cnes = '") + kCnesGerador + "'"), 1);
     EXPECT_EQ(conta("tb_a_consolidado", std::string("co_cnes = '") + kCnesGerador + "'"), 1);
     EXPECT_EQ(conta("tb_internacao", std::string("co_cnes = '") + kCnesSemUti + "'"), 0);
@@ -757,6 +765,12 @@ TEST_F(ImportaRegionalTeste, NomesQueNaoTomaSaoDitos) {
               "UF do gestor (35), cinco caracteres e a competência 201203, com extensão .ZIP"))
         << ::testing::PrintToString(driver_.textos());
     EXPECT_EQ(LinhasResumoRegional(r.contadores).back(), "    1 arquivo(s) não descompactado(s)");
+    // The summary's list: the archive not read, in the order chosen, then the file imported.
+    ASSERT_EQ(r.desfechos.size(), 2u);
+    EXPECT_EQ(r.desfechos[0].arquivo, "LEIAME201203.ZIP");
+    EXPECT_EQ(r.desfechos[0].situacao, DesfechoRemessa::Situacao::NaoDescompactada);
+    EXPECT_EQ(r.desfechos[1].arquivo, std::string(kRegional) + ".VLT");
+    EXPECT_EQ(r.desfechos[1].situacao, DesfechoRemessa::Situacao::Importada);
     EXPECT_EQ(conta("tb_internacao"), 1);
     for (const auto& e : fs::recursive_directory_iterator(dirRun()))
         EXPECT_EQ(e.path().filename().string().find(".VLT"), std::string::npos) << e.path();

@@ -2,7 +2,8 @@
 // (as velt02 does) and opens every enabled entry of its menu in turn, saving a picture of the whole
 // screen with each screen open into PASTA, then closes the screen. Some screens are also shown in a
 // second state a person reaches at once (the import's file dialog, the registry's grid, the
-// manager's pickers). Run by tests/telas/fotografa.sh under a real X display with a window manager.
+// manager's pickers, the movement per source's grid). Run by tests/telas/fotografa.sh under a real X display
+// with a window manager.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
@@ -148,6 +149,15 @@ int main(int argc, char** argv) {
                         }
                     });
                     if (auto* b = filho<QAbstractButton*>(w, "SpeedButton1")) b->click();
+                    return;
+                }
+                if (nome == "mnuConsMovFonte" && w) {
+                    if (auto* e = filho<QLineEdit*>(w, "MaskEdit1")) e->setText("122020");
+                    if (auto* b = filho<QAbstractButton*>(w, "SpeedButton1")) b->click();
+                    QTimer::singleShot(1200, qApp, [=] {
+                        fotografa(nome + "-grade");
+                        fechaTudo(principal);
+                    });
                     return;
                 }
                 if (nome == "mnuManInsereCnes" && w) {

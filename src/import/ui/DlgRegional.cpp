@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <iterator>
 
+#include "import/ui/OKBottomDlg.h"
 #include "ui/Texto.h"
 
 namespace velt::ui {
@@ -33,7 +35,9 @@ bool TDlgRegional::pergunta(QWidget* pai, const QString& arquivoVlt) {
 TDlgRegional::TDlgRegional(QWidget* pai, const QString& arquivoVlt)
     : PerguntaSubstituicao(pai, arquivoVlt, "DlgRegional", "OK", "Cancel", respostaRegional) {}
 
-TOKBottomDlg1::TOKBottomDlg1(QWidget* pai, const ContadoresRegional& contadores) : QDialog(pai) {
+TOKBottomDlg1::TOKBottomDlg1(QWidget* pai, const ContadoresRegional& contadores,
+                             const std::vector<DesfechoRemessa>& desfechos, const QString& pastaProtocolos)
+    : QDialog(pai) {
     setObjectName("OKBottomDlg1");
     setWindowTitle("VELT02");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -50,6 +54,14 @@ TOKBottomDlg1::TOKBottomDlg1(QWidget* pai, const ContadoresRegional& contadores)
         if (n > 1) l->setFont(fixa);
         v->addWidget(l);
     }
+    // The archives not read, when any, under the six.
+    for (std::size_t i = std::size(kOrdem); i < linhas.size(); ++i) {
+        auto* l = new QLabel(deUtf8(linhas[i]), this);
+        l->setObjectName("LabelNaoDescompactados");
+        l->setFont(fixa);
+        v->addWidget(l);
+    }
+    if (!desfechos.empty()) v->addWidget(new ListaDesfechos(this, desfechos, pastaProtocolos));
     auto* ok = new QPushButton("OK", this);
     ok->setObjectName("OKBtn");
     ok->setDefault(true);

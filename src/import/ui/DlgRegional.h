@@ -19,11 +19,13 @@ public:
     static void defineResposta(bool sim);
 };
 
-// The summary of a regional import run: six labels and "OK".
+// The summary of a regional import run: six labels and "OK". Below them, when given, the files of
+// the run (ListaDesfechos).
 class TOKBottomDlg1 : public QDialog {
     Q_OBJECT
 public:
-    TOKBottomDlg1(QWidget* pai, const ContadoresRegional& contadores);
+    TOKBottomDlg1(QWidget* pai, const ContadoresRegional& contadores,
+                  const std::vector<DesfechoRemessa>& desfechos = {}, const QString& pastaProtocolos = {});
 };
 
 }  // namespace velt::ui

@@ -1,5 +1,6 @@
 #include "import/ui/ImportaRegionalScreen.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,12 +8,14 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QVBoxLayout>
 
 #include "gestor/Gestor.h"
 #include "import/ImportaRegional.h"
 #include "import/ImportaRemessa.h"
 #include "import/ui/DlgRegional.h"
+#include "import/ui/OKBottomDlg.h"
 #include "import/ui/VisualizaProtocolo.h"
 #include "ui/Contexto.h"
 #include "ui/DialogoArquivo.h"
@@ -23,6 +26,9 @@
 namespace velt::ui {
 
 namespace {
+
+// Apart from the establishment import's: each screen keeps the way it was last run.
+const char* const kChaveAbreCada = "importacaoRegional/abrirCadaProtocolo";
 
 SeletorRegionais& seletor() {
     static SeletorRegionais f;
@@ -57,6 +63,15 @@ TForm25::TForm25(QWidget* janelaPrincipal) : QWidget(nullptr, kTelaSobreADona), 
     label2->setObjectName("Label2");
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName("ListBox1");
+    // Remembered between runs: a month of many files runs without stopping at each protocol.
+    abreCadaProtocolo_ = new QCheckBox(QString::fromUtf8("Abrir cada protocolo"), this);
+    abreCadaProtocolo_->setObjectName("abreCadaProtocolo");
+    abreCadaProtocolo_->setToolTip(QString::fromUtf8(
+        "Marcado: cada protocolo salvo é avisado e aberto. Desmarcado: os protocolos são salvos sem "
+        "interromper e o resumo lista cada arquivo."));
+    abreCadaProtocolo_->setChecked(QSettings("VELT02", "VELT02").value(kChaveAbreCada, true).toBool());
+    connect(abreCadaProtocolo_, &QCheckBox::toggled, this,
+            [](bool sim) { QSettings("VELT02", "VELT02").setValue(kChaveAbreCada, sim); });
     BtnImportar = new QPushButton("Processar", this);
     BtnImportar->setObjectName("BtnImportar");
     BtnFechar = new QPushButton("Sair", this);
@@ -77,6 +92,7 @@ TForm25::TForm25(QWidget* janelaPrincipal) : QWidget(nullptr, kTelaSobreADona), 
     topo->addWidget(MaskEdit1);
     topo->addStretch();
     auto* botoes = new QHBoxLayout;
+    botoes->addWidget(abreCadaProtocolo_);
     botoes->addStretch();
     botoes->addWidget(BtnImportar);
     botoes->addWidget(BtnFechar);
@@ -120,6 +136,7 @@ QString TForm25::textoCompetencia() const {
 void TForm25::habilitaComandos(bool sim) {
     BtnImportar->setEnabled(sim);
     BtnFechar->setEnabled(sim);
+    abreCadaProtocolo_->setEnabled(sim);
     MaskEdit1->setEnabled(sim);
 }
 
@@ -154,7 +171,7 @@ void TForm25::BtnImportarClick() {
     op.perguntaSubstituicao = [this](const std::string& arquivo) {
         return TDlgRegional::pergunta(this, deCp1252(arquivo));
     };
-    EmissorProtocoloQt emissor(this);
+    EmissorProtocoloQt emissor(this, abreCadaProtocolo_->isChecked());
     op.protocolo = &emissor;
     QtDriver driver(this, Progresso, StatusBar1);
 
@@ -172,8 +189,12 @@ void TForm25::BtnImportarClick() {
     if (r.recusa == ResultadoRegional::Recusa::Competencia) MaskEdit1->setFocus();
     if (r.concluida) {
         // A window of its own: a child would be disabled along with this screen.
-        auto* resumo = new TOKBottomDlg1(nullptr, r.contadores);
+        const QString pasta = QString::fromStdString(
+            (r.protocolos.empty() ? r.diretorio : r.protocolos.front().parent_path()).string());
+        auto* resumo = new TOKBottomDlg1(
+            nullptr, r.contadores, DesfechosDoResumo(r.desfechos, abreCadaProtocolo_->isChecked()), pasta);
         resumo->setAttribute(Qt::WA_DeleteOnClose);
+        prendeA(resumo, this);  // kept above this screen, centred on it
         setEnabled(false);
         QPointer<TForm25> eu(this);
         connect(resumo, &QDialog::finished, resumo, [eu] {

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -40,6 +41,7 @@ private:
     QProgressBar* Progresso;
     QLabel* StatusBar1;
     QListWidget* FileListBox1;
+    QCheckBox* abreCadaProtocolo_;
     bool executando_ = false;
 };
 

@@ -211,13 +211,7 @@ void TForm2::BitBtn1Click() {
     }
     if (r.concluida) {
         // A window of its own: a child would be disabled along with this screen.
-        // Every file of the run when the protocols were not shown one by one; else those that
-        // were not imported, so a refused batch is named either way.
-        std::vector<DesfechoRemessa> lista;
-        for (const auto& d : r.desfechos)
-            if (!abreCadaProtocolo_->isChecked() || (d.situacao != DesfechoRemessa::Situacao::Importada &&
-                                                     d.situacao != DesfechoRemessa::Situacao::SemMovimento))
-                lista.push_back(d);
+        const auto lista = DesfechosDoResumo(r.desfechos, abreCadaProtocolo_->isChecked());
         const QString pasta = QString::fromStdString(
             (r.protocolos.empty() ? r.diretorio : r.protocolos.front().parent_path()).string());
         auto* resumo = new TOKBottomDlg(nullptr, r.contadores, lista, pasta);

@@ -1,12 +1,17 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrintPreviewDialog>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
+#include <fstream>
 #include <functional>
 
 #include "data/DataModule.h"
@@ -16,11 +21,13 @@
 #include "import/ui/DlgRegional.h"
 #include "import/ui/DlgRemessa.h"
 #include "import/ui/ImportaRegionalScreen.h"
+#include "import/ui/OKBottomDlg.h"
 #include "import/ui/Telas.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "ui/AbreArquivo.h"
 #include "ui/Contexto.h"
 
 using namespace velt;
@@ -92,6 +99,8 @@ class ImportaRegionalTest : public QObject {
 
 private slots:
     void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);  // remembered choices go to a test folder
+        QSettings("VELT02", "VELT02").clear();
         defineRelogio([] { return DataHora{2012, 4, 15, 14, 30, 5, 0}; });
         banco_ = std::make_unique<test::TestDatabase>();
         trab_ = std::make_unique<test::TempDir>();
@@ -223,6 +232,98 @@ private slots:
         QTRY_VERIFY(t->isEnabled());
         t->close();
         ui::TDlgRegional::defineResposta(false);
+    }
+
+    // Unchecked (and remembered so), the run saves each protocol without a box or a preview; its
+    // summary counts the archive it could not read and lists every archive and file with what
+    // became of it, opening a file's protocol and its folder.
+    void semAbrirCadaProtocoloOResumoListaCadaArquivo() {
+        test::CaixasCapturadas caixas;
+        const fs::path o = trab_->path() / "c";
+        fs::create_directories(o);
+        const fs::path zip = test::GeradorRegional::arquivo(
+            o, "35FGHIJ201203.ZIP", "201203",
+            {test::GeradorRegional::linha(test::InternacaoValida("201203"), test::kCnesGerador, "201203")},
+            test::DataLocal(2012, 4, 6));
+        const fs::path quebrado = o / "35QUEBR201203.ZIP";
+        std::ofstream(quebrado) << "isto nao e um zip";
+        ui::defineSeletorRegionais([&](QWidget*, const QString&) {
+            return QStringList{QString::fromStdString(quebrado.string()),
+                               QString::fromStdString(zip.string())};
+        });
+        QStringList abertos;
+        ui::defineAbridor([&](const QString& c) {
+            abertos << c;
+            return true;
+        });
+        Atendente atendente;
+        atendente.responde = [](QWidget* m) {
+            if (auto* p = qobject_cast<QPrintPreviewDialog*>(m)) p->reject();
+        };
+        auto* t = abre();
+        auto* cada = filho<QCheckBox*>(t, "abreCadaProtocolo");
+        QCOMPARE(cada->text(), QString("Abrir cada protocolo"));
+        QVERIFY(cada->isChecked());  // the default keeps a box and a preview for each protocol
+        cada->setChecked(false);
+        t->close();
+        t = abre();
+        QVERIFY(!filho<QCheckBox*>(t, "abreCadaProtocolo")->isChecked());
+        digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
+        test::clica(t, "BtnImportar");
+
+        QVERIFY(!atendente.vistos.contains("QPrintPreviewDialog"));
+        for (const QString& texto : caixas.textos())
+            QVERIFY2(!texto.startsWith(QString::fromUtf8("O relatório foi salvo")), qPrintable(texto));
+        auto* resumo = resumoAberto();
+        QVERIFY(resumo);
+        QCOMPARE(filho<QLabel*>(resumo, "LabelNaoDescompactados")->text(),
+                 QString::fromUtf8("    1 arquivo(s) não descompactado(s)"));
+        auto* lista = filho<QTableWidget*>(resumo, "listaRemessas");
+        QCOMPARE(lista->rowCount(), 2);
+        QCOMPARE(lista->item(0, 0)->text(), QString("35QUEBR201203.ZIP"));
+        QVERIFY(lista->item(0, 1)->text().startsWith(QString::fromUtf8("não descompactada")));
+        QCOMPARE(lista->item(1, 0)->text(), QString("35FGHIJ201203.VLT"));
+        QCOMPARE(lista->item(1, 1)->text(), QString("importada"));
+        const QString pdf = lista->item(1, 2)->text();
+        QCOMPARE(pdf, QString("PT35FGHIJ201203_15042012_143005.pdf"));
+        QVERIFY(fs::exists(dirtrab() / "Protocolos" / pdf.toStdString()));
+
+        lista->setCurrentCell(0, 0);
+        QVERIFY(!filho<QPushButton*>(resumo, "botaoAbrirProtocolo")->isEnabled());
+        lista->setCurrentCell(1, 0);
+        QVERIFY(filho<QPushButton*>(resumo, "botaoAbrirProtocolo")->isEnabled());
+        test::clica(resumo, "botaoAbrirProtocolo");
+        test::clica(resumo, "botaoAbrirPasta");
+        QCOMPARE(abertos.size(), 2);
+        QVERIFY(abertos[0].endsWith("/Protocolos/" + pdf));
+        QVERIFY(abertos[1].endsWith("/Protocolos"));
+        resumo->close();
+        QTRY_VERIFY(t->isEnabled());
+        ui::defineAbridor({});
+
+        // Checked, each protocol is shown as it is saved and the summary names only what was not
+        // wholly imported: the archive that could not be read.
+        filho<QCheckBox*>(t, "abreCadaProtocolo")->setChecked(true);
+        const fs::path outro = test::GeradorRegional::arquivo(
+            o, "35KLMNO201203.ZIP", "201203",
+            {test::GeradorRegional::linha(test::InternacaoValida("201203"), test::kCnesGerador, "201203")},
+            test::DataLocal(2012, 4, 7));
+        std::ofstream(quebrado) << "isto nao e um zip";
+        ui::defineSeletorRegionais([&](QWidget*, const QString&) {
+            return QStringList{QString::fromStdString(outro.string()),
+                               QString::fromStdString(quebrado.string())};
+        });
+        atendente.vistos.clear();
+        test::clica(t, "BtnImportar");
+        QVERIFY(atendente.vistos.contains("QPrintPreviewDialog"));
+        resumo = resumoAberto();
+        QVERIFY(resumo);
+        lista = filho<QTableWidget*>(resumo, "listaRemessas");
+        QCOMPARE(lista->rowCount(), 1);
+        QCOMPARE(lista->item(0, 0)->text(), QString("35QUEBR201203.ZIP"));
+        resumo->close();
+        QTRY_VERIFY(t->isEnabled());
+        t->close();
     }
 };
 

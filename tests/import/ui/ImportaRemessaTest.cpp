@@ -452,6 +452,8 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<ui::TOKBottomDlg*>(w); d && d->isVisible()) resumo = d;
         QVERIFY(resumo);
+        QCOMPARE(filho<QLabel*>(resumo, "LabelNaoDescompactados")->text(),
+                 QString::fromUtf8("   1 arquivo(s) não descompactado(s)"));
         auto* lista = filho<QTableWidget*>(resumo, "listaRemessas");
         QCOMPARE(lista->rowCount(), 2);
         QCOMPARE(lista->item(0, 0)->text(), QString("2000099201203.ZIP"));

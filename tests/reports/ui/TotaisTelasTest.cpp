@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
@@ -320,6 +322,13 @@ private slots:
         QCOMPARE(g->rowCount(), 2);
         QCOMPARE(g->item(0, 2)->text(), QString("12"));  // source 2: 1 + 1 + 10
         QCOMPARE(g->item(1, 9)->text(), QString("7"));
+        // Every column, sources 8 and 9 and TOTAL included, is seen whole at the screen's own size
+        // without scrolling sideways, the CNES not cut.
+        QTRY_VERIFY(g->columnWidth(0) >= g->fontMetrics().horizontalAdvance(g->item(0, 0)->text()));
+        QVERIFY2(
+            g->horizontalHeader()->length() <= g->viewport()->width(),
+            qPrintable(QString("%1 > %2").arg(g->horizontalHeader()->length()).arg(g->viewport()->width())));
+        QCOMPARE(g->horizontalScrollBar()->maximum(), 0);
         QPointer<QWidget> p(t);
         test::clica(t, "BitBtn2");
         QTRY_VERIFY(!p);
