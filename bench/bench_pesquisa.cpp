@@ -16,7 +16,7 @@
 
 #include "data/Database.h"
 #include "reference/BancoDasConsultas.h"
-#include "reference/ui/ConsultaQuery.h"
+#include "reference/ui/PesquisaGeralScreen.h"
 
 using namespace velt;
 using Clock = std::chrono::steady_clock;
@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
     std::vector<std::size_t> lidas(valor.size());
     for (int r = 0; r < rodadas; ++r) {
         {
-            ui::TF_ConsultaQuery tela(nullptr, db, "Consulta Tabela da TB_CID", "select * from TB_CID",
-                                      {"ds_CID", "co_CID10"});
+            ui::PesquisaGeralScreen tela(nullptr, db, "Consulta Tabela da TB_CID", "select * from TB_CID",
+                                         {"ds_CID", "co_CID10"});
             tela.resize(800, 600);
             tela.show();
             QApplication::processEvents();

@@ -27,7 +27,7 @@
 
 namespace velt::ui {
 
-struct TForm1::Entrada {
+struct MainWindow::Entrada {
     const char* menu;     // objectName of the sub-menu it belongs to; nullptr for the menu bar
     const char* nome;     // objectName of the entry
     const char* legenda;  // caption with its accelerator
@@ -79,15 +79,15 @@ QIcon faceDeBotao(const QString& sigla, const QColor& cor) {
 
 }  // namespace
 
-static const TForm1::Entrada* entradas(std::size_t& n);
+static const MainWindow::Entrada* entradas(std::size_t& n);
 
-TForm1::TForm1(TDM* dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
+MainWindow::MainWindow(TDM* dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
     setObjectName("Form1");
     setWindowTitle("VELT02 - Veltaria - ");
     montaMenu();
     montaBarra();
     montaStatus();
-    connect(&relogio_, &QTimer::timeout, this, &TForm1::atualizaRelogio);
+    connect(&relogio_, &QTimer::timeout, this, &MainWindow::atualizaRelogio);
     relogio_.start(1000);
     atualizaRelogio();
     // The remembered state comes from the data module; empty (no connection) hides the bar.
@@ -98,7 +98,7 @@ TForm1::TForm1(TDM* dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
     defineGravadorPlanilha(&SalvaPlanilhaLinhas);  // the previews' "Planilha Excel"
 }
 
-void TForm1::montaMenu() {
+void MainWindow::montaMenu() {
     std::size_t n = 0;
     const Entrada* es = entradas(n);
     auto addEntrada = [&](QWidget* onde, const Entrada& e) {
@@ -149,7 +149,7 @@ void TForm1::montaMenu() {
     defineAcao("mnuSair", [this] { close(); });
 }
 
-void TForm1::montaBarra() {
+void MainWindow::montaBarra() {
     struct Botao {
         const char* nome;
         const char* dica;
@@ -194,7 +194,7 @@ void TForm1::montaBarra() {
     }
 }
 
-void TForm1::montaStatus() {
+void MainWindow::montaStatus() {
     static constexpr int kLarguras[] = {70, 680, 70, 58, 100};
     for (int i = 0; i < 5; ++i) {
         paineis_[i] = new QLabel(this);
@@ -210,14 +210,14 @@ void TForm1::montaStatus() {
     paineis_[4]->setText(QString::fromUtf8("Atualização Em 22/04/2016"));
 }
 
-void TForm1::atualizaRelogio() {
+void MainWindow::atualizaRelogio() {
     DataHora agora = velt::agora();
     paineis_[1]->setText(dica_);
     paineis_[2]->setText(QString::fromStdString(agora.ddmmyyyy()));
     paineis_[3]->setText(QString::fromStdString(agora.hhnnss()));
 }
 
-bool TForm1::event(QEvent* e) {
+bool MainWindow::event(QEvent* e) {
     // The hint of the entry under the mouse goes to panel 2 at the next tick, not over the panels.
     if (e->type() == QEvent::StatusTip) {
         dica_ = static_cast<QStatusTipEvent*>(e)->tip();
@@ -226,7 +226,7 @@ bool TForm1::event(QEvent* e) {
     return QMainWindow::event(e);
 }
 
-void TForm1::showEvent(QShowEvent* e) {
+void MainWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (!windowTitle().endsWith(kVersao)) setWindowTitle(windowTitle() + kVersao);
     if (!passosVistos_) {
@@ -235,7 +235,7 @@ void TForm1::showEvent(QShowEvent* e) {
     }
 }
 
-void TForm1::abrePrimeirosPassos(bool sempre) {
+void MainWindow::abrePrimeirosPassos(bool sempre) {
     if (!dm_ || !dm_->conectado()) return;
     if (passos_) {
         trazAFrente(passos_);
@@ -254,11 +254,11 @@ void TForm1::abrePrimeirosPassos(bool sempre) {
     }
 }
 
-void TForm1::carregaCores(const QString& pastaPrograma) {
+void MainWindow::carregaCores(const QString& pastaPrograma) {
     cores_ = LeCores(std::filesystem::path(pastaPrograma.toStdString()) / "VELCores.txt");
 }
 
-void TForm1::alternaBarra() {
+void MainWindow::alternaBarra() {
     bool visivel = !barra_->isVisible();
     barra_->setVisible(visivel);
     if (dm_)
@@ -267,7 +267,7 @@ void TForm1::alternaBarra() {
         GravaBarra(std::filesystem::current_path(), visivel);
 }
 
-void TForm1::defineAcao(const QString& nome, std::function<void()> acao) {
+void MainWindow::defineAcao(const QString& nome, std::function<void()> acao) {
     QAction* a = acoes_.value(nome);
     if (!a) return;
     handlers_[nome] = std::move(acao);
@@ -275,7 +275,7 @@ void TForm1::defineAcao(const QString& nome, std::function<void()> acao) {
     for (QAction* b : botoes_.value(nome)) b->setEnabled(true);
 }
 
-void TForm1::executa(const QString& nome) {
+void MainWindow::executa(const QString& nome) {
     auto it = handlers_.find(nome);
     if (it == handlers_.end()) return;
     // A screen left open beside this window is the one the entry shows again: no second copy.
@@ -295,7 +295,7 @@ void TForm1::executa(const QString& nome) {
 
 // ---------------------------------------------------------------- the menu
 
-static const TForm1::Entrada kEntradas[] = {
+static const MainWindow::Entrada kEntradas[] = {
     {"mnuImportacao", "mnuImpEstabelecimento", "&Estabelecimento", "IMPORTAÇÃO - Remessas de Estabelecimento",
      true},
     {"mnuImportacao", "mnuImpRegional", "&Regional", "", true},
@@ -349,7 +349,7 @@ static const TForm1::Entrada kEntradas[] = {
     {nullptr, "mnuSair", "Sai&r", "Encerra o Aplicativo", false},
 };
 
-static const TForm1::Entrada* entradas(std::size_t& n) {
+static const MainWindow::Entrada* entradas(std::size_t& n) {
     n = std::size(kEntradas);
     return kEntradas;
 }

@@ -18,11 +18,12 @@ class TDM;
 namespace velt::ui {
 
 // The main window: menu, tool bar, status bar with its clock, and the tool-bar file.
-class TForm1 : public QMainWindow, public MenuPrincipal {
+// TForm1
+class MainWindow : public QMainWindow, public MenuPrincipal {
     Q_OBJECT
 public:
     // The data module may be absent or unconnected: the window still opens.
-    TForm1(TDM* dm, QWidget* parent = nullptr);
+    MainWindow(TDM* dm, QWidget* parent = nullptr);
 
     void defineAcao(const QString& nome, std::function<void()> acao) override;
     QWidget* janela() override { return this; }

@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include "app/MainWindow.h"
-#include "reports/ui/FonteScreen.h"
+#include "reports/ui/MovimentoPorFonteScreen.h"
 
 using namespace velt;
 
@@ -35,10 +35,10 @@ bool acima(QWidget* a, QWidget* b) {
     return ia >= 0 && ib >= 0 && ia > ib;
 }
 
-QList<ui::TForm15*> abertas() {
-    QList<ui::TForm15*> r;
+QList<ui::MovimentoPorFonteScreen*> abertas() {
+    QList<ui::MovimentoPorFonteScreen*> r;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<ui::TForm15*>(w); t && t->isVisible()) r << t;
+        if (auto* t = qobject_cast<ui::MovimentoPorFonteScreen*>(w); t && t->isVisible()) r << t;
     return r;
 }
 
@@ -48,7 +48,7 @@ class JanelasNoGerenciador : public QObject {
     Q_OBJECT
 private slots:
     void telaFicaSobreAJanelaEVoltaAoSerEscolhida() {
-        ui::TForm1 w(nullptr);
+        ui::MainWindow w(nullptr);
         w.setGeometry(0, 0, 1000, 700);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -56,7 +56,7 @@ private slots:
 
         w.acao("mnuConsMovFonte")->trigger();
         QTRY_COMPARE(abertas().size(), 1);
-        ui::TForm15* tela = abertas().first();
+        ui::MovimentoPorFonteScreen* tela = abertas().first();
         QVERIFY(QTest::qWaitForWindowExposed(tela));
         QVERIFY(tela->windowHandle()->transientParent() == w.windowHandle());
         QTRY_VERIFY(acima(tela, &w));

@@ -139,7 +139,7 @@ void JanelasTest::dialogosFalamPortugues() {
 }
 
 void JanelasTest::telaAbertaPeloMenuFicaSobreAJanelaECentrada() {
-    ui::TForm1 w(nullptr);
+    ui::MainWindow w(nullptr);
     w.setGeometry(100, 80, 700, 500);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -158,7 +158,7 @@ void JanelasTest::telaAbertaPeloMenuFicaSobreAJanelaECentrada() {
 }
 
 void JanelasTest::telaModalAbertaPeloMenuTambem() {
-    ui::TForm1 w(nullptr);
+    ui::MainWindow w(nullptr);
     w.setGeometry(60, 40, 640, 480);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -190,7 +190,7 @@ void JanelasTest::telaModalAbertaPeloMenuTambem() {
 
 void JanelasTest::barraMostraTodosOsBotoes() {
     for (QSize tela : {QSize(1024, 768), QSize(1366, 768)}) {
-        ui::TForm1 w(nullptr);
+        ui::MainWindow w(nullptr);
         w.barra()->show();
         w.resize(tela);
         w.show();

@@ -34,7 +34,7 @@ static QStringList legendas(const QList<QAction*>& acoes) {
 }
 
 void MainWindowTest::menuCaptionsInOrder() {
-    ui::TForm1 w(nullptr);
+    ui::MainWindow w(nullptr);
     QCOMPARE(legendas(w.menuBar()->actions()),
              QStringList({"&Importação", "&Compactação", "&Relatórios", "Co&nsultas", "&Gestor",
                           "&Manutenção", "&Sobre", "Sai&r"}));
@@ -71,7 +71,7 @@ void MainWindowTest::menuCaptionsInOrder() {
 }
 
 void MainWindowTest::everyEntryHasItsScreen() {
-    ui::TForm1 w(nullptr);
+    ui::MainWindow w(nullptr);
     ui::defineGuarda({});  // the window installs the manager check; this test sets its own below
     // Every entry of the menus has its screen hooked, so every one is live.
     for (QAction* a : w.findChildren<QAction*>())
@@ -109,7 +109,7 @@ void MainWindowTest::toolBarFollowsBarraAndToggles() {
     test::ScriptedDriver driver;
     TDM dm(dir.path());
     QVERIFY(dm.DataModuleCreate(driver));
-    ui::TForm1 w(&dm);
+    ui::MainWindow w(&dm);
     w.show();
     QVERIFY(!w.barra()->isVisible());
     w.acao("mnuManBarra")->trigger();
@@ -125,7 +125,7 @@ void MainWindowTest::toolBarHiddenWhenStartUpFailed() {
     test::ScriptedDriver driver;
     TDM dm(dir.path());
     QVERIFY(!dm.DataModuleCreate(driver));
-    ui::TForm1 w(&dm);
+    ui::MainWindow w(&dm);
     w.show();
     QVERIFY(w.isVisible());
     QVERIFY(!w.barra()->isVisible());
@@ -133,7 +133,7 @@ void MainWindowTest::toolBarHiddenWhenStartUpFailed() {
 
 void MainWindowTest::statusBarPanelsAndClock() {
     defineRelogio([] { return DataHora{2026, 3, 9, 8, 7, 6, 0}; });
-    ui::TForm1 w(nullptr);
+    ui::MainWindow w(nullptr);
     QCOMPARE(w.painel(0)->text(), QString("Mensagem"));
     QCOMPARE(w.painel(4)->text(), QString("Atualização Em 22/04/2016"));
     // The hint panel is 680 pixels wide where the screen has room; on a narrow screen it gives
@@ -155,7 +155,7 @@ void MainWindowTest::statusBarPanelsAndClock() {
 }
 
 void MainWindowTest::captionAndAboutBox() {
-    ui::TForm1 w(nullptr);
+    ui::MainWindow w(nullptr);
     w.show();
     QCOMPARE(w.windowTitle(), QString("VELT02 - Veltaria - 1.0.5.0"));
     w.acao("mnuSobre")->trigger();

@@ -22,7 +22,7 @@
 #include "gestor/ui/GestorScreen.h"
 #include "reports/PlanilhaLinhas.h"
 #include "reports/render/RelatorioBandas.h"
-#include "reports/ui/FonteScreen.h"
+#include "reports/ui/MovimentoPorFonteScreen.h"
 #include "support/Processo.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
@@ -97,16 +97,16 @@ private slots:
     // Chosen again, the entry shows the open screen instead of a second one; Esc closes it, and
     // then the entry opens a fresh one.
     void telaUnicaFechadaPorEsc() {
-        ui::TForm1 w(nullptr);
+        ui::MainWindow w(nullptr);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.acao("mnuConsMovFonte")->trigger();
-        QCOMPARE(visiveis("velt::ui::TForm15").size(), 1);
-        QWidget* tela = visiveis("velt::ui::TForm15").first();
+        QCOMPARE(visiveis("velt::ui::MovimentoPorFonteScreen").size(), 1);
+        QWidget* tela = visiveis("velt::ui::MovimentoPorFonteScreen").first();
         tela->showMinimized();
         w.acao("mnuConsMovFonte")->trigger();
-        QCOMPARE(visiveis("velt::ui::TForm15").size(), 1);
-        QCOMPARE(visiveis("velt::ui::TForm15").first(), tela);
+        QCOMPARE(visiveis("velt::ui::MovimentoPorFonteScreen").size(), 1);
+        QCOMPARE(visiveis("velt::ui::MovimentoPorFonteScreen").first(), tela);
         QVERIFY(!tela->isMinimized());
         QVERIFY(tela->windowHandle() && tela->windowHandle()->transientParent() == w.windowHandle());
 
@@ -116,8 +116,8 @@ private slots:
         QTest::keyClick(tela->focusWidget() ? tela->focusWidget() : tela, Qt::Key_Escape);
         QTRY_VERIFY(!vivo || !vivo->isVisible());
         w.acao("mnuConsMovFonte")->trigger();
-        QCOMPARE(visiveis("velt::ui::TForm15").size(), 1);
-        visiveis("velt::ui::TForm15").first()->close();
+        QCOMPARE(visiveis("velt::ui::MovimentoPorFonteScreen").size(), 1);
+        visiveis("velt::ui::MovimentoPorFonteScreen").first()->close();
     }
 
     // A database without reference data opens "Primeiros passos" with the steps in loading order,
@@ -132,7 +132,7 @@ private slots:
         ui::defineDataModule(&dm);
         test::CaixasCapturadas caixas;
         {
-            ui::TForm1 w(&dm);
+            ui::MainWindow w(&dm);
             w.show();
             QTRY_VERIFY(w.primeirosPassos() && w.primeirosPassos()->isVisible());
             QWidget* passos = w.primeirosPassos();
@@ -157,8 +157,8 @@ private slots:
             // The step's button opens its screen, as its menu entry does; chosen again, the window
             // comes back rather than a second one.
             passos->findChild<QPushButton*>("passo_mnuGestor")->click();
-            QTRY_VERIFY(w.findChild<ui::TForm7*>());
-            w.findChild<ui::TForm7*>()->close();
+            QTRY_VERIFY(w.findChild<ui::GestorScreen*>());
+            w.findChild<ui::GestorScreen*>()->close();
             w.abrePrimeirosPassos(true);
             QCOMPARE(visiveis("velt::ui::PrimeirosPassosScreen").size(), 1);
         }
@@ -172,7 +172,7 @@ private slots:
               "insert into tb_cnes values ('2000016')"})
             dm.db().execute(linha);
         {
-            ui::TForm1 w(&dm);
+            ui::MainWindow w(&dm);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             QTest::qWait(50);

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         velt::ui::QtDriver driver(nullptr);
         dm.DataModuleCreate(driver);
     }
-    velt::ui::TForm1 janela(&dm);
+    velt::ui::MainWindow janela(&dm);
     if (QScreen* tela = QGuiApplication::primaryScreen()) janela.resize(tela->availableGeometry().size());
     janela.showMaximized();
     QWidget* principal = &janela;

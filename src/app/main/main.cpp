@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         velt::ui::QtDriver driver(nullptr);
         dm.DataModuleCreate(driver);  // failures have been shown; the window opens regardless
     }
-    velt::ui::TForm1 janela(&dm);
+    velt::ui::MainWindow janela(&dm);
     // Sized to the screen first, for desktops whose window manager ignores the maximised state.
     if (QScreen* tela = QGuiApplication::primaryScreen()) janela.resize(tela->availableGeometry().size());
     janela.showMaximized();

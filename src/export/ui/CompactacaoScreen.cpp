@@ -58,7 +58,7 @@ BackupsPendentes& pendentes(QWidget* janela) {
 
 }  // namespace
 
-TForm3::TForm3(QWidget* janelaPrincipal)
+CompactacaoScreen::CompactacaoScreen(QWidget* janelaPrincipal)
     : QWidget(janelaPrincipal, kTelaSobreADona), janela_(janelaPrincipal) {
     setObjectName("Form3");
     setWindowTitle(QString::fromUtf8("Compactação"));
@@ -101,19 +101,19 @@ TForm3::TForm3(QWidget* janelaPrincipal)
     v->addLayout(botoes);
     v->addWidget(StatusBar1);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &CompactacaoScreen::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TForm3::showEvent(QShowEvent* e) {
+void CompactacaoScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     MaskEdit1->setFocus();
 }
 
-void TForm3::BitBtn1Click() {
+void CompactacaoScreen::BitBtn1Click() {
     BitBtn1->setEnabled(false);
     BitBtn2->setEnabled(false);
-    QPointer<TForm3> eu(this);
+    QPointer<CompactacaoScreen> eu(this);
     executaProtegido(this, [&] {
         DriverCompactacao driver(this, nullptr, StatusBar1);
         Compactacao c(banco(), driver);
@@ -151,7 +151,7 @@ void TForm3::BitBtn1Click() {
     BitBtn2->setEnabled(true);
 }
 
-void TForm3::mostraFim(const ResultadoCompactacao& r, const QStringList& avisos) {
+void CompactacaoScreen::mostraFim(const ResultadoCompactacao& r, const QStringList& avisos) {
     QString texto = avisos.join("\n\n");
     QString pasta;
     if (r.zipado) {

@@ -14,10 +14,11 @@ namespace velt::ui {
 // "Compactação": builds, zips and stamps the transmission file of a competência, with the
 // optional workbook, then starts the backup. The backup goes on after the run; a backup that
 // fails is reported when it ends.
-class TForm3 : public QWidget {
+// TForm3
+class CompactacaoScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm3(QWidget* janelaPrincipal);
+    explicit CompactacaoScreen(QWidget* janelaPrincipal);
 
     QLineEdit* MaskEdit1;
     QCheckBox* ChkExecel;

@@ -69,7 +69,7 @@ QTableView* novaGrade(QWidget* pai, const char* nome, QAbstractItemModel* modelo
 
 }  // namespace
 
-Tfrm_CriaDBF::Tfrm_CriaDBF(QWidget* pai) : QDialog(pai) {
+CriaDbfScreen::CriaDbfScreen(QWidget* pai) : QDialog(pai) {
     setObjectName("frm_CriaDBF");
     setWindowTitle("Gera Dbf");
     setModal(true);
@@ -115,12 +115,12 @@ Tfrm_CriaDBF::Tfrm_CriaDBF(QWidget* pai) : QDialog(pai) {
     v->addWidget(DBGrid2, 2);
     v->addWidget(ProgressBar1);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, &Tfrm_CriaDBF::SpeedButton1Click);
-    connect(SpeedButton2, &QPushButton::clicked, this, &Tfrm_CriaDBF::SpeedButton2Click);
+    connect(SpeedButton1, &QPushButton::clicked, this, &CriaDbfScreen::SpeedButton1Click);
+    connect(SpeedButton2, &QPushButton::clicked, this, &CriaDbfScreen::SpeedButton2Click);
     connect(SpeedButton3, &QPushButton::clicked, this, &QDialog::close);
 }
 
-void Tfrm_CriaDBF::SpeedButton1Click() {
+void CriaDbfScreen::SpeedButton1Click() {
     // No check of the typed competência: a wrong one simply loads empty grids.
     individualizados_->esvazia();
     consolidados_->esvazia();
@@ -135,7 +135,7 @@ void Tfrm_CriaDBF::SpeedButton1Click() {
     noFim_ = individualizados_->rowCount() == 0;
 }
 
-void Tfrm_CriaDBF::SpeedButton2Click() {
+void CriaDbfScreen::SpeedButton2Click() {
     if (noFim_) return;
     QtDriver driver(this, ProgressBar1);
     std::optional<Gestor> gestor;

@@ -13,10 +13,11 @@ class ModeloGradeDbf;
 
 // "Gera Dbf": the individualized and consolidated records of a competência in two grids, and the
 // dBASE table file written from them into the work directory.
-class Tfrm_CriaDBF : public QDialog {
+// Tfrm_CriaDBF
+class CriaDbfScreen : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfrm_CriaDBF(QWidget* pai);
+    explicit CriaDbfScreen(QWidget* pai);
 
     QLineEdit* cmpt;
     QPushButton* SpeedButton1;  // "Confirma"

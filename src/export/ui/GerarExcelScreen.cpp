@@ -17,7 +17,7 @@
 
 namespace velt::ui {
 
-TFrmGerarExcel::TFrmGerarExcel(QWidget* pai) : QDialog(pai) {
+GerarExcelScreen::GerarExcelScreen(QWidget* pai) : QDialog(pai) {
     setObjectName("FrmGerarExcel");
     setWindowTitle("Gerar Excel a partir do Arquivo .VLT");
     setModal(true);
@@ -51,11 +51,11 @@ TFrmGerarExcel::TFrmGerarExcel(QWidget* pai) : QDialog(pai) {
                                                     FeRestaurar->text(), "Arquivos VLT |*.VLT|Todos |*"});
         if (!f.isEmpty()) FeRestaurar->setText(f);
     });
-    connect(Button1, &QPushButton::clicked, this, &TFrmGerarExcel::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, &GerarExcelScreen::Button1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::close);
 }
 
-void TFrmGerarExcel::Button1Click() {
+void GerarExcelScreen::Button1Click() {
     QtDriver driver(this);
     const std::string vlt = paraUtf8(FeRestaurar->text());
     // The compaction leaves a workbook of the same name beside the file: replaced only when asked.

@@ -8,10 +8,11 @@ namespace velt::ui {
 
 // "Gerar Excel a partir do Arquivo .VLT": the workbook of an existing transmission file, saved
 // beside it.
-class TFrmGerarExcel : public QDialog {
+// TFrmGerarExcel
+class GerarExcelScreen : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmGerarExcel(QWidget* pai);
+    explicit GerarExcelScreen(QWidget* pai);
 
     QLineEdit* FeRestaurar;
     QPushButton* BtnProcura;

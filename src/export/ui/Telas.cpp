@@ -10,15 +10,16 @@ namespace velt::ui {
 
 void registraTelasExportacao(MenuPrincipal& menu) {
     // The main window stays disabled while the compaction screen is open.
-    menu.defineAcao("mnuCompactacao",
-                    [&menu] { mostraDesabilitandoDono(menu.janela(), new TForm3(menu.janela())); });
+    menu.defineAcao("mnuCompactacao", [&menu] {
+        mostraDesabilitandoDono(menu.janela(), new CompactacaoScreen(menu.janela()));
+    });
     menu.defineAcao("mnuRelExcel", [&menu] {
-        auto* tela = new TFrmGerarExcel(menu.janela());
+        auto* tela = new GerarExcelScreen(menu.janela());
         tela->setAttribute(Qt::WA_DeleteOnClose);
         tela->open();
     });
     menu.defineAcao("mnuRelDbf", [&menu] {
-        auto* tela = new Tfrm_CriaDBF(menu.janela());
+        auto* tela = new CriaDbfScreen(menu.janela());
         tela->setAttribute(Qt::WA_DeleteOnClose);
         tela->open();
     });

@@ -22,16 +22,16 @@
 
 namespace velt::ui {
 
-TForm7* TForm7::abre(Database& db, QWidget* principal) {
-    auto tela = std::make_unique<TForm7>(db, principal);
+GestorScreen* GestorScreen::abre(Database& db, QWidget* principal) {
+    auto tela = std::make_unique<GestorScreen>(db, principal);
     tela->FormShow();  // a failure here leaves the main window as it was
-    TForm7* t = tela.release();
+    GestorScreen* t = tela.release();
     mostraDesabilitandoDono(principal, t);
     t->nome_->setFocus();
     return t;
 }
 
-TForm7::TForm7(Database& db, QWidget* principal) : QWidget(principal, kTelaSobreADona), db_(db) {
+GestorScreen::GestorScreen(Database& db, QWidget* principal) : QWidget(principal, kTelaSobreADona), db_(db) {
     setObjectName("Form7");
     setWindowTitle("Gestor");
 
@@ -117,7 +117,7 @@ TForm7::TForm7(Database& db, QWidget* principal) : QWidget(principal, kTelaSobre
     connect(sair, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TForm7::FormShow() {
+void GestorScreen::FormShow() {
     tabelaUF_ = CarregaTabelaUF(db_);
     auto gestor = LeGestor(db_);
     Gestor g = gestor.value_or(Gestor{});
@@ -129,34 +129,34 @@ void TForm7::FormShow() {
     CheckBox1Click();
 }
 
-void TForm7::CheckBox1Click() {
+void GestorScreen::CheckBox1Click() {
     bool municipal = !estadual_->isChecked();
     rotuloMunicipio_->setEnabled(municipal);
     municipio_->setEnabled(municipal);
     botaoMunicipio_->setEnabled(municipal);
 }
 
-void TForm7::SpeedButton1Click() {
-    auto* picker = new TForm11(tabelaUF_, this);
-    connect(picker, &TForm11::copiado, uf_, &QLineEdit::setText);
+void GestorScreen::SpeedButton1Click() {
+    auto* picker = new SeletorUF(tabelaUF_, this);
+    connect(picker, &SeletorUF::copiado, uf_, &QLineEdit::setText);
     mostraDesabilitandoDono(this, picker);
 }
 
-void TForm7::SpeedButton2Click() {
+void GestorScreen::SpeedButton2Click() {
     executaProtegido(this, [this] {
-        auto* picker = new TForm10(ListaMunicipios(db_), this);
-        connect(picker, &TForm10::copiado, municipio_, &QLineEdit::setText);
+        auto* picker = new SeletorMunicipio(ListaMunicipios(db_), this);
+        connect(picker, &SeletorMunicipio::copiado, municipio_, &QLineEdit::setText);
         mostraDesabilitandoDono(this, picker);
     });
 }
 
-void TForm7::BitBtn3Click() {
-    auto* picker = new TForm12(this, diretorio_->text());
-    connect(picker, &TForm12::copiado, diretorio_, &QLineEdit::setText);
+void GestorScreen::BitBtn3Click() {
+    auto* picker = new SeletorDiretorio(this, diretorio_->text());
+    connect(picker, &SeletorDiretorio::copiado, diretorio_, &QLineEdit::setText);
     mostraDesabilitandoDono(this, picker);
 }
 
-void TForm7::BitBtn1Click() {
+void GestorScreen::BitBtn1Click() {
     Gestor dados{paraCp1252(nome_->text()), estadual_->isChecked() ? "1" : "2", paraCp1252(uf_->text()),
                  paraCp1252(municipio_->text()), paraCp1252(diretorio_->text())};
     QtDriver driver(this);

@@ -42,7 +42,7 @@ int unidadeDe(const QStringList& unidades, const QString& pasta) {
 
 }  // namespace
 
-TForm12::TForm12(QWidget* dono, const QString& inicial, QStringList unidades)
+SeletorDiretorio::SeletorDiretorio(QWidget* dono, const QString& inicial, QStringList unidades)
     : QWidget(dono, kTelaSobreADona) {
     setObjectName("Form12");
     setWindowTitle(QString::fromUtf8("Diretório de Trabalho"));
@@ -92,15 +92,15 @@ TForm12::TForm12(QWidget* dono, const QString& inicial, QStringList unidades)
     } else if (doInicial < 0 && unidadeDe(unidades, QDir::currentPath()) == inicio) {
         abreArvoreEm(arvore_, modelo_, QDir::currentPath());
     }
-    connect(drives_, &QComboBox::currentIndexChanged, this, &TForm12::DriveComboBox1Change);
+    connect(drives_, &QComboBox::currentIndexChanged, this, &SeletorDiretorio::DriveComboBox1Change);
 }
 
-void TForm12::mostraUnidade(const QString& unidade) {
+void SeletorDiretorio::mostraUnidade(const QString& unidade) {
     arvore_->setRootIndex(modelo_->setRootPath(unidade));
     pasta_->setText(unidade);
 }
 
-void TForm12::DriveComboBox1Change(int indice) {
+void SeletorDiretorio::DriveComboBox1Change(int indice) {
     QString unidade = drives_->itemText(indice);
     if (!legivel(unidade)) {
         mostraCaixa(this, Caixa{{}, "Erro de Acesso ao Drive Escolhido", Driver::Icone::Nenhum, false});
@@ -113,12 +113,12 @@ void TForm12::DriveComboBox1Change(int indice) {
     mostraUnidade(unidade);
 }
 
-void TForm12::DirectoryListBox1Change() {
+void SeletorDiretorio::DirectoryListBox1Change() {
     QModelIndex i = arvore_->currentIndex();
     if (i.isValid()) pasta_->setText(modelo_->filePath(i));
 }
 
-void TForm12::BitBtn1Click() {
+void SeletorDiretorio::BitBtn1Click() {
     emit copiado(pasta_->text());
     close();
 }

@@ -9,15 +9,16 @@ class QTreeView;
 
 namespace velt::ui {
 
-// TForm12 "Diretório de Trabalho": a drive list (the volumes a user can browse), the folder
+// "Diretório de Trabalho": a drive list (the volumes a user can browse), the folder
 // tree of the chosen drive and the chosen folder's path; "Copiar" hands that path to the manager
 // screen. Widgets: DriveComboBox1, DirectoryListBox1, Edit1, BitBtn1 "Copiar", BitBtn2 "Sair".
-class TForm12 : public QWidget {
+// TForm12
+class SeletorDiretorio : public QWidget {
     Q_OBJECT
 public:
     // `unidades` empty: the mounted volumes of this computer. `inicial`: the folder to show first
     // (the current work directory), when it lies on one of the drives.
-    TForm12(QWidget* dono, const QString& inicial = {}, QStringList unidades = {});
+    SeletorDiretorio(QWidget* dono, const QString& inicial = {}, QStringList unidades = {});
 
     QString unidadeLembrada() const { return lembrada_; }
 

@@ -36,7 +36,7 @@ private:
     const std::vector<Municipio>& m_;
 };
 
-TForm10::TForm10(std::vector<Municipio> municipios, QWidget* dono)
+SeletorMunicipio::SeletorMunicipio(std::vector<Municipio> municipios, QWidget* dono)
     : QWidget(dono, kTelaSobreADona), municipios_(std::move(municipios)) {
     setObjectName("Form10");
     setWindowTitle(QString::fromUtf8("Tabela de Municípios"));
@@ -75,7 +75,7 @@ TForm10::TForm10(std::vector<Municipio> municipios, QWidget* dono)
     resize(520, 560);
 }
 
-void TForm10::showEvent(QShowEvent* e) {
+void SeletorMunicipio::showEvent(QShowEvent* e) {
     // Opens on the first name, with the search edit empty and focused.
     QWidget::showEvent(e);
     QSignalBlocker b(busca_);
@@ -84,14 +84,14 @@ void TForm10::showEvent(QShowEvent* e) {
     busca_->setFocus();
 }
 
-void TForm10::Edit1Change(const QString& texto) {
+void SeletorMunicipio::Edit1Change(const QString& texto) {
     if (municipios_.empty()) return;
     int linha = int(MunicipioMaisProximo(municipios_, paraCp1252(texto)));
     grade_->selectRow(linha);
     grade_->scrollTo(grade_->model()->index(linha, 0), QAbstractItemView::PositionAtTop);
 }
 
-void TForm10::BitBtn1Click() {
+void SeletorMunicipio::BitBtn1Click() {
     QModelIndex atual = grade_->currentIndex();
     if (atual.isValid()) emit copiado(deCp1252(municipios_[std::size_t(atual.row())].codigo));
     close();

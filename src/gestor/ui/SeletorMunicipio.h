@@ -11,13 +11,14 @@ namespace velt::ui {
 
 class ModeloMunicipios;
 
-// TForm10 "Tabela de Municípios": every municipality ordered by name; typing in the search edit
+// "Tabela de Municípios": every municipality ordered by name; typing in the search edit
 // (upper case) moves to the nearest name. "Copiar" (or a double click) hands the current row's
 // IBGE code to the manager screen. Widgets: Label1, Edit1, DBGrid1, BitBtn1 "Copiar", BitBtn2 "Sair".
-class TForm10 : public QWidget {
+// TForm10
+class SeletorMunicipio : public QWidget {
     Q_OBJECT
 public:
-    TForm10(std::vector<Municipio> municipios, QWidget* dono);
+    SeletorMunicipio(std::vector<Municipio> municipios, QWidget* dono);
 
 signals:
     void copiado(const QString& codigoMunicipio);

@@ -13,7 +13,7 @@
 
 namespace velt::ui {
 
-TForm11::TForm11(const TabelaUF& tabela, QWidget* dono) : QWidget(dono, kTelaSobreADona) {
+SeletorUF::SeletorUF(const TabelaUF& tabela, QWidget* dono) : QWidget(dono, kTelaSobreADona) {
     setObjectName("Form11");
     setWindowTitle("Tabela de UF's");
     grade_ = new QTableWidget(int(tabela.size()), 3, this);
@@ -44,7 +44,7 @@ TForm11::TForm11(const TabelaUF& tabela, QWidget* dono) : QWidget(dono, kTelaSob
     resize(std::max(460, sizeHint().width()), 520);
 }
 
-void TForm11::BitBtn1Click() {
+void SeletorUF::BitBtn1Click() {
     int linha = grade_->currentRow();
     if (linha >= 0 && grade_->item(linha, 2)) emit copiado(grade_->item(linha, 2)->text());
     close();

@@ -7,12 +7,13 @@ class QTableWidget;
 
 namespace velt::ui {
 
-// TForm11 "Tabela de UF's": the states; "Copiar" (or a double click) hands the chosen state's
+// "Tabela de UF's": the states; "Copiar" (or a double click) hands the chosen state's
 // IBGE code to the manager screen. Widgets: DBGrid1, BitBtn1 "Copiar", BitBtn2 "Sair".
-class TForm11 : public QWidget {
+// TForm11
+class SeletorUF : public QWidget {
     Q_OBJECT
 public:
-    TForm11(const TabelaUF& tabela, QWidget* dono);
+    SeletorUF(const TabelaUF& tabela, QWidget* dono);
 
 signals:
     void copiado(const QString& codigoUF);

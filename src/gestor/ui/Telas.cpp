@@ -10,7 +10,7 @@
 namespace velt::ui {
 
 void registraTelasGestor(MenuPrincipal& menu) {
-    menu.defineAcao("mnuGestor", [&menu] { TForm7::abre(banco(), menu.janela()); });
+    menu.defineAcao("mnuGestor", [&menu] { GestorScreen::abre(banco(), menu.janela()); });
     defineGuarda([](QWidget* pai) {
         QtDriver driver(pai);
         try {

@@ -18,7 +18,7 @@
 
 namespace velt::ui {
 
-TFrmConsultarRemessas::TFrmConsultarRemessas(QWidget* dono) : QDialog(dono) {
+ConsultarRemessasScreen::ConsultarRemessasScreen(QWidget* dono) : QDialog(dono) {
     setObjectName("FrmConsultarRemessas");
     setWindowTitle("Consultar Remessas Recebidas");
     setModal(true);
@@ -73,29 +73,29 @@ TFrmConsultarRemessas::TFrmConsultarRemessas(QWidget* dono) : QDialog(dono) {
     v->addLayout(botoes);
     resize(980, 520);
 
-    connect(itemCompetencia_, &QRadioButton::clicked, this, &TFrmConsultarRemessas::rgbTpConsultaClick);
-    connect(itemRemessa_, &QRadioButton::clicked, this, &TFrmConsultarRemessas::rgbTpConsultaClick);
-    connect(btnExecutar, &QPushButton::clicked, this, &TFrmConsultarRemessas::btnExecutarClick);
+    connect(itemCompetencia_, &QRadioButton::clicked, this, &ConsultarRemessasScreen::rgbTpConsultaClick);
+    connect(itemRemessa_, &QRadioButton::clicked, this, &ConsultarRemessasScreen::rgbTpConsultaClick);
+    connect(btnExecutar, &QPushButton::clicked, this, &ConsultarRemessasScreen::btnExecutarClick);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFrmConsultarRemessas::aplicaCores(unsigned formulario, unsigned painel, unsigned grade) {
+void ConsultarRemessasScreen::aplicaCores(unsigned formulario, unsigned painel, unsigned grade) {
     pintaFundo(this, formulario);
     pintaFundo(Panel1, painel);
     pintaGrade(DBGRemessa, grade);
 }
 
-bool TFrmConsultarRemessas::porRemessa() const {
+bool ConsultarRemessasScreen::porRemessa() const {
     return itemRemessa_->isChecked();
 }
 
-void TFrmConsultarRemessas::rgbTpConsultaClick() {
+void ConsultarRemessasScreen::rgbTpConsultaClick() {
     mkedtNu_Remessa->setEnabled(porRemessa());
     mkedtDt_Competencia->setEnabled(!porRemessa());
     (porRemessa() ? mkedtNu_Remessa : mkedtDt_Competencia)->setFocus();
 }
 
-void TFrmConsultarRemessas::btnExecutarClick() {
+void ConsultarRemessasScreen::btnExecutarClick() {
     QtDriver driver(this);
     try {
         std::unique_ptr<LinhasEmBlocos<LinhaEstatistica>> linhas;

@@ -14,10 +14,11 @@ class ModeloLinhas;
 
 // "Consultar Remessas Recebidas": the import figures of a batch number or of a competência
 // (TB_REMESSA_ESTATISTICA), through the data module's index search.
-class TFrmConsultarRemessas : public QDialog {
+// TFrmConsultarRemessas
+class ConsultarRemessasScreen : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmConsultarRemessas(QWidget* dono);
+    explicit ConsultarRemessasScreen(QWidget* dono);
     // Colours of the main window (0x00BBGGRR): background, header panel and grid.
     void aplicaCores(unsigned formulario, unsigned painel, unsigned grade);
 

@@ -47,7 +47,8 @@ void defineSeletorRegionais(SeletorRegionais f) {
     seletor() = std::move(f);
 }
 
-TForm25::TForm25(QWidget* janelaPrincipal) : QWidget(nullptr, kTelaSobreADona), janela_(janelaPrincipal) {
+ImportaRegionalScreen::ImportaRegionalScreen(QWidget* janelaPrincipal)
+    : QWidget(nullptr, kTelaSobreADona), janela_(janelaPrincipal) {
     setObjectName("Form25");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Importa Regional");
@@ -105,21 +106,21 @@ TForm25::TForm25(QWidget* janelaPrincipal) : QWidget(nullptr, kTelaSobreADona), 
     v->addWidget(StatusBar1);
     resize(520, 360);
 
-    connect(BtnImportar, &QPushButton::clicked, this, &TForm25::BtnImportarClick);
+    connect(BtnImportar, &QPushButton::clicked, this, &ImportaRegionalScreen::BtnImportarClick);
     connect(BtnFechar, &QPushButton::clicked, this, &QWidget::close);
 }
 
-TForm25::~TForm25() {
+ImportaRegionalScreen::~ImportaRegionalScreen() {
     if (janela_) janela_->setEnabled(true);
 }
 
-void TForm25::showEvent(QShowEvent* e) {
+void ImportaRegionalScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (janela_) janela_->setEnabled(false);
     MaskEdit1->setFocus();
 }
 
-void TForm25::closeEvent(QCloseEvent* e) {
+void ImportaRegionalScreen::closeEvent(QCloseEvent* e) {
     if (executando_) {  // the run finishes first
         e->ignore();
         return;
@@ -128,19 +129,19 @@ void TForm25::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
 }
 
-QString TForm25::textoCompetencia() const {
+QString ImportaRegionalScreen::textoCompetencia() const {
     // The edit reads like the masked edit it stands for: blanks where nothing was typed.
     return MaskEdit1->displayText().replace('_', ' ');
 }
 
-void TForm25::habilitaComandos(bool sim) {
+void ImportaRegionalScreen::habilitaComandos(bool sim) {
     BtnImportar->setEnabled(sim);
     BtnFechar->setEnabled(sim);
     abreCadaProtocolo_->setEnabled(sim);
     MaskEdit1->setEnabled(sim);
 }
 
-void TForm25::BtnImportarClick() {
+void ImportaRegionalScreen::BtnImportarClick() {
     if (executando_) return;
     const std::string texto = paraUtf8(textoCompetencia());
     const std::string cmpt = CompetenciaLocalizar(texto);
@@ -196,7 +197,7 @@ void TForm25::BtnImportarClick() {
         resumo->setAttribute(Qt::WA_DeleteOnClose);
         prendeA(resumo, this);  // kept above this screen, centred on it
         setEnabled(false);
-        QPointer<TForm25> eu(this);
+        QPointer<ImportaRegionalScreen> eu(this);
         connect(resumo, &QDialog::finished, resumo, [eu] {
             if (eu) eu->setEnabled(true);
         });

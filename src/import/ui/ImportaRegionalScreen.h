@@ -17,11 +17,12 @@ using SeletorRegionais = std::function<QStringList(QWidget* pai, const QString& 
 void defineSeletorRegionais(SeletorRegionais f);  // empty restores the real dialog
 
 // "Importa Regional": imports the transmission files of regional offices for one competência.
-class TForm25 : public QWidget {
+// TForm25
+class ImportaRegionalScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm25(QWidget* janelaPrincipal);
-    ~TForm25() override;
+    explicit ImportaRegionalScreen(QWidget* janelaPrincipal);
+    ~ImportaRegionalScreen() override;
     bool executando() const { return executando_; }
 
 protected:

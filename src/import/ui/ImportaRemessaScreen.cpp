@@ -47,7 +47,8 @@ void defineSeletorArquivos(SeletorArquivos f) {
     seletor() = std::move(f);
 }
 
-TForm2::TForm2(QWidget* janelaPrincipal) : QWidget(nullptr, kTelaSobreADona), janela_(janelaPrincipal) {
+ImportaRemessaScreen::ImportaRemessaScreen(QWidget* janelaPrincipal)
+    : QWidget(nullptr, kTelaSobreADona), janela_(janelaPrincipal) {
     setObjectName("Form2");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(" Importa Remessa");
@@ -111,8 +112,8 @@ TForm2::TForm2(QWidget* janelaPrincipal) : QWidget(nullptr, kTelaSobreADona), ja
     v->addWidget(StatusBar1);
     resize(520, 360);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, &TForm2::SpeedButton1Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
+    connect(SpeedButton1, &QPushButton::clicked, this, &ImportaRemessaScreen::SpeedButton1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &ImportaRemessaScreen::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
     // Enter: in the competência it locates the archives, on their list it runs the import.
     connect(MaskEdit1, &QLineEdit::returnPressed, SpeedButton1, &QPushButton::click);
@@ -123,18 +124,18 @@ TForm2::TForm2(QWidget* janelaPrincipal) : QWidget(nullptr, kTelaSobreADona), ja
     }
 }
 
-TForm2::~TForm2() {
+ImportaRemessaScreen::~ImportaRemessaScreen() {
     if (janela_) janela_->setEnabled(true);
 }
 
-void TForm2::showEvent(QShowEvent* e) {
+void ImportaRemessaScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (janela_) janela_->setEnabled(false);
     ListBox2->clear();
     MaskEdit1->setFocus();
 }
 
-void TForm2::closeEvent(QCloseEvent* e) {
+void ImportaRemessaScreen::closeEvent(QCloseEvent* e) {
     if (executando_) {  // the run finishes first
         e->ignore();
         return;
@@ -143,12 +144,12 @@ void TForm2::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
 }
 
-QString TForm2::textoCompetencia() const {
+QString ImportaRemessaScreen::textoCompetencia() const {
     // The edit reads like the masked edit it stands for: blanks where nothing was typed.
     return MaskEdit1->displayText().replace('_', ' ');
 }
 
-void TForm2::SpeedButton1Click() {
+void ImportaRemessaScreen::SpeedButton1Click() {
     const std::string t = paraUtf8(textoCompetencia());
     const std::string cmpt = CompetenciaLocalizar(t);
     if (cmpt.empty()) {
@@ -165,7 +166,7 @@ void TForm2::SpeedButton1Click() {
     ListBox2->addItems(escolhidos);
 }
 
-void TForm2::habilitaComandos(bool sim) {
+void ImportaRemessaScreen::habilitaComandos(bool sim) {
     SpeedButton1->setEnabled(sim);
     abreCadaProtocolo_->setEnabled(sim);
     BitBtn1->setEnabled(sim);
@@ -173,7 +174,7 @@ void TForm2::habilitaComandos(bool sim) {
     MaskEdit1->setEnabled(sim);
 }
 
-void TForm2::BitBtn1Click() {
+void ImportaRemessaScreen::BitBtn1Click() {
     if (executando_) return;
     OpcoesImportacao op;
     op.textoCompetencia = paraUtf8(textoCompetencia());
@@ -218,7 +219,7 @@ void TForm2::BitBtn1Click() {
         resumo->setAttribute(Qt::WA_DeleteOnClose);
         prendeA(resumo, this);  // kept above this screen, centred on it
         setEnabled(false);
-        QPointer<TForm2> eu(this);
+        QPointer<ImportaRemessaScreen> eu(this);
         connect(resumo, &QDialog::finished, resumo, [eu] {
             if (!eu) return;
             eu->setEnabled(true);

@@ -18,11 +18,12 @@ using SeletorArquivos =
 void defineSeletorArquivos(SeletorArquivos f);  // empty restores the real dialog
 
 // " Importa Remessa": imports the establishments' batches of one competência.
-class TForm2 : public QWidget {
+// TForm2
+class ImportaRemessaScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget* janelaPrincipal);
-    ~TForm2() override;
+    explicit ImportaRemessaScreen(QWidget* janelaPrincipal);
+    ~ImportaRemessaScreen() override;
     bool executando() const { return executando_; }
 
 protected:

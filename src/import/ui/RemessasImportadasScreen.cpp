@@ -17,7 +17,8 @@
 
 namespace velt::ui {
 
-TForm13::TForm13(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobreADona) {
+RemessasImportadasScreen::RemessasImportadasScreen(QWidget* janelaPrincipal)
+    : QWidget(janelaPrincipal, kTelaSobreADona) {
     setObjectName("Form13");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Controle de Remessas Importadas");
@@ -62,13 +63,13 @@ TForm13::TForm13(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobre
     v->addLayout(botoes);
     resize(720, 480);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, &TForm13::SpeedButton1Click);
+    connect(SpeedButton1, &QPushButton::clicked, this, &RemessasImportadasScreen::SpeedButton1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
     // Another competência typed: the rows shown no longer answer it.
     connect(MaskEdit1, &QLineEdit::textChanged, this, [this] { QryRemessa->mostra(nullptr); });
 }
 
-void TForm13::showEvent(QShowEvent* e) {
+void RemessasImportadasScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (e->spontaneous()) return;  // restored from the task bar: not shown anew
     MaskEdit1->setFocus();
@@ -76,7 +77,7 @@ void TForm13::showEvent(QShowEvent* e) {
     QryRemessa->mostra(nullptr);
 }
 
-void TForm13::SpeedButton1Click() {
+void RemessasImportadasScreen::SpeedButton1Click() {
     QtDriver driver(this);
     try {
         auto linhas = BuscaRemessasImportadas(banco(), paraCp1252(textoMascara(MaskEdit1)), hoje_, driver);

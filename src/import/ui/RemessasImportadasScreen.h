@@ -13,10 +13,11 @@ class ModeloLinhas;
 
 // "Controle de Remessas Importadas": the establishment rows (TB_ESTAGIO_REMESSA_HOSP) of a
 // competência, or all of them when none is typed.
-class TForm13 : public QWidget {
+// TForm13
+class RemessasImportadasScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm13(QWidget* janelaPrincipal);
+    explicit RemessasImportadasScreen(QWidget* janelaPrincipal);
 
 protected:
     void showEvent(QShowEvent* e) override;

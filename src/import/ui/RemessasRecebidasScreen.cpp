@@ -21,7 +21,8 @@
 
 namespace velt::ui {
 
-TForm26::TForm26(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobreADona) {
+RemessasRecebidasScreen::RemessasRecebidasScreen(QWidget* janelaPrincipal)
+    : QWidget(janelaPrincipal, kTelaSobreADona) {
     setObjectName("Form26");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Controle de Remessas Recebidas");
@@ -79,21 +80,22 @@ TForm26::TForm26(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobre
     v->addLayout(botoes);
     resize(720, 520);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, &TForm26::SpeedButton1Click);
+    connect(SpeedButton1, &QPushButton::clicked, this, &RemessasRecebidasScreen::SpeedButton1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
-    connect(botaoReimprimirProtocolo, &QPushButton::clicked, this, &TForm26::reimprimeProtocolo);
+    connect(botaoReimprimirProtocolo, &QPushButton::clicked, this,
+            &RemessasRecebidasScreen::reimprimeProtocolo);
     connect(DBGremessa->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& atual) { botaoReimprimirProtocolo->setEnabled(atual.isValid()); });
 }
 
-void TForm26::showEvent(QShowEvent* e) {
+void RemessasRecebidasScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (e->spontaneous()) return;  // restored from the task bar: not shown anew
     MaskEdit1->setFocus();
     hoje_ = LeDataAtual();
 }
 
-void TForm26::SpeedButton1Click() {
+void RemessasRecebidasScreen::SpeedButton1Click() {
     QtDriver driver(this);
     try {
         auto linhas = BuscaRemessasRecebidas(banco(), paraCp1252(textoMascara(MaskEdit1)), hoje_, driver);
@@ -112,7 +114,7 @@ void TForm26::SpeedButton1Click() {
     }
 }
 
-void TForm26::reimprimeProtocolo() {
+void RemessasRecebidasScreen::reimprimeProtocolo() {
     const int linha = DBGremessa->currentIndex().row();
     if (linha < 0) return;
     const std::string remessa = paraCp1252(QryRemRecebidas->texto(linha, "NU_REMESSA"));

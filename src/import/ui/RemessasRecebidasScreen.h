@@ -15,10 +15,11 @@ class ModeloLinhas;
 // "Controle de Remessas Recebidas": every batch file received (TB_ESTAGIO_REMESSA) of a
 // competência, or all of them when none is typed. The grid and its legend appear with the first
 // search that finds rows and stay.
-class TForm26 : public QWidget {
+// TForm26
+class RemessasRecebidasScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm26(QWidget* janelaPrincipal);
+    explicit RemessasRecebidasScreen(QWidget* janelaPrincipal);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -33,7 +33,7 @@ QWidget* pagina(QWidget* pai, const char* nome, const char* rotulo, QWidget* edi
 }
 }  // namespace
 
-TFrm_RemoveRemessaErro::TFrm_RemoveRemessaErro(QWidget* janelaPrincipal)
+RemoveRemessaScreen::RemoveRemessaScreen(QWidget* janelaPrincipal)
     : QWidget(janelaPrincipal, kTelaSobreADona) {
     setObjectName("Frm_RemoveRemessaErro");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -94,11 +94,11 @@ TFrm_RemoveRemessaErro::TFrm_RemoveRemessaErro(QWidget* janelaPrincipal)
     v->addWidget(DBNCErro, 1);
     resize(640, 460);
 
-    connect(RbRemessa, &QRadioButton::clicked, this, &TFrm_RemoveRemessaErro::RbRemessaClick);
-    connect(RbCmpt, &QRadioButton::clicked, this, &TFrm_RemoveRemessaErro::RbCmptClick);
-    connect(Consultar, &QPushButton::clicked, this, &TFrm_RemoveRemessaErro::ConsultarClick);
-    connect(Excluir, &QPushButton::clicked, this, &TFrm_RemoveRemessaErro::ExcluirClick);
-    connect(Limpar, &QPushButton::clicked, this, &TFrm_RemoveRemessaErro::LimparClick);
+    connect(RbRemessa, &QRadioButton::clicked, this, &RemoveRemessaScreen::RbRemessaClick);
+    connect(RbCmpt, &QRadioButton::clicked, this, &RemoveRemessaScreen::RbCmptClick);
+    connect(Consultar, &QPushButton::clicked, this, &RemoveRemessaScreen::ConsultarClick);
+    connect(Excluir, &QPushButton::clicked, this, &RemoveRemessaScreen::ExcluirClick);
+    connect(Limpar, &QPushButton::clicked, this, &RemoveRemessaScreen::LimparClick);
     connect(Sair, &QPushButton::clicked, this, [this] {
         QrycErro->mostra(nullptr);
         linhas_ = nullptr;
@@ -106,7 +106,7 @@ TFrm_RemoveRemessaErro::TFrm_RemoveRemessaErro(QWidget* janelaPrincipal)
     });
 }
 
-void TFrm_RemoveRemessaErro::showEvent(QShowEvent* e) {
+void RemoveRemessaScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     // Coming up, the screen searches by batch number. Only then: a window is activated again after
     // every message box it shows, and the search chosen must survive those.
@@ -115,21 +115,21 @@ void TFrm_RemoveRemessaErro::showEvent(QShowEvent* e) {
     RbRemessaClick();
 }
 
-bool TFrm_RemoveRemessaErro::porRemessa() const {
+bool RemoveRemessaScreen::porRemessa() const {
     return RbRemessa->isChecked();
 }
 
-void TFrm_RemoveRemessaErro::RbRemessaClick() {
+void RemoveRemessaScreen::RbRemessaClick() {
     Notebook1->setCurrentIndex(0);
     EdtRemessa->setFocus();
 }
 
-void TFrm_RemoveRemessaErro::RbCmptClick() {
+void RemoveRemessaScreen::RbCmptClick() {
     Notebook1->setCurrentIndex(1);
     MskCmpt->setFocus();
 }
 
-void TFrm_RemoveRemessaErro::ConsultarClick() {
+void RemoveRemessaScreen::ConsultarClick() {
     QtDriver driver(this);
     try {
         const auto por = porRemessa() ? BuscaRemocao::PorRemessa : BuscaRemocao::PorCompetencia;
@@ -148,7 +148,7 @@ void TFrm_RemoveRemessaErro::ConsultarClick() {
     }
 }
 
-void TFrm_RemoveRemessaErro::ExcluirClick() {
+void RemoveRemessaScreen::ExcluirClick() {
     const QModelIndex atual = DBNCErro->currentIndex();
     const int linha = atual.isValid() ? atual.row() : -1;
     if (!linhas_ || linha < 0 || std::size_t(linha) >= linhas_->linhas() ||
@@ -179,7 +179,7 @@ void TFrm_RemoveRemessaErro::ExcluirClick() {
     }
 }
 
-void TFrm_RemoveRemessaErro::LimparClick() {
+void RemoveRemessaScreen::LimparClick() {
     (porRemessa() ? EdtRemessa : MskCmpt)->clear();
     Excluir->setEnabled(false);
     QrycErro->mostra(nullptr);

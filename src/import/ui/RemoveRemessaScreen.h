@@ -15,10 +15,11 @@ class ModeloLinhas;
 
 // "Remove Remessa ": finds batch rows (TB_ESTAGIO_REMESSA) by batch number or by competência and
 // takes the selected one out of the database with everything stored from it.
-class TFrm_RemoveRemessaErro : public QWidget {
+// TFrm_RemoveRemessaErro
+class RemoveRemessaScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TFrm_RemoveRemessaErro(QWidget* janelaPrincipal);
+    explicit RemoveRemessaScreen(QWidget* janelaPrincipal);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -12,22 +12,23 @@ namespace velt::ui {
 
 void registraTelasImportacao(MenuPrincipal& menu) {
     menu.defineAcao("mnuImpEstabelecimento", [&menu] {
-        auto* tela = new TForm2(menu.janela());
+        auto* tela = new ImportaRemessaScreen(menu.janela());
         tela->show();
     });
     menu.defineAcao("mnuImpRegional", [&menu] {
-        auto* tela = new TForm25(menu.janela());
+        auto* tela = new ImportaRegionalScreen(menu.janela());
         tela->show();
     });
-    menu.defineAcao("mnuConsRemTodas", [&menu] { (new TForm26(menu.janela()))->show(); });
-    menu.defineAcao("mnuConsRemImportadas", [&menu] { (new TForm13(menu.janela()))->show(); });
+    menu.defineAcao("mnuConsRemTodas", [&menu] { (new RemessasRecebidasScreen(menu.janela()))->show(); });
+    menu.defineAcao("mnuConsRemImportadas",
+                    [&menu] { (new RemessasImportadasScreen(menu.janela()))->show(); });
     // The statistics open modally over the main window, in its colours.
     menu.defineAcao("mnuConsRemEstatistica", [&menu] {
-        TFrmConsultarRemessas tela(menu.janela());
+        ConsultarRemessasScreen tela(menu.janela());
         tela.aplicaCores(menu.corFormulario(), menu.corPainel(), menu.corGrade());
         tela.exec();
     });
-    menu.defineAcao("mnuManRemoveRemessa", [&menu] { (new TFrm_RemoveRemessaErro(menu.janela()))->show(); });
+    menu.defineAcao("mnuManRemoveRemessa", [&menu] { (new RemoveRemessaScreen(menu.janela()))->show(); });
 }
 
 }  // namespace velt::ui

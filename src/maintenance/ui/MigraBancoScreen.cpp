@@ -20,7 +20,7 @@
 
 namespace velt::ui {
 
-Tfrm_MigraBanco::Tfrm_MigraBanco(QWidget* pai) : QDialog(pai) {
+MigraBancoScreen::MigraBancoScreen(QWidget* pai) : QDialog(pai) {
     setObjectName("frm_MigraBanco");
     setWindowTitle(QString::fromUtf8("Migração do Banco de Dados"));
     setModal(true);
@@ -80,11 +80,11 @@ Tfrm_MigraBanco::Tfrm_MigraBanco(QWidget* pai) : QDialog(pai) {
     v->addWidget(Animate1);
     v->addWidget(ProgressBar1);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, &Tfrm_MigraBanco::SpeedButton1Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &Tfrm_MigraBanco::BitBtn1Click);
+    connect(SpeedButton1, &QPushButton::clicked, this, &MigraBancoScreen::SpeedButton1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &MigraBancoScreen::BitBtn1Click);
 }
 
-void Tfrm_MigraBanco::SpeedButton1Click() {
+void MigraBancoScreen::SpeedButton1Click() {
     const QString pasta = pedeArquivo(
         this,
         PedidoArquivo{
@@ -110,7 +110,7 @@ public:
 
 }  // namespace
 
-void Tfrm_MigraBanco::BitBtn1Click() {
+void MigraBancoScreen::BitBtn1Click() {
     DriverMigracao driver(this, ProgressBar1, Label1);
     const QString caminho = Edit1->text().trimmed();
     if (!caminho.isEmpty() && !QFileInfo::exists(caminho))

@@ -10,10 +10,11 @@ namespace velt::ui {
 
 // The migration from a database of the previous version: seven tables of the old database copied
 // over the same tables of the current one.
-class Tfrm_MigraBanco : public QDialog {
+// Tfrm_MigraBanco
+class MigraBancoScreen : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfrm_MigraBanco(QWidget* pai);
+    explicit MigraBancoScreen(QWidget* pai);
 
     QLabel* Panel1;             // the banner
     QLineEdit* Edit1;           // path of the old database

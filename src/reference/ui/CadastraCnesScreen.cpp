@@ -24,7 +24,7 @@
 
 namespace velt::ui {
 
-TForm23::TForm23(QWidget* dono) : QWidget(dono, kTelaSobreADona) {
+CadastraCnesScreen::CadastraCnesScreen(QWidget* dono) : QWidget(dono, kTelaSobreADona) {
     setObjectName("Form23");
     setWindowTitle("Cadastra  CNES ");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -104,19 +104,19 @@ TForm23::TForm23(QWidget* dono) : QWidget(dono, kTelaSobreADona) {
     SpeedButton4->hide();
     DBNEnv->hide();
 
-    connect(SpeedButton2, &QPushButton::clicked, this, &TForm23::SpeedButton2Click);
-    connect(SpeedButton1, &QPushButton::clicked, this, &TForm23::SpeedButton1Click);
-    connect(SpeedButton3, &QPushButton::clicked, this, &TForm23::SpeedButton3Click);
-    connect(SpeedButton4, &QPushButton::clicked, this, &TForm23::SpeedButton4Click);
+    connect(SpeedButton2, &QPushButton::clicked, this, &CadastraCnesScreen::SpeedButton2Click);
+    connect(SpeedButton1, &QPushButton::clicked, this, &CadastraCnesScreen::SpeedButton1Click);
+    connect(SpeedButton3, &QPushButton::clicked, this, &CadastraCnesScreen::SpeedButton3Click);
+    connect(SpeedButton4, &QPushButton::clicked, this, &CadastraCnesScreen::SpeedButton4Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TForm23::showEvent(QShowEvent* e) {
+void CadastraCnesScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     Edit1->setFocus();
 }
 
-void TForm23::changeEvent(QEvent* e) {
+void CadastraCnesScreen::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() != QEvent::ActivationChange) return;
     if (!isActiveWindow()) {
@@ -131,24 +131,24 @@ void TForm23::changeEvent(QEvent* e) {
     cedeuAUmaCaixa_ = false;
 }
 
-void TForm23::mensagem(const QString& texto) {
+void CadastraCnesScreen::mensagem(const QString& texto) {
     mostraCaixa(this, Caixa{"", texto, Driver::Icone::Nenhum, false});
 }
 
-void TForm23::mostraCampos(bool visivel) {
+void CadastraCnesScreen::mostraCampos(bool visivel) {
     for (QWidget* w : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Edit2),
                        static_cast<QWidget*>(Label3), static_cast<QWidget*>(Edit3)})
         w->setVisible(visivel);
 }
 
-void TForm23::limpaCampos() {
+void CadastraCnesScreen::limpaCampos() {
     Edit1->clear();
     Edit2->clear();
     Edit3->clear();
 }
 
 // After a change or a deletion: the fields emptied and hidden, the action buttons hidden.
-void TForm23::voltaAoInicio() {
+void CadastraCnesScreen::voltaAoInicio() {
     limpaCampos();
     limpaEscolhaLeito();
     mostraCampos(false);
@@ -158,7 +158,7 @@ void TForm23::voltaAoInicio() {
     DBNEnv->hide();
 }
 
-void TForm23::limpaEscolhaLeito() {
+void CadastraCnesScreen::limpaEscolhaLeito() {
     // An exclusive group cannot be left without a choice; lift that for the moment of clearing.
     leito_->setExclusive(false);
     sim_->setChecked(false);
@@ -166,11 +166,11 @@ void TForm23::limpaEscolhaLeito() {
     leito_->setExclusive(true);
 }
 
-bool TForm23::leitoUti() const {
+bool CadastraCnesScreen::leitoUti() const {
     return sim_->isChecked();
 }
 
-bool TForm23::cnpjAceito() {
+bool CadastraCnesScreen::cnpjAceito() {
     if (CadastraCnes::cnpjValido(paraCp1252(Edit2->text()))) return true;
     mensagem("CNPJ invalido");
     Edit2->clear();
@@ -178,7 +178,7 @@ bool TForm23::cnpjAceito() {
     return false;
 }
 
-void TForm23::SpeedButton2Click() {
+void CadastraCnesScreen::SpeedButton2Click() {
     try {
         CadastraCnes cad(banco());
         if (Edit1->text().isEmpty()) {
@@ -230,7 +230,7 @@ void TForm23::SpeedButton2Click() {
     }
 }
 
-void TForm23::SpeedButton1Click() {
+void CadastraCnesScreen::SpeedButton1Click() {
     if (!cnpjAceito()) return;
     if (Edit1->text().isEmpty() || Edit2->text().isEmpty() || Edit3->text().isEmpty()) {
         mensagem("Todos os campos devem ser informados");
@@ -254,7 +254,7 @@ void TForm23::SpeedButton1Click() {
     SpeedButton2->show();
 }
 
-void TForm23::SpeedButton3Click() {
+void CadastraCnesScreen::SpeedButton3Click() {
     bool cnesOk = CadastraCnes::cnesValido(paraCp1252(Edit1->text()));
     if (!cnesOk) {
         mensagem("CNES INVALIDO");
@@ -281,7 +281,7 @@ void TForm23::SpeedButton3Click() {
     SpeedButton2->show();
 }
 
-void TForm23::SpeedButton4Click() {
+void CadastraCnesScreen::SpeedButton4Click() {
     SpeedButton3->hide();
     if (Edit1->text().isEmpty()) {
         mensagem("CNES tem que estar preenchido");

@@ -11,13 +11,14 @@ class QTableWidget;
 
 namespace velt::ui {
 
-// TForm23 "Cadastra  CNES ": looks up, inserts, changes and deletes single establishments by
+// "Cadastra  CNES ": looks up, inserts, changes and deletes single establishments by
 // hand. Only the CNES, the bed choice, "Consultar" and "Sair" show at first; the other controls
 // appear as each step allows.
-class TForm23 : public QWidget {
+// TForm23
+class CadastraCnesScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm23(QWidget* dono);
+    explicit CadastraCnesScreen(QWidget* dono);
 
 protected:
     void changeEvent(QEvent* e) override;

@@ -39,7 +39,7 @@ QColor corDe(unsigned bgr) {
 
 }  // namespace
 
-TfrmCnesAdesao::TfrmCnesAdesao(QWidget* dono) : QDialog(dono, Qt::FramelessWindowHint) {
+ImportaCnesAdesaoScreen::ImportaCnesAdesaoScreen(QWidget* dono) : QDialog(dono, Qt::FramelessWindowHint) {
     setObjectName("frmCnesAdesao");
     setWindowTitle("Importar CNES adesão");
     setModal(true);
@@ -100,15 +100,15 @@ TfrmCnesAdesao::TfrmCnesAdesao(QWidget* dono) : QDialog(dono, Qt::FramelessWindo
     DirectoryListBox1->setRootIndex(pastas_->index("/"));
     abreArvoreEm(DirectoryListBox1, pastas_, QDir::currentPath());  // where the files list starts
 
-    connect(ListBox1, &QListWidget::itemClicked, this, &TfrmCnesAdesao::ListBox1Click);
+    connect(ListBox1, &QListWidget::itemClicked, this, &ImportaCnesAdesaoScreen::ListBox1Click);
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TfrmCnesAdesao::DirectoryListBox1Change);
-    connect(iMPORTA, &QToolButton::clicked, this, &TfrmCnesAdesao::iMPORTAClick);
+            &ImportaCnesAdesaoScreen::DirectoryListBox1Change);
+    connect(iMPORTA, &QToolButton::clicked, this, &ImportaCnesAdesaoScreen::iMPORTAClick);
     connect(SpeedButton1, &QToolButton::clicked, this, &QDialog::reject);
     mostraPasta(QDir::currentPath());
 }
 
-void TfrmCnesAdesao::aplicaCores(unsigned formulario, unsigned painel) {
+void ImportaCnesAdesaoScreen::aplicaCores(unsigned formulario, unsigned painel) {
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, corDe(formulario));
@@ -118,13 +118,13 @@ void TfrmCnesAdesao::aplicaCores(unsigned formulario, unsigned painel) {
     Panel1->setPalette(pp);
 }
 
-void TfrmCnesAdesao::showEvent(QShowEvent* e) {
+void ImportaCnesAdesaoScreen::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     ListBox1->clear();
     for (const auto& u : ListaUnidades()) ListBox1->addItem(QString::fromStdString(u));
 }
 
-void TfrmCnesAdesao::ListBox1Click() {
+void ImportaCnesAdesaoScreen::ListBox1Click() {
     if (!ListBox1->currentItem()) return;
     const QString unidade = ListBox1->currentItem()->text();
     QDir dir(unidade);
@@ -138,12 +138,12 @@ void TfrmCnesAdesao::ListBox1Click() {
     mostraPasta(unidade);
 }
 
-void TfrmCnesAdesao::DirectoryListBox1Change() {
+void ImportaCnesAdesaoScreen::DirectoryListBox1Change() {
     QModelIndex i = DirectoryListBox1->currentIndex();
     if (i.isValid()) mostraPasta(pastas_->filePath(i));
 }
 
-void TfrmCnesAdesao::mostraPasta(const QString& pasta) {
+void ImportaCnesAdesaoScreen::mostraPasta(const QString& pasta) {
     pasta_ = pasta;
     FileListBox1->clear();
     QDir dir(pasta);
@@ -154,7 +154,7 @@ void TfrmCnesAdesao::mostraPasta(const QString& pasta) {
     FileListBox1->addItems(dir.entryList());
 }
 
-void TfrmCnesAdesao::iMPORTAClick() {
+void ImportaCnesAdesaoScreen::iMPORTAClick() {
     std::filesystem::path arquivo;
     if (auto* item = FileListBox1->currentItem())
         arquivo = std::filesystem::path(QDir(pasta_).filePath(item->text()).toStdString());

@@ -10,13 +10,14 @@ class QTreeView;
 
 namespace velt::ui {
 
-// TfrmCnesAdesao "Importar CNES adesão": the drive list, the folder tree and the list of "*.txt"
+// "Importar CNES adesão": the drive list, the folder tree and the list of "*.txt"
 // files of the chosen folder; iMPORTA reloads TB_PROJ_SAUDE from the chosen
 // TERMOSADESAOCNES.txt (any case).
-class TfrmCnesAdesao : public QDialog {
+// TfrmCnesAdesao
+class ImportaCnesAdesaoScreen : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmCnesAdesao(QWidget* dono);
+    explicit ImportaCnesAdesaoScreen(QWidget* dono);
     // Colours of the main window: background and title panel (0x00BBGGRR).
     void aplicaCores(unsigned formulario, unsigned painel);
     QString pastaAtual() const { return pasta_; }

@@ -32,12 +32,12 @@ private:
 
 }  // namespace
 
-QString& TFrmImportacaoCNESValidos::pastaLembrada() {
+QString& ImportaCnesValidosScreen::pastaLembrada() {
     static QString pasta;
     return pasta;
 }
 
-TFrmImportacaoCNESValidos::TFrmImportacaoCNESValidos(QWidget* dono)
+ImportaCnesValidosScreen::ImportaCnesValidosScreen(QWidget* dono)
     : QWidget(dono,
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName("FrmImportacaoCNESValidos");
@@ -80,24 +80,24 @@ TFrmImportacaoCNESValidos::TFrmImportacaoCNESValidos(QWidget* dono)
     g->addLayout(botoes, 4, 0, 1, 3);
     setFixedSize(sizeHint().expandedTo(QSize(440, 0)));
 
-    connect(SpeedButton3, &QToolButton::clicked, this, &TFrmImportacaoCNESValidos::SpeedButton3Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &TFrmImportacaoCNESValidos::BitBtn5Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &ImportaCnesValidosScreen::SpeedButton3Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &ImportaCnesValidosScreen::BitBtn5Click);
     connect(BitBtn6, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TFrmImportacaoCNESValidos::showEvent(QShowEvent* e) {
+void ImportaCnesValidosScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     MaskEdit3->setFocus();
 }
 
-void TFrmImportacaoCNESValidos::SpeedButton3Click() {
+void ImportaCnesValidosScreen::SpeedButton3Click() {
     QString escolhida = escolhePasta(this, "Pasta para ler o Arquivo", ed_Arquivo->text());
     if (escolhida.isEmpty()) return;
     pastaLembrada() = escolhida;
     ed_Arquivo->setText(escolhida);
 }
 
-void TFrmImportacaoCNESValidos::BitBtn5Click() {
+void ImportaCnesValidosScreen::BitBtn5Click() {
     BitBtn5->setEnabled(false);
     BitBtn6->setEnabled(false);
     try {

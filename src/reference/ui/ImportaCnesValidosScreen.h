@@ -7,12 +7,13 @@ class QPushButton;
 
 namespace velt::ui {
 
-// TFrmImportacaoCNESValidos "Importação dos CNES Válidos": reloads TB_CNES for the typed
+// "Importação dos CNES Válidos": reloads TB_CNES for the typed
 // competência from CNESVAL.txt of the chosen folder.
-class TFrmImportacaoCNESValidos : public QWidget {
+// TFrmImportacaoCNESValidos
+class ImportaCnesValidosScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TFrmImportacaoCNESValidos(QWidget* dono);
+    explicit ImportaCnesValidosScreen(QWidget* dono);
     static QString& pastaLembrada();
 
 protected:

@@ -13,12 +13,12 @@
 
 namespace velt::ui {
 
-QString& TFoImportaFces::pastaLembrada() {
+QString& ImportaFcesScreen::pastaLembrada() {
     static QString pasta;
     return pasta;
 }
 
-TFoImportaFces::TFoImportaFces(QWidget* dono)
+ImportaFcesScreen::ImportaFcesScreen(QWidget* dono)
     : TelaCargaReferencia(dono, "FoImportaFces", "Importação Cadastro de Estabelecimentos", "Diretório",
                           pastaLembrada()) {
     auto* RadioGroup1 = new QGroupBox("[ Filtro de Importação ]", this);
@@ -43,7 +43,7 @@ TFoImportaFces::TFoImportaFces(QWidget* dono)
     }
 }
 
-void TFoImportaFces::executa() {
+void ImportaFcesScreen::executa() {
     DriverTela driver(this, Progresso);
     ImportaFces imp(banco(), driver);
     imp.memo().aoMudar = [this](const std::vector<std::string>& l) { mostraMemo(l); };

@@ -5,12 +5,13 @@ class QButtonGroup;
 
 namespace velt::ui {
 
-// TFoImportaFces "Importação Cadastro de Estabelecimentos": rebuilds the establishment registry
+// "Importação Cadastro de Estabelecimentos": rebuilds the establishment registry
 // from lfces002/004/006 of the chosen folder, with the filter of "[ Filtro de Importação ]".
-class TFoImportaFces : public TelaCargaReferencia {
+// TFoImportaFces
+class ImportaFcesScreen : public TelaCargaReferencia {
     Q_OBJECT
 public:
-    explicit TFoImportaFces(QWidget* dono);
+    explicit ImportaFcesScreen(QWidget* dono);
     // The folder chosen while the program runs, shared by every instance of this window.
     static QString& pastaLembrada();
 

@@ -7,16 +7,16 @@
 
 namespace velt::ui {
 
-QString& TFoImportaProcedimento::pastaLembrada() {
+QString& ImportaProcedimentoScreen::pastaLembrada() {
     static QString pasta;
     return pasta;
 }
 
-TFoImportaProcedimento::TFoImportaProcedimento(QWidget* dono)
+ImportaProcedimentoScreen::ImportaProcedimentoScreen(QWidget* dono)
     : TelaCargaReferencia(dono, "FoImportaProcedimento", "Importação Procedimentos",
                           "Diretório (Pasta dos arquivos MERIDAL)", pastaLembrada()) {}
 
-void TFoImportaProcedimento::executa() {
+void ImportaProcedimentoScreen::executa() {
     DriverTela driver(this, Progresso);
     driver.nomeiaFaltantes(pasta(), std::vector<std::string>(std::begin(kArquivosProcedimento),
                                                              std::end(kArquivosProcedimento)));

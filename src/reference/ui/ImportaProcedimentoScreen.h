@@ -3,12 +3,13 @@
 
 namespace velt::ui {
 
-// TFoImportaProcedimento "Importação Procedimentos": reloads the procedure tables from the five
+// "Importação Procedimentos": reloads the procedure tables from the five
 // MERIDAL files of the chosen folder.
-class TFoImportaProcedimento : public TelaCargaReferencia {
+// TFoImportaProcedimento
+class ImportaProcedimentoScreen : public TelaCargaReferencia {
     Q_OBJECT
 public:
-    explicit TFoImportaProcedimento(QWidget* dono);
+    explicit ImportaProcedimentoScreen(QWidget* dono);
     // The folder chosen while the program runs, shared by every instance of this window.
     static QString& pastaLembrada();
 

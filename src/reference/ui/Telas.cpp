@@ -1,9 +1,17 @@
 #include "reference/ui/Telas.h"
 
-#include "reference/ui/ImportaArquivoUnicoScreen.h"
+#include "reference/ui/ConsultaCidScreen.h"
+#include "reference/ui/ConsultaCnesAdesaoScreen.h"
+#include "reference/ui/ConsultaCnesLocalScreen.h"
+#include "reference/ui/ConsultaCnesValidosScreen.h"
+#include "reference/ui/ConsultaMunicipiosScreen.h"
+#include "reference/ui/ConsultaOperadorasScreen.h"
+#include "reference/ui/ConsultaProcedimentosScreen.h"
+#include "reference/ui/ImportaAltaScreen.h"
+#include "reference/ui/ImportaCidScreen.h"
 #include "reference/ui/ImportaMunicipioAcao.h"
+#include "reference/ui/ImportaOperadorasScreen.h"
 #include "reference/ui/ImportaProcedimentoScreen.h"
-#include "reference/ui/TelasConsulta.h"
 #include "ui/Contexto.h"
 
 namespace velt::ui {
@@ -44,19 +52,21 @@ void abreConsultaColorida(MenuPrincipal& menu) {
 }  // namespace
 
 void registraTelasReferencia(MenuPrincipal& menu) {
-    menu.defineAcao("mnuImpProcedimentos", [&menu] { abre<TFoImportaProcedimento>(menu); });
-    menu.defineAcao("mnuImpCid", [&menu] { abre<TForm33>(menu); });
-    menu.defineAcao("mnuImpOperadoras", [&menu] { abre<TFoImportaOperadora>(menu); });
-    menu.defineAcao("mnuImpAlta", [&menu] { abre<TFoImportaAlta>(menu); });
+    menu.defineAcao("mnuImpProcedimentos", [&menu] { abre<ImportaProcedimentoScreen>(menu); });
+    menu.defineAcao("mnuImpCid", [&menu] { abre<ImportaCidScreen>(menu); });
+    menu.defineAcao("mnuImpOperadoras", [&menu] { abre<ImportaOperadorasScreen>(menu); });
+    menu.defineAcao("mnuImpAlta", [&menu] { abre<ImportaAltaScreen>(menu); });
     menu.defineAcao("mnuImpMunicipios", [&menu] { importaMunicipios(menu.janela()); });
     menu.defineAcao("mnuConsProcedimentos",
-                    [&menu] { abreConsultaDimensionada<Tfrm_Cons_Procedimentos>(menu); });
-    menu.defineAcao("mnuConsCid", [&menu] { abreConsultaDimensionada<Tfrm_Cons_CID>(menu); });
-    menu.defineAcao("mnuConsOperadoras", [&menu] { abreConsultaDimensionada<Tfrm_Cons_Operadora>(menu); });
-    menu.defineAcao("mnuConsCnesValidos", [&menu] { abreConsultaDimensionada<TFrm_Cons_CNESVAL>(menu); });
-    menu.defineAcao("mnuConsCnesLocal", [&menu] { abreConsultaDimensionada<TForm35>(menu); });
-    menu.defineAcao("mnuConsCnesAdesao", [&menu] { abreConsultaColorida<TFrmConsulta_Cnes_Adesao>(menu); });
-    menu.defineAcao("mnuConsMunicipios", [&menu] { abreConsultaColorida<Tfrm_Cad_Municipio>(menu); });
+                    [&menu] { abreConsultaDimensionada<ConsultaProcedimentosScreen>(menu); });
+    menu.defineAcao("mnuConsCid", [&menu] { abreConsultaDimensionada<ConsultaCidScreen>(menu); });
+    menu.defineAcao("mnuConsOperadoras",
+                    [&menu] { abreConsultaDimensionada<ConsultaOperadorasScreen>(menu); });
+    menu.defineAcao("mnuConsCnesValidos",
+                    [&menu] { abreConsultaDimensionada<ConsultaCnesValidosScreen>(menu); });
+    menu.defineAcao("mnuConsCnesLocal", [&menu] { abreConsultaDimensionada<ConsultaCnesLocalScreen>(menu); });
+    menu.defineAcao("mnuConsCnesAdesao", [&menu] { abreConsultaColorida<ConsultaCnesAdesaoScreen>(menu); });
+    menu.defineAcao("mnuConsMunicipios", [&menu] { abreConsultaColorida<ConsultaMunicipiosScreen>(menu); });
 }
 
 }  // namespace velt::ui

@@ -18,7 +18,7 @@ void abreJanela(MenuPrincipal& menu) {
 // The adherence import opens modally over the main window, with its colours.
 void abreAdesao(MenuPrincipal& menu) {
     QWidget* principal = menu.janela();
-    TfrmCnesAdesao tela(principal);
+    ImportaCnesAdesaoScreen tela(principal);
     tela.aplicaCores(menu.corFormulario(), menu.corPainel());
     if (principal) {
         const QRect g = principal->geometry();
@@ -29,10 +29,10 @@ void abreAdesao(MenuPrincipal& menu) {
 }  // namespace
 
 void registraTelasCadastro(MenuPrincipal& menu) {
-    menu.defineAcao("mnuImpCnesLocal", [&menu] { abreJanela<TFoImportaFces>(menu); });
-    menu.defineAcao("mnuImpCnesValidos", [&menu] { abreJanela<TFrmImportacaoCNESValidos>(menu); });
+    menu.defineAcao("mnuImpCnesLocal", [&menu] { abreJanela<ImportaFcesScreen>(menu); });
+    menu.defineAcao("mnuImpCnesValidos", [&menu] { abreJanela<ImportaCnesValidosScreen>(menu); });
     menu.defineAcao("mnuImpCnesAdesao", [&menu] { abreAdesao(menu); });
-    menu.defineAcao("mnuManInsereCnes", [&menu] { abreJanela<TForm23>(menu); });
+    menu.defineAcao("mnuManInsereCnes", [&menu] { abreJanela<CadastraCnesScreen>(menu); });
 }
 
 }  // namespace velt::ui

@@ -15,7 +15,7 @@
 #include <QToolButton>
 
 #include "common/Texto.h"
-#include "reference/ui/ConsultaQuery.h"
+#include "reference/ui/PesquisaGeralScreen.h"
 #include "ui/Contexto.h"
 #include "ui/OrdenaGrade.h"
 #include "ui/QtDriver.h"
@@ -163,8 +163,8 @@ void TelaConsulta::NOMEKeyDownF2() {
     std::string valor;
     {
         // Titled after the screen it searches for, not after its table.
-        TF_ConsultaQuery janela(this, banco(), QString::fromUtf8("Pesquisa - ") + windowTitle(), d.sqlBase,
-                                d.chaves);
+        PesquisaGeralScreen janela(this, banco(), QString::fromUtf8("Pesquisa - ") + windowTitle(), d.sqlBase,
+                                   d.chaves);
         janela.exec();
         valor = janela.valorCampo(d.campo);
     }
@@ -205,123 +205,5 @@ bool TelaConsulta::eventFilter(QObject* objeto, QEvent* evento) {
     }
     return QDialog::eventFilter(objeto, evento);
 }
-
-// ------------------------------------------------------------------ the seven look-ups
-
-namespace {
-
-const char* const kCadastroProcedimentos = "          CADASTRO DE PROCEDIMENTOS";
-
-DefinicaoTela defProcedimentos() {
-    return {TipoConsulta::Procedimentos,
-            "frm_Cons_Procedimentos",
-            "Consulta Procedimentos",
-            kCadastroProcedimentos,
-            "Digite a Descrição",
-            false,
-            true,
-            false,
-            {{QString::fromUtf8("Cód.Procedimento"), "CO_PROCEDIMENTO"},
-             {QString::fromUtf8("Descrição"), "DS_PROCEDIMENTO"},
-             {"Sexo", "CO_SEXO"},
-             {"Tipo Registro", "CO_REGISTRO"}}};
-}
-
-DefinicaoTela defCid() {
-    return {TipoConsulta::Cid,
-            "frm_Cons_CID",
-            "Consulta CID",
-            "          CADASTRO DE CID",
-            "Digite a Descrição",
-            false,
-            true,
-            false,
-            {{QString::fromUtf8("Cód.CID"), "CO_CID10"},
-             {QString::fromUtf8("Descrição"), "DS_CID"},
-             {"Agravo", "ST_AGRAVO"},
-             {"Categoria", "CO_CATEGORIA"},
-             {"Opc", "CO_OPC"},
-             {"Sub.Categoria", "CO_SUB_CATEGORIA"}}};
-}
-
-DefinicaoTela defOperadora() {
-    return {TipoConsulta::Operadora,
-            "frm_Cons_Operadora",
-            "Consulta Operadora",
-            "          CADASTRO DE OPERADORAS",
-            "Digite a Descrição",
-            false,
-            true,
-            false,
-            {{QString::fromUtf8("Cód.Operadora"), "CO_OPERADORA"},
-             {"Nome Fantasia", "NO_RAZAO_SOCIAL"},
-             {QString::fromUtf8("Razão Social"), "NO_FANTASIA"},
-             {"Nr.Operadora", "NU_OPERADORA"},
-             {QString::fromUtf8("Dt.Inclusão"), "DT_INCLUSAO"}}};
-}
-
-DefinicaoTela defCnesValidos() {
-    return {TipoConsulta::CnesValidos,
-            "Frm_Cons_CNESVAL",
-            "Consulta CNES Válidos",
-            "          CONSULTA CNES VÁLIDOS",
-            "Digite o código",
-            false,
-            false,
-            false,
-            {{QString::fromUtf8("CNES VÁLIDOS"), "CO_CNES"}}};
-}
-
-DefinicaoTela defCnesLocal() {
-    return {TipoConsulta::CnesLocal,
-            "Form35",
-            "Consulta CNES Local",
-            "          CONSULTA CNES LOCAL",
-            "Digite o código",
-            false,
-            false,
-            false,
-            {{"CNES local", "CO_CNES"},
-             {QString::fromUtf8("RAZÃO SOCIAL"), "NO_RAZAO_SOCIAL"},
-             {"NOME FANTASIA", "NO_FANTASIA"},
-             {"POSSUI LEITO UTI ", "ST_LEITO"}}};
-}
-
-DefinicaoTela defMunicipio() {
-    return {TipoConsulta::Municipio,
-            "frm_Cad_Municipio",
-            "Municípios",
-            "                CADASTRO DE MUNICÍPIOS",
-            "Digite o Valor da Chave",
-            true,
-            true,
-            true,
-            {{"IBGE", "CO_MUNICIPIO"}, {"UF", "CO_SIGLA_ESTADO"}, {"NOME", "DS_MUNICIPIO"}}};
-}
-
-DefinicaoTela defAdesao() {
-    return {TipoConsulta::CnesAdesao,
-            "FrmConsulta_Cnes_Adesao",
-            "Consultar Cnes Adesao",
-            "                Consulta de CNES Adesão",
-            "Digite o Valor da Chave",
-            true,
-            false,
-            true,
-            {{"CNES", "NU_CNES"},
-             {"Regra", "CO_REGRA"},
-             {"CMPT Inicial", "CMPT_INICIAL"},
-             {"CMPT Final", "CMPT_FINAL"}}};
-}
-
-}  // namespace
-
-Tfrm_Cons_Procedimentos::Tfrm_Cons_Procedimentos(QWidget* dono) : TelaConsulta(dono, defProcedimentos()) {}
-Tfrm_Cons_CID::Tfrm_Cons_CID(QWidget* dono) : TelaConsulta(dono, defCid()) {}
-Tfrm_Cons_Operadora::Tfrm_Cons_Operadora(QWidget* dono) : TelaConsulta(dono, defOperadora()) {}
-TFrm_Cons_CNESVAL::TFrm_Cons_CNESVAL(QWidget* dono) : TelaConsulta(dono, defCnesValidos()) {}
-TForm35::TForm35(QWidget* dono) : TelaConsulta(dono, defCnesLocal()) {}
-Tfrm_Cad_Municipio::Tfrm_Cad_Municipio(QWidget* dono) : TelaConsulta(dono, defMunicipio()) {}
-TFrmConsulta_Cnes_Adesao::TFrmConsulta_Cnes_Adesao(QWidget* dono) : TelaConsulta(dono, defAdesao()) {}
 
 }  // namespace velt::ui

@@ -66,47 +66,4 @@ private:
     QPushButton* BitBtn1;
 };
 
-// "Consulta Procedimentos"
-class Tfrm_Cons_Procedimentos : public TelaConsulta {
-    Q_OBJECT
-public:
-    explicit Tfrm_Cons_Procedimentos(QWidget* dono);
-};
-// "Consulta CID"
-class Tfrm_Cons_CID : public TelaConsulta {
-    Q_OBJECT
-public:
-    explicit Tfrm_Cons_CID(QWidget* dono);
-};
-// "Consulta Operadora"
-class Tfrm_Cons_Operadora : public TelaConsulta {
-    Q_OBJECT
-public:
-    explicit Tfrm_Cons_Operadora(QWidget* dono);
-};
-// "Consulta CNES Válidos"
-class TFrm_Cons_CNESVAL : public TelaConsulta {
-    Q_OBJECT
-public:
-    explicit TFrm_Cons_CNESVAL(QWidget* dono);
-};
-// "Consulta CNES Local"
-class TForm35 : public TelaConsulta {
-    Q_OBJECT
-public:
-    explicit TForm35(QWidget* dono);
-};
-// The municipalities (no caption)
-class Tfrm_Cad_Municipio : public TelaConsulta {
-    Q_OBJECT
-public:
-    explicit Tfrm_Cad_Municipio(QWidget* dono);
-};
-// "Consultar Cnes Adesao"
-class TFrmConsulta_Cnes_Adesao : public TelaConsulta {
-    Q_OBJECT
-public:
-    explicit TFrmConsulta_Cnes_Adesao(QWidget* dono);
-};
-
 }  // namespace velt::ui

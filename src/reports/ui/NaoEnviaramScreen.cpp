@@ -18,8 +18,8 @@
 
 namespace velt::ui {
 
-TForm22::TForm22(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobreADona) {
-    setObjectName("TForm22");
+NaoEnviaramScreen::NaoEnviaramScreen(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobreADona) {
+    setObjectName("Form22");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8("Estabelecimentos que não enviaram a VELT"));
     MaskEdit1 = new QLineEdit(this);
@@ -52,12 +52,12 @@ TForm22::TForm22(QWidget* janelaPrincipal) : QWidget(janelaPrincipal, kTelaSobre
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TForm22::showEvent(QShowEvent* e) {
+void NaoEnviaramScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     MaskEdit1->setFocus();
 }
 
-void TForm22::SpeedButton1Click() {
+void NaoEnviaramScreen::SpeedButton1Click() {
     executaProtegido(this, [this] {
         QtDriver driver(this);
         const ResultadoNaoEnviaram r = ConsultaNaoEnviaram(banco(), driver, MaskEdit1->text().toStdString());

@@ -9,10 +9,11 @@ namespace velt::ui {
 
 // "Estabelecimentos que não enviaram a VELT": the establishments without a batch of a
 // competência, in a grid shown only when the search finds some.
-class TForm22 : public QWidget {
+// TForm22
+class NaoEnviaramScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm22(QWidget* janelaPrincipal);
+    explicit NaoEnviaramScreen(QWidget* janelaPrincipal);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -17,8 +17,8 @@
 
 namespace velt::ui {
 
-TFrm_Rel_PacienteDia::TFrm_Rel_PacienteDia(QWidget* pai) : QDialog(pai) {
-    setObjectName("TFrm_Rel_PacienteDia");
+PacienteDiaScreen::PacienteDiaScreen(QWidget* pai) : QDialog(pai) {
+    setObjectName("Frm_Rel_PacienteDia");
     setWindowTitle(QString::fromUtf8("Gerar Relatório de Paciente-Dia"));
     MkeCmpt = new QLineEdit(this);
     MkeCmpt->setObjectName("MkeCmpt");
@@ -59,7 +59,7 @@ TFrm_Rel_PacienteDia::TFrm_Rel_PacienteDia(QWidget* pai) : QDialog(pai) {
     setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
 }
 
-void TFrm_Rel_PacienteDia::BtnImprimirClick() {
+void PacienteDiaScreen::BtnImprimirClick() {
     executaProtegido(this, [this] {
         QtDriver driver(this);
         const RelatorioPacienteDia r =

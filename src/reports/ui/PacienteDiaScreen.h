@@ -8,10 +8,11 @@ namespace velt::ui {
 
 // "Gerar Relatório de Paciente-Dia": the competência (YYYY/MM) and optionally one CNES, then the
 // report in a maximised preview window.
-class TFrm_Rel_PacienteDia : public QDialog {
+// TFrm_Rel_PacienteDia
+class PacienteDiaScreen : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrm_Rel_PacienteDia(QWidget* pai);
+    explicit PacienteDiaScreen(QWidget* pai);
 
 private:
     void BtnImprimirClick();

@@ -1,46 +1,51 @@
 #include "reports/ui/Telas.h"
 
 #include "gestor/ui/JanelaDependente.h"
-#include "reports/ui/FonteScreen.h"
+#include "reports/ui/AgravoCidScreen.h"
+#include "reports/ui/AtendimentosPorCnesScreen.h"
+#include "reports/ui/FonteRemuneracaoAltaScreen.h"
+#include "reports/ui/MovimentoPorFonteScreen.h"
 #include "reports/ui/NaoEnviaramScreen.h"
 #include "reports/ui/PacienteDiaScreen.h"
-#include "reports/ui/RelatoriosArquivoScreen.h"
-#include "reports/ui/TotaisScreen.h"
+#include "reports/ui/QuantidadePorFonteScreen.h"
+#include "reports/ui/RelatorioErrosScreen.h"
+#include "reports/ui/TotaisPorCnesScreen.h"
 #include "ui/Contexto.h"
 
 namespace velt::ui {
 
 void registraTelasRelatorios(MenuPrincipal& menu) {
-    menu.defineAcao("mnuRelErros",
-                    [&menu] { mostraDesabilitandoDono(menu.janela(), new TForm4(menu.janela())); });
+    menu.defineAcao("mnuRelErros", [&menu] {
+        mostraDesabilitandoDono(menu.janela(), new RelatorioErrosScreen(menu.janela()));
+    });
     menu.defineAcao("mnuRelAgravo",
-                    [&menu] { mostraDesabilitandoDono(menu.janela(), new TForm16(menu.janela())); });
+                    [&menu] { mostraDesabilitandoDono(menu.janela(), new AgravoCidScreen(menu.janela())); });
     menu.defineAcao("mnuRelPacienteDia", [&menu] {
-        TFrm_Rel_PacienteDia tela(menu.janela());
+        PacienteDiaScreen tela(menu.janela());
         tela.exec();
     });
     menu.defineAcao("mnuConsNaoEnviaram", [&menu] {
-        auto* tela = new TForm22(menu.janela());
+        auto* tela = new NaoEnviaramScreen(menu.janela());
         tela->show();
     });
     menu.defineAcao("mnuRelTotalRegistros", [&menu] {
-        Tfrm_Rel_Total tela(menu.janela());
+        TotaisPorCnesScreen tela(menu.janela());
         tela.exec();
     });
     menu.defineAcao("mnuRelTotalAtendimentos", [&menu] {
-        TFrm_RelAtendimentos tela(menu.janela());
+        AtendimentosPorCnesScreen tela(menu.janela());
         tela.exec();
     });
     menu.defineAcao("mnuRelFonteRemuAlta", [&menu] {
-        TFrmFonteRemuAlta tela(menu.janela());
+        FonteRemuneracaoAltaScreen tela(menu.janela());
         tela.exec();
     });
     menu.defineAcao("mnuRelAtendFonte", [&menu] {
-        TFrmConsultaQuantFonteRemuneracao tela(menu.janela());
+        QuantidadePorFonteScreen tela(menu.janela());
         tela.exec();
     });
     menu.defineAcao("mnuConsMovFonte", [&menu] {
-        auto* tela = new TForm15(menu.janela());
+        auto* tela = new MovimentoPorFonteScreen(menu.janela());
         tela->show();
     });
 }

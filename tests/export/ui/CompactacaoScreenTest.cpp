@@ -69,7 +69,7 @@ private slots:
         QVERIFY(menu_->acoes.count("mnuCompactacao"));
         QVERIFY(menu_->acoes.count("mnuRelExcel"));
         menu_->acoes["mnuCompactacao"]();
-        auto* t = menu_->principal.findChild<ui::TForm3*>();
+        auto* t = menu_->principal.findChild<ui::CompactacaoScreen*>();
         QVERIFY(t);
         QCOMPARE(t->windowTitle(), QString::fromUtf8("Compactação"));
         QVERIFY(!menu_->principal.isEnabled());
@@ -91,7 +91,7 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(t->size(), antes);
         filho<QLabel*>(t, "StatusBar1")->clear();
-        QPointer<ui::TForm3> p(t);
+        QPointer<ui::CompactacaoScreen> p(t);
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn2"), Qt::LeftButton);
         QTRY_VERIFY(!p);
         QVERIFY(menu_->principal.isEnabled());
@@ -99,7 +99,7 @@ private slots:
 
     void executarCompactaComPlanilhaELimpaATela() {
         test::CaixasCapturadas caixas;
-        auto* t = new ui::TForm3(&menu_->principal);
+        auto* t = new ui::CompactacaoScreen(&menu_->principal);
         t->setAttribute(Qt::WA_DeleteOnClose);
         t->show();
         auto* edit = filho<QLineEdit*>(t, "MaskEdit1");
@@ -155,7 +155,7 @@ private slots:
 
     void competenciaInvalida() {
         test::CaixasCapturadas caixas;
-        auto* t = new ui::TForm3(&menu_->principal);
+        auto* t = new ui::CompactacaoScreen(&menu_->principal);
         t->setAttribute(Qt::WA_DeleteOnClose);
         t->show();
         auto* edit = filho<QLineEdit*>(t, "MaskEdit1");
@@ -173,7 +173,7 @@ private slots:
     void gerarExcelDoArquivo() {
         test::CaixasCapturadas caixas;
         menu_->acoes["mnuRelExcel"]();
-        auto* t = menu_->principal.findChild<ui::TFrmGerarExcel*>();
+        auto* t = menu_->principal.findChild<ui::GerarExcelScreen*>();
         QVERIFY(t);
         QVERIFY(t->isModal());
         QCOMPARE(t->windowTitle(), QString("Gerar Excel a partir do Arquivo .VLT"));
@@ -213,7 +213,7 @@ private slots:
         QVERIFY(caixas.textos()[3].contains(planilha));
         QCOMPARE(caixas.caixas[3].pasta, QString::fromStdString(sus().string()));
         QVERIFY(fs::exists(sus() / "310620201104.xlsx"));
-        QPointer<ui::TFrmGerarExcel> p(t);
+        QPointer<ui::GerarExcelScreen> p(t);
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn2"), Qt::LeftButton);
         QTRY_VERIFY(!p);
     }

@@ -35,13 +35,13 @@ class CriaDbfScreenTest : public QObject {
 
     fs::path arquivo() const { return trab_->path() / "VELT02/310620201104.dbf"; }
 
-    ui::Tfrm_CriaDBF* abre() {
+    ui::CriaDbfScreen* abre() {
         menu_->acoes["mnuRelDbf"]();
-        auto telas = menu_->principal.findChildren<ui::Tfrm_CriaDBF*>();
+        auto telas = menu_->principal.findChildren<ui::CriaDbfScreen*>();
         return telas.isEmpty() ? nullptr : telas.last();
     }
 
-    static void competencia(ui::Tfrm_CriaDBF* t, const char* mmaaaa) {
+    static void competencia(ui::CriaDbfScreen* t, const char* mmaaaa) {
         auto* c = filho<QLineEdit*>(t, "cmpt");
         c->selectAll();
         QTest::keyClicks(c, mmaaaa);

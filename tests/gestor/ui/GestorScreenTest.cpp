@@ -93,7 +93,7 @@ void GestorScreenTest::primeiroUsoCriaARegistroEmMaiusculas() {
     principal.show();
     test::CaixasCapturadas caixas;
 
-    auto* tela = ui::TForm7::abre(banco.db(), &principal);
+    auto* tela = ui::GestorScreen::abre(banco.db(), &principal);
     QPointer<QWidget> vigia(tela);
     QCOMPARE(tela->windowTitle(), QString("Gestor"));
     QVERIFY(!principal.isEnabled());
@@ -129,7 +129,7 @@ void GestorScreenTest::primeiroUsoCriaARegistroEmMaiusculas() {
     digita(filho<QWidget*>(tela, "Edit3"), "530010");
     // The work directory comes from the folder picker only.
     clica(tela, "BitBtn3");
-    auto* pastas = janelaAberta<ui::TForm12>(tela);
+    auto* pastas = janelaAberta<ui::SeletorDiretorio>(tela);
     QVERIFY(pastas);
     QVERIFY(!tela->isEnabled());
     auto* arvore = filho<QTreeView*>(pastas, "DirectoryListBox1");
@@ -159,7 +159,7 @@ void GestorScreenTest::gestorEstadualGravaMunicipio000000() {
     insereMunicipios(banco);
     QWidget principal;
     test::CaixasCapturadas caixas;
-    auto* tela = ui::TForm7::abre(banco.db(), &principal);
+    auto* tela = ui::GestorScreen::abre(banco.db(), &principal);
     digita(filho<QWidget*>(tela, "Edit1"), "SES");
     digita(filho<QWidget*>(tela, "Edit2"), "11");
     digita(filho<QWidget*>(tela, "Edit3"), "123");
@@ -184,7 +184,7 @@ void GestorScreenTest::gestorEstadualGravaMunicipio000000() {
     QCOMPARE(QString::fromStdString(g->codmunic), QString("000000"));
 
     // Opened again: the stored state manager, municipality disabled.
-    auto* outra = ui::TForm7::abre(banco.db(), &principal);
+    auto* outra = ui::GestorScreen::abre(banco.db(), &principal);
     QVERIFY(filho<QCheckBox*>(outra, "CheckBox1")->isChecked());
     QVERIFY(!filho<QWidget*>(outra, "Edit3")->isEnabled());
     QVERIFY(!filho<QWidget*>(outra, "SpeedButton2")->isEnabled());
@@ -199,7 +199,7 @@ void GestorScreenTest::siglaDaUFRejeitada() {
     insereMunicipios(banco);
     QWidget principal;
     test::CaixasCapturadas caixas;
-    auto* tela = ui::TForm7::abre(banco.db(), &principal);
+    auto* tela = ui::GestorScreen::abre(banco.db(), &principal);
     digita(filho<QWidget*>(tela, "Edit1"), "SMS BRASILIA");
     digita(filho<QWidget*>(tela, "Edit2"), "DF");
     digita(filho<QWidget*>(tela, "Edit3"), "530010");
@@ -224,7 +224,7 @@ void GestorScreenTest::municipioDeOutraUF() {
     insereMunicipios(banco);
     QWidget principal;
     test::CaixasCapturadas caixas;
-    auto* tela = ui::TForm7::abre(banco.db(), &principal);
+    auto* tela = ui::GestorScreen::abre(banco.db(), &principal);
     digita(filho<QWidget*>(tela, "Edit1"), "SMS");
     digita(filho<QWidget*>(tela, "Edit2"), "53");
     digita(filho<QWidget*>(tela, "Edit3"), "355030");
@@ -253,9 +253,9 @@ void GestorScreenTest::municipioDeOutraUF() {
 void GestorScreenTest::seletorDeUF() {
     test::TestDatabase banco;
     QWidget principal;
-    auto* tela = ui::TForm7::abre(banco.db(), &principal);
+    auto* tela = ui::GestorScreen::abre(banco.db(), &principal);
     clica(tela, "SpeedButton1");
-    auto* uf = janelaAberta<ui::TForm11>(tela);
+    auto* uf = janelaAberta<ui::SeletorUF>(tela);
     QVERIFY(uf);
     QCOMPARE(uf->windowTitle(), QString("Tabela de UF's"));
     QVERIFY(!tela->isEnabled());
@@ -283,14 +283,14 @@ void GestorScreenTest::seletorDeUF() {
 
     // "Sair" copies nothing; a double click copies like "Copiar".
     clica(tela, "SpeedButton1");
-    uf = janelaAberta<ui::TForm11>(tela);
+    uf = janelaAberta<ui::SeletorUF>(tela);
     QVERIFY(uf);
     filho<QTableWidget*>(uf, "DBGrid1")->setCurrentCell(0, 0);
     clica(uf, "BitBtn2");
     QCOMPARE(filho<QLineEdit*>(tela, "Edit2")->text(), QString("53"));
     QVERIFY(tela->isEnabled());
     clica(tela, "SpeedButton1");
-    uf = janelaAberta<ui::TForm11>(tela);
+    uf = janelaAberta<ui::SeletorUF>(tela);
     QVERIFY(QTest::qWaitForWindowExposed(uf));
     grade = filho<QTableWidget*>(uf, "DBGrid1");
     QRect r = grade->visualItemRect(grade->item(0, 2));
@@ -305,9 +305,9 @@ void GestorScreenTest::seletorDeMunicipioBuscaONomeMaisProximo() {
     test::TestDatabase banco;
     insereMunicipios(banco);
     QWidget principal;
-    auto* tela = ui::TForm7::abre(banco.db(), &principal);
+    auto* tela = ui::GestorScreen::abre(banco.db(), &principal);
     clica(tela, "SpeedButton2");
-    auto* m = janelaAberta<ui::TForm10>(tela);
+    auto* m = janelaAberta<ui::SeletorMunicipio>(tela);
     QVERIFY(m);
     QCOMPARE(m->windowTitle(), QString::fromUtf8("Tabela de Municípios"));
     QCOMPARE(filho<QLabel*>(m, "Label1")->text(),
@@ -347,9 +347,9 @@ void GestorScreenTest::seletorDeDiretorio() {
     QString inexistente = raiz + "/unidade-desligada";
     QWidget dono;
     test::CaixasCapturadas caixas;
-    auto* sel = new ui::TForm12(&dono, {}, QStringList{raiz, inexistente});
+    auto* sel = new ui::SeletorDiretorio(&dono, {}, QStringList{raiz, inexistente});
     QString copiado;
-    QObject::connect(sel, &ui::TForm12::copiado, [&](const QString& p) { copiado = p; });
+    QObject::connect(sel, &ui::SeletorDiretorio::copiado, [&](const QString& p) { copiado = p; });
     sel->show();
     QCOMPARE(sel->windowTitle(), QString::fromUtf8("Diretório de Trabalho"));
     auto* drives = filho<QComboBox*>(sel, "DriveComboBox1");
@@ -371,7 +371,7 @@ void GestorScreenTest::seletorDeDiretorio() {
     QCOMPARE(copiado, destino);
 
     // Opening on the current work directory shows it at once, on its drive.
-    auto* outro = new ui::TForm12(&dono, destino, QStringList{inexistente, raiz});
+    auto* outro = new ui::SeletorDiretorio(&dono, destino, QStringList{inexistente, raiz});
     QCOMPARE(filho<QComboBox*>(outro, "DriveComboBox1")->currentText(), raiz);
     QCOMPARE(filho<QLineEdit*>(outro, "Edit1")->text(), destino);
     delete outro;
@@ -380,7 +380,7 @@ void GestorScreenTest::seletorDeDiretorio() {
     // is the one the path box reads, so Copiar never hands over a folder nobody sees chosen.
     const QString antes = QDir::currentPath();
     QDir::setCurrent(destino);
-    auto* semPasta = new ui::TForm12(&dono, {}, QStringList{raiz});
+    auto* semPasta = new ui::SeletorDiretorio(&dono, {}, QStringList{raiz});
     QDir::setCurrent(antes);
     semPasta->show();
     auto* arvore2 = filho<QTreeView*>(semPasta, "DirectoryListBox1");
@@ -389,7 +389,7 @@ void GestorScreenTest::seletorDeDiretorio() {
     QCOMPARE(modelo2->filePath(arvore2->currentIndex()), destino);
     QCOMPARE(filho<QLineEdit*>(semPasta, "Edit1")->text(), destino);
     QString copiado2;
-    QObject::connect(semPasta, &ui::TForm12::copiado, [&](const QString& p) { copiado2 = p; });
+    QObject::connect(semPasta, &ui::SeletorDiretorio::copiado, [&](const QString& p) { copiado2 = p; });
     clica(semPasta, "BitBtn1");
     QCOMPARE(copiado2, destino);
 }
@@ -405,7 +405,7 @@ void GestorScreenTest::guardaLiberaOsComandosDepoisDoCadastro() {
     ui::defineDataModule(&dm);
     test::CaixasCapturadas caixas;
     {
-        ui::TForm1 janela(&dm);
+        ui::MainWindow janela(&dm);
         int abertos = 0;
         // A guarded command standing for all of them (the guard runs before any handler).
         janela.defineAcao("mnuCompactacao", [&] { ++abertos; });
@@ -416,7 +416,7 @@ void GestorScreenTest::guardaLiberaOsComandosDepoisDoCadastro() {
         QCOMPARE(caixas.textos(), QStringList{kGuarda});
 
         janela.acao("mnuGestor")->trigger();
-        auto* tela = janela.findChild<ui::TForm7*>();
+        auto* tela = janela.findChild<ui::GestorScreen*>();
         QVERIFY(tela);
         QVERIFY(!janela.isEnabled());
         digita(filho<QWidget*>(tela, "Edit1"), "sms");

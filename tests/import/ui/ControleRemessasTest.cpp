@@ -131,7 +131,7 @@ private slots:
     // The four entries are live in the main window; three wait for the manager check, the
     // statistics do not and open modally.
     void entradasDoMenu() {
-        ui::TForm1 w(dm_.get());
+        ui::MainWindow w(dm_.get());
         int guardas = 0;
         bool passa = false;
         ui::defineGuarda([&](QWidget*) {
@@ -189,7 +189,7 @@ private slots:
 
     void importadas() {
         test::CaixasCapturadas caixas;
-        auto* t = new ui::TForm13(&janela_);
+        auto* t = new ui::RemessasImportadasScreen(&janela_);
         t->show();
         QCOMPARE(filho<QLabel*>(t, "Label2")->text(), QString::fromUtf8("Competência:"));
         auto* edit = filho<QLineEdit*>(t, "MaskEdit1");
@@ -257,7 +257,7 @@ private slots:
 
     void recebidas() {
         test::CaixasCapturadas caixas;
-        auto* t = new ui::TForm26(&janela_);
+        auto* t = new ui::RemessasRecebidasScreen(&janela_);
         t->show();
         QCOMPARE(filho<QLabel*>(t, "Label2")->text(), QString::fromUtf8("Competência"));
         auto* edit = filho<QLineEdit*>(t, "MaskEdit1");
@@ -315,7 +315,7 @@ private slots:
             }
         });
         previa.start(50);
-        auto* t = new ui::TForm26(&janela_);
+        auto* t = new ui::RemessasRecebidasScreen(&janela_);
         t->show();
         auto* grade = filho<QTableView*>(t, "DBGremessa");
         auto* botao = filho<QPushButton*>(t, "botaoReimprimirProtocolo");
@@ -372,7 +372,7 @@ private slots:
                     .execute(tx);
             tx.commit();
         }
-        auto* t = new ui::TForm26(&janela_);
+        auto* t = new ui::RemessasRecebidasScreen(&janela_);
         t->show();
         auto* grade = filho<QTableView*>(t, "DBGremessa");
         digita(filho<QLineEdit*>(t, "MaskEdit1"), "01/2011");
@@ -405,7 +405,7 @@ private slots:
 
     void estatisticas() {
         test::CaixasCapturadas caixas;
-        ui::TFrmConsultarRemessas t(&janela_);
+        ui::ConsultarRemessasScreen t(&janela_);
         t.aplicaCores(0x00FF0000, 0x0000FF00, 0x000000FF);
         t.show();
         QVERIFY(t.isModal());
@@ -464,7 +464,7 @@ private slots:
         test::CaixasCapturadas caixas;
         // A rejected later generation of the stored batch: two rows of one number.
         linhaRemessa("2000016201203", DataHora{2012, 4, 9, 10, 0, 0}, "201203", "2");
-        auto* t = new ui::TFrm_RemoveRemessaErro(&janela_);
+        auto* t = new ui::RemoveRemessaScreen(&janela_);
         t->show();
         QCOMPARE(filho<QGroupBox*>(t, "GroupBox1")->title(), QString("[ Consultar por:]"));
         auto* rbRem = filho<QRadioButton*>(t, "RbRemessa");

@@ -32,7 +32,7 @@
 
 using namespace velt;
 using velt::test::filho;
-using velt::ui::TForm25;
+using velt::ui::ImportaRegionalScreen;
 namespace fs = std::filesystem;
 
 namespace {
@@ -91,8 +91,8 @@ class ImportaRegionalTest : public QObject {
             geracao);
     }
 
-    TForm25* abre() {
-        auto* t = new TForm25(&janela_);
+    ImportaRegionalScreen* abre() {
+        auto* t = new ImportaRegionalScreen(&janela_);
         t->show();
         return t;
     }
@@ -124,9 +124,9 @@ private slots:
         ui::registraTelasImportacao(menu);
         QVERIFY(menu.acoes.count("mnuImpRegional"));
         menu.acoes["mnuImpRegional"]();
-        TForm25* t = nullptr;
+        ImportaRegionalScreen* t = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TForm25*>(w); f && f->isVisible()) t = f;
+            if (auto* f = qobject_cast<ImportaRegionalScreen*>(w); f && f->isVisible()) t = f;
         QVERIFY(t);
         t->close();
     }
@@ -145,7 +145,7 @@ private slots:
         filho<QLabel*>(t, "StatusBar1");
         QVERIFY(!filho<QListWidget*>(t, "FileListBox1")->isVisible());
         QVERIFY(!janela_.isEnabled());
-        QPointer<TForm25> p(t);
+        QPointer<ImportaRegionalScreen> p(t);
         test::clica(t, "BtnFechar");
         QTRY_VERIFY(!p);
         QVERIFY(janela_.isEnabled());
@@ -176,7 +176,7 @@ private slots:
             return QStringList{QString::fromStdString(zip.string())};
         });
         QString editado;
-        TForm25* t = nullptr;
+        ImportaRegionalScreen* t = nullptr;
         bool livreDuranteExecucao = true;
         Atendente atendente;
         atendente.responde = [&](QWidget* m) {

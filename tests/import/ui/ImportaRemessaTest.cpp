@@ -34,7 +34,7 @@
 #include "ui/Contexto.h"
 
 using namespace velt;
-using velt::ui::TForm2;
+using velt::ui::ImportaRemessaScreen;
 namespace fs = std::filesystem;
 
 using velt::test::filho;
@@ -88,8 +88,8 @@ class ImportaRemessaTest : public QObject {
         return zip;
     }
 
-    TForm2* abre() {
-        auto* t = new TForm2(&janela_);
+    ImportaRemessaScreen* abre() {
+        auto* t = new ImportaRemessaScreen(&janela_);
         t->show();
         return t;
     }
@@ -131,7 +131,7 @@ private slots:
         filho<QLabel*>(t, "StatusBar1");
         QCOMPARE(filho<QLineEdit*>(t, "MaskEdit1")->displayText(), QString("__/____"));
         QVERIFY(!janela_.isEnabled());
-        QPointer<TForm2> p(t);
+        QPointer<ImportaRemessaScreen> p(t);
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn2"), Qt::LeftButton);
         QTRY_VERIFY(!p);
         QVERIFY(janela_.isEnabled());
@@ -378,7 +378,7 @@ private slots:
     // The bar appears with the run itself, never for a run its checks refuse.
     void barraDeProgressoSoDepoisDasChecagens() {
         QStringList vistos;
-        TForm2* t = nullptr;
+        ImportaRemessaScreen* t = nullptr;
         ui::defineInterceptador([&](const ui::Caixa& c) {
             vistos << c.texto + (filho<QProgressBar*>(t, "Gauge1")->isVisible() ? " [barra]" : "");
             return false;

@@ -10,7 +10,8 @@
 #include <memory>
 
 #include "data/DataModule.h"
-#include "maintenance/ui/BackupScreens.h"
+#include "maintenance/ui/BackupScreen.h"
+#include "maintenance/ui/RestauraBancoScreen.h"
 #include "maintenance/ui/Telas.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
@@ -53,7 +54,7 @@ private slots:
         test::CaixasCapturadas caixas;
         QVERIFY(menu_.acoes.count("mnuManBackup"));
         menu_.acoes["mnuManBackup"]();
-        auto* t = menu_.principal.findChild<ui::TForm18*>();
+        auto* t = menu_.principal.findChild<ui::BackupScreen*>();
         QVERIFY(t);
         QCOMPARE(t->windowTitle(), QString("Backup do Banco"));
         auto* banco = filho<QLineEdit*>(t, "FeBanco");
@@ -90,7 +91,7 @@ private slots:
     void restoreSobreBancoExistente() {
         test::CaixasCapturadas caixas;
         menu_.acoes["mnuManRestore"]();
-        auto* t = menu_.principal.findChild<ui::TFrm_Restore*>();
+        auto* t = menu_.principal.findChild<ui::RestauraBancoScreen*>();
         QVERIFY(t);
         QCOMPARE(t->windowTitle(), QString::fromUtf8("Restauração do Banco"));
         QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
@@ -129,7 +130,7 @@ private slots:
     void restoreDeBackupTruncadoNaoTocaNoBanco() {
         test::CaixasCapturadas caixas;
         menu_.acoes["mnuManRestore"]();
-        auto* t = menu_.principal.findChild<ui::TFrm_Restore*>();
+        auto* t = menu_.principal.findChild<ui::RestauraBancoScreen*>();
         QVERIFY(t);
         const std::string bom = test::leArquivo(destino_->path() / "Backup.gbk");
         test::escreveArquivo(destino_->path() / "truncado.gbk", bom.substr(0, bom.size() / 2));
@@ -163,7 +164,7 @@ private slots:
         const QString qpasta = QString::fromStdString(pasta.path().string());
 
         menu_.acoes["mnuManBackup"]();
-        auto* b = menu_.principal.findChild<ui::TForm18*>();
+        auto* b = menu_.principal.findChild<ui::BackupScreen*>();
         QVERIFY(b);
         filho<QLineEdit*>(b, "FeBanco")->setText(qpasta + "/VELT02.FDB");
         {
@@ -184,7 +185,7 @@ private slots:
         b->close();
 
         menu_.acoes["mnuManRestore"]();
-        auto* t = menu_.principal.findChild<ui::TFrm_Restore*>();
+        auto* t = menu_.principal.findChild<ui::RestauraBancoScreen*>();
         QVERIFY(t);
         {
             test::RespondeDialogo r(2, qpasta + "/NOVO.FDB", qpasta);
@@ -208,7 +209,7 @@ private slots:
         test::CaixasCapturadas caixas;
         test::TempDir pasta;
         menu_.acoes["mnuManRestore"]();
-        auto* t = menu_.principal.findChild<ui::TFrm_Restore*>();
+        auto* t = menu_.principal.findChild<ui::RestauraBancoScreen*>();
         QVERIFY(t);
         auto* memo = filho<QPlainTextEdit*>(t, "Memo1");
         memo->setPlainText("linha de uma vez anterior");
@@ -246,7 +247,7 @@ private slots:
         test::CaixasCapturadas caixas;
         test::TempDir pasta;
         menu_.acoes["mnuManBackup"]();
-        auto* t = menu_.principal.findChild<ui::TForm18*>();
+        auto* t = menu_.principal.findChild<ui::BackupScreen*>();
         QVERIFY(t);
         filho<QLineEdit*>(t, "DeCaminho")->setText(QString::fromStdString(pasta.path().string()));
         QElapsedTimer relogio;

@@ -34,9 +34,9 @@ class MigraBancoScreenTest : public QObject {
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<MenuDeTeste> menu_;
 
-    ui::Tfrm_MigraBanco* abre() {
+    ui::MigraBancoScreen* abre() {
         menu_->acoes["mnuManMigra"]();
-        auto telas = menu_->principal.findChildren<ui::Tfrm_MigraBanco*>();
+        auto telas = menu_->principal.findChildren<ui::MigraBancoScreen*>();
         return telas.isEmpty() ? nullptr : telas.last();
     }
 
@@ -131,7 +131,7 @@ private slots:
     // "Ok" copies the tables, shows "Fim Importação" and closes the screen.
     void okMigraEFecha() {
         auto* t = abre();
-        QPointer<ui::Tfrm_MigraBanco> vivo(t);
+        QPointer<ui::MigraBancoScreen> vivo(t);
         filho<QLineEdit*>(t, "Edit1")
             ->setText(QString::fromStdString((velhoDir_->path() / "VELT.GDB").string()));
         test::CaixasCapturadas caixas;

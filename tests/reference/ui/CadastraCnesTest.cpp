@@ -35,11 +35,11 @@ bool visivel(QWidget* tela, const char* nome) {
 struct Tela {
     test::Ambiente amb;
     test::CaixasCapturadas caixas;
-    ui::TForm23* tela = nullptr;
+    ui::CadastraCnesScreen* tela = nullptr;
 
     Tela() {
         amb.banco.db().execute("insert into tb_gestor values ('SECRETARIA', '2', '41', '410690', '/tmp')");
-        tela = amb.abre<ui::TForm23>("mnuManInsereCnes");
+        tela = amb.abre<ui::CadastraCnesScreen>("mnuManInsereCnes");
         if (!tela) qFatal("a tela não abriu");
     }
     QLineEdit* edit(const char* nome) { return filho<QLineEdit*>(tela, nome); }

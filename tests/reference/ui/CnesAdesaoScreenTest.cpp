@@ -29,7 +29,7 @@ void CnesAdesaoScreenTest::unidadesPastasEArquivos() {
     test::escreveArquivo(pasta / "planilha.csv", "x\r\n");
     test::CaixasCapturadas caixas;
 
-    ui::TfrmCnesAdesao tela(amb.janela.get());
+    ui::ImportaCnesAdesaoScreen tela(amb.janela.get());
     tela.show();
     auto* unidades = filho<QListWidget*>(&tela, "ListBox1");
     QVERIFY(unidades->count() >= 1);

@@ -25,7 +25,7 @@ void CnesValidosScreenTest::competenciaInvalidaELimpaEFocada() {
     test::Ambiente amb;
     test::CaixasCapturadas caixas;
     QVERIFY(amb.janela->acao("mnuImpCnesValidos")->isEnabled());
-    auto* tela = amb.abre<ui::TFrmImportacaoCNESValidos>("mnuImpCnesValidos");
+    auto* tela = amb.abre<ui::ImportaCnesValidosScreen>("mnuImpCnesValidos");
     QVERIFY(tela);
     QCOMPARE(tela->windowTitle(), QString::fromUtf8("Importação dos CNES Válidos"));
     QCOMPARE(filho<QPushButton*>(tela, "BitBtn5")->text(), QString("Importar"));
@@ -54,7 +54,7 @@ void CnesValidosScreenTest::importaACompetenciaDigitada() {
         return QString::fromStdString(pasta.path().string());
     });
     test::CaixasCapturadas caixas;
-    auto* tela = amb.abre<ui::TFrmImportacaoCNESValidos>("mnuImpCnesValidos");
+    auto* tela = amb.abre<ui::ImportaCnesValidosScreen>("mnuImpCnesValidos");
     clica(tela, "SpeedButton3");
     QCOMPARE(titulo, QString("Pasta para ler o Arquivo"));
     QCOMPARE(filho<QLineEdit*>(tela, "ed_Arquivo")->text(), QString::fromStdString(pasta.path().string()));

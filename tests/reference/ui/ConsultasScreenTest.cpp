@@ -13,9 +13,15 @@
 
 #include "TelaReferenciaApoio.h"
 #include "reference/BancoDasConsultas.h"
-#include "reference/ui/ConsultaQuery.h"
+#include "reference/ui/ConsultaCidScreen.h"
+#include "reference/ui/ConsultaCnesAdesaoScreen.h"
+#include "reference/ui/ConsultaCnesLocalScreen.h"
+#include "reference/ui/ConsultaCnesValidosScreen.h"
+#include "reference/ui/ConsultaMunicipiosScreen.h"
+#include "reference/ui/ConsultaOperadorasScreen.h"
+#include "reference/ui/ConsultaProcedimentosScreen.h"
 #include "reference/ui/ModeloConsulta.h"
-#include "reference/ui/TelasConsulta.h"
+#include "reference/ui/PesquisaGeralScreen.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "ui/OrdenaGrade.h"
 
@@ -106,7 +112,7 @@ void ConsultasScreenTest::cadaConsultaAbrePeloMenu() {
     const auto u = [](const char* s) { return QString::fromUtf8(s); };
     const std::vector<Caso> casos{
         {"mnuConsProcedimentos",
-         "velt::ui::Tfrm_Cons_Procedimentos",
+         "velt::ui::ConsultaProcedimentosScreen",
          "Consulta Procedimentos",
          "          CADASTRO DE PROCEDIMENTOS",
          u("Digite a Descrição"),
@@ -116,7 +122,7 @@ void ConsultasScreenTest::cadaConsultaAbrePeloMenu() {
          false,
          true},
         {"mnuConsCid",
-         "velt::ui::Tfrm_Cons_CID",
+         "velt::ui::ConsultaCidScreen",
          "Consulta CID",
          "          CADASTRO DE CID",
          u("Digite a Descrição"),
@@ -126,7 +132,7 @@ void ConsultasScreenTest::cadaConsultaAbrePeloMenu() {
          false,
          true},
         {"mnuConsOperadoras",
-         "velt::ui::Tfrm_Cons_Operadora",
+         "velt::ui::ConsultaOperadorasScreen",
          "Consulta Operadora",
          "          CADASTRO DE OPERADORAS",
          u("Digite a Descrição"),
@@ -136,7 +142,7 @@ void ConsultasScreenTest::cadaConsultaAbrePeloMenu() {
          false,
          true},
         {"mnuConsCnesValidos",
-         "velt::ui::TFrm_Cons_CNESVAL",
+         "velt::ui::ConsultaCnesValidosScreen",
          u("Consulta CNES Válidos"),
          u("          CONSULTA CNES VÁLIDOS"),
          u("Digite o código"),
@@ -146,7 +152,7 @@ void ConsultasScreenTest::cadaConsultaAbrePeloMenu() {
          false,
          false},
         {"mnuConsCnesLocal",
-         "velt::ui::TForm35",
+         "velt::ui::ConsultaCnesLocalScreen",
          "Consulta CNES Local",
          "          CONSULTA CNES LOCAL",
          u("Digite o código"),
@@ -156,7 +162,7 @@ void ConsultasScreenTest::cadaConsultaAbrePeloMenu() {
          false,
          false},
         {"mnuConsMunicipios",
-         "velt::ui::Tfrm_Cad_Municipio",
+         "velt::ui::ConsultaMunicipiosScreen",
          u("Municípios"),
          u("                CADASTRO DE MUNICÍPIOS"),
          "Digite o Valor da Chave",
@@ -166,7 +172,7 @@ void ConsultasScreenTest::cadaConsultaAbrePeloMenu() {
          true,
          true},
         {"mnuConsCnesAdesao",
-         "velt::ui::TFrmConsulta_Cnes_Adesao",
+         "velt::ui::ConsultaCnesAdesaoScreen",
          "Consultar Cnes Adesao",
          u("                Consulta de CNES Adesão"),
          "Digite o Valor da Chave",
@@ -304,7 +310,7 @@ void ConsultasScreenTest::municipioF2EscolheLinhaEOrdenaPorColuna() {
         bool pesquisou = false;
         quandoAbrir([&](QDialog* p) {
             pesquisou = true;
-            QCOMPARE(p->metaObject()->className(), "velt::ui::TF_ConsultaQuery");
+            QCOMPARE(p->metaObject()->className(), "velt::ui::PesquisaGeralScreen");
             QCOMPARE(p->windowTitle(), QString::fromUtf8("Pesquisa - Municípios"));
             auto* chaves = filho<QListWidget*>(p, "ListBox1");
             QCOMPARE(chaves->count(), 2);
@@ -354,7 +360,7 @@ void ConsultasScreenTest::cnesLocalF2NaoFazNada() {
         nome->setText("35");
         bool abriuOutra = false;
         QTimer::singleShot(0, [&] {
-            if (auto* m = qobject_cast<ui::TF_ConsultaQuery*>(QApplication::activeModalWidget())) {
+            if (auto* m = qobject_cast<ui::PesquisaGeralScreen*>(QApplication::activeModalWidget())) {
                 abriuOutra = true;
                 m->reject();
             }

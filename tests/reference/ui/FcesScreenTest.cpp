@@ -62,7 +62,7 @@ void FcesScreenTest::arquivosAusentesDevolvemOsDoisBotoes() {
     });
     test::CaixasCapturadas caixas;
     QVERIFY(amb.janela->acao("mnuImpCnesLocal")->isEnabled());
-    auto* tela = amb.abre<ui::TFoImportaFces>("mnuImpCnesLocal");
+    auto* tela = amb.abre<ui::ImportaFcesScreen>("mnuImpCnesLocal");
     QVERIFY(tela && !tela->isModal());
     QCOMPARE(tela->windowTitle(), QString::fromUtf8("Importação Cadastro de Estabelecimentos"));
     QCOMPARE(filho<QLabel*>(tela, "Label6")->text(), QString::fromUtf8("Diretório"));
@@ -88,7 +88,7 @@ void FcesScreenTest::importaComFiltroObrigatorio() {
     ui::defineEscolhePasta(
         [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
     test::CaixasCapturadas caixas;
-    auto* tela = amb.abre<ui::TFoImportaFces>("mnuImpCnesLocal");
+    auto* tela = amb.abre<ui::ImportaFcesScreen>("mnuImpCnesLocal");
     clica(tela, "SpeedButton3");
     item(tela, QString::fromUtf8("Estabelecimentos com apresentação obrigatória"))->click();
     clica(tela, "BtnImportar");
@@ -113,7 +113,7 @@ void FcesScreenTest::paradaDeixaOsDoisBotoesDesligados() {
     ui::defineEscolhePasta(
         [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
     test::CaixasCapturadas caixas;
-    auto* tela = amb.abre<ui::TFoImportaFces>("mnuImpCnesLocal");
+    auto* tela = amb.abre<ui::ImportaFcesScreen>("mnuImpCnesLocal");
     clica(tela, "SpeedButton3");
     clica(tela, "BtnImportar");
     QCOMPARE(caixas.textos(), QStringList{"ERRO AO IMPORTAR O ARQUIVO LFCES002!"});

@@ -7,7 +7,7 @@
 #include "TelaReferenciaApoio.h"
 #include "fixtures/GeradorReferencia.h"
 #include "reference/ui/DialogosReferencia.h"
-#include "reference/ui/ImportaArquivoUnicoScreen.h"
+#include "reference/ui/TelaArquivoUnico.h"
 #include "support/ui/CaixasCapturadas.h"
 
 using namespace velt;

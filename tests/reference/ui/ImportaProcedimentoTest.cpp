@@ -53,7 +53,7 @@ private slots:
 void ImportaProcedimentoTest::abrePeloMenuComSeusControles() {
     test::Ambiente amb;
     QVERIFY(amb.janela->acao("mnuImpProcedimentos")->isEnabled());
-    auto* tela = amb.abre<ui::TFoImportaProcedimento>("mnuImpProcedimentos");
+    auto* tela = amb.abre<ui::ImportaProcedimentoScreen>("mnuImpProcedimentos");
     QVERIFY(tela);
     QVERIFY(tela->isVisible());
     QVERIFY(!tela->isModal());
@@ -66,9 +66,9 @@ void ImportaProcedimentoTest::abrePeloMenuComSeusControles() {
     filho<QPlainTextEdit*>(tela, "Msg_memo");
     filho<QProgressBar*>(tela, "Progresso");
     // A second choice of the entry brings back the open window: no second copy.
-    auto* outra = amb.abre<ui::TFoImportaProcedimento>("mnuImpProcedimentos");
+    auto* outra = amb.abre<ui::ImportaProcedimentoScreen>("mnuImpProcedimentos");
     QCOMPARE(outra, tela);
-    QCOMPARE(amb.janela->findChildren<ui::TFoImportaProcedimento*>().size(), 1);
+    QCOMPARE(amb.janela->findChildren<ui::ImportaProcedimentoScreen*>().size(), 1);
     QPointer<QWidget> fechada(tela);
     clica(tela, "BtnFechar");
     QTRY_VERIFY(fechada.isNull());  // closed and released
@@ -84,7 +84,7 @@ void ImportaProcedimentoTest::importaMostraOMemoEDeixaSoSair() {
         return QString::fromStdString(pasta.path().string());
     });
     test::CaixasCapturadas caixas;
-    auto* tela = amb.abre<ui::TFoImportaProcedimento>("mnuImpProcedimentos");
+    auto* tela = amb.abre<ui::ImportaProcedimentoScreen>("mnuImpProcedimentos");
     clica(tela, "SpeedButton3");
     QCOMPARE(tituloPedido, QString("Pasta para ler os Arquivos"));
     QCOMPARE(filho<QLineEdit*>(tela, "ed_Arquivo")->text(), QString::fromStdString(pasta.path().string()));
@@ -105,12 +105,12 @@ void ImportaProcedimentoTest::pastaLembradaAoReabrir() {
     ui::defineEscolhePasta(
         [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
     test::CaixasCapturadas caixas;
-    auto* tela = amb.abre<ui::TFoImportaProcedimento>("mnuImpProcedimentos");
+    auto* tela = amb.abre<ui::ImportaProcedimentoScreen>("mnuImpProcedimentos");
     clica(tela, "SpeedButton3");
     tela->close();
     ui::defineEscolhePasta({});
     // The new window shows no folder but still reads the one chosen before.
-    auto* nova = amb.abre<ui::TFoImportaProcedimento>("mnuImpProcedimentos");
+    auto* nova = amb.abre<ui::ImportaProcedimentoScreen>("mnuImpProcedimentos");
     QVERIFY(filho<QLineEdit*>(nova, "ed_Arquivo")->text().isEmpty());
     clica(nova, "BtnImportar");
     QVERIFY(caixas.caixas.empty());
@@ -126,7 +126,7 @@ void ImportaProcedimentoTest::arquivosFaltandoAvisam() {
     ui::defineEscolhePasta(
         [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
     test::CaixasCapturadas caixas;
-    auto* tela = amb.abre<ui::TFoImportaProcedimento>("mnuImpProcedimentos");
+    auto* tela = amb.abre<ui::ImportaProcedimentoScreen>("mnuImpProcedimentos");
     clica(tela, "SpeedButton3");
     clica(tela, "BtnImportar");
     QCOMPARE(caixas.caixas.size(), std::size_t(1));
@@ -146,13 +146,14 @@ void ImportaProcedimentoTest::arquivosFaltandoAvisam() {
     campo->clear();
     QTest::keyClicks(campo, QString::fromStdString((pasta / "outra").string()));
     QVERIFY(filho<QPushButton*>(tela, "BtnImportar")->isEnabled());
-    QCOMPARE(ui::TFoImportaProcedimento::pastaLembrada(), QString::fromStdString((pasta / "outra").string()));
+    QCOMPARE(ui::ImportaProcedimentoScreen::pastaLembrada(),
+             QString::fromStdString((pasta / "outra").string()));
 
     // Cancelling the folder browser empties the source folder: the files are looked for at the root.
     ui::defineEscolhePasta([](QWidget*, const QString&) { return QString(); });
-    auto* outra = amb.abre<ui::TFoImportaProcedimento>("mnuImpProcedimentos");
+    auto* outra = amb.abre<ui::ImportaProcedimentoScreen>("mnuImpProcedimentos");
     clica(outra, "SpeedButton3");
-    QVERIFY(ui::TFoImportaProcedimento::pastaLembrada().isEmpty());
+    QVERIFY(ui::ImportaProcedimentoScreen::pastaLembrada().isEmpty());
     clica(outra, "BtnImportar");
     QCOMPARE(caixas.caixas.size(), std::size_t(2));
     QVERIFY(caixas.caixas[1].texto.startsWith(
@@ -170,7 +171,7 @@ void ImportaProcedimentoTest::falhaNaLimpezaDeixaOsDoisBotoesDesligados() {
     ui::defineEscolhePasta(
         [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
     test::CaixasCapturadas caixas;
-    auto* tela = amb.abre<ui::TFoImportaProcedimento>("mnuImpProcedimentos");
+    auto* tela = amb.abre<ui::ImportaProcedimentoScreen>("mnuImpProcedimentos");
     clica(tela, "SpeedButton3");
     clica(tela, "BtnImportar");
     QCOMPARE(caixas.caixas.size(), std::size_t(1));
@@ -193,7 +194,7 @@ void ImportaProcedimentoTest::pastaEscolhidaNoDialogoDeVerdade() {
     escrevePasta(pasta.path() / "meridal");
     const QString qpasta = QString::fromStdString(pasta.path().string());
     test::CaixasCapturadas caixas;
-    auto* tela = amb.abre<ui::TFoImportaProcedimento>("mnuImpProcedimentos");
+    auto* tela = amb.abre<ui::ImportaProcedimentoScreen>("mnuImpProcedimentos");
     filho<QLineEdit*>(tela, "ed_Arquivo")->setText(qpasta);
     test::RespondeDialogo resposta(0, qpasta + "/meridal");
     clica(tela, "SpeedButton3");

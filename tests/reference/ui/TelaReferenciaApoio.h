@@ -19,7 +19,7 @@ struct Ambiente {
     TestDatabase banco;
     TempDir pastaPrograma;
     std::unique_ptr<TDM> dm;
-    std::unique_ptr<ui::TForm1> janela;
+    std::unique_ptr<ui::MainWindow> janela;
 
     Ambiente() {
         banco.escreveVeltIni(pastaPrograma.path());
@@ -27,7 +27,7 @@ struct Ambiente {
         ScriptedDriver inicio;
         if (!dm->DataModuleCreate(inicio)) qFatal("banco de teste não abriu");
         ui::defineDataModule(dm.get());
-        janela = std::make_unique<ui::TForm1>(dm.get());
+        janela = std::make_unique<ui::MainWindow>(dm.get());
         ui::defineGuarda({});  // the manager check is the manager module's, tested there
     }
     ~Ambiente() {

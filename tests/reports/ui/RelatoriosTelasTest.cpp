@@ -23,7 +23,7 @@
 #include "reports/pdf/RelatoriosArquivo.h"
 #include "reports/render/RelatorioBandas.h"
 #include "reports/ui/PacienteDiaScreen.h"
-#include "reports/ui/RelatoriosArquivoScreen.h"
+#include "reports/ui/TelaArquivosRelatorio.h"
 #include "reports/ui/Telas.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
@@ -333,7 +333,7 @@ private slots:
         }
         test::CaixasCapturadas caixas;
         Atendente atendente;
-        ui::TFrm_Rel_PacienteDia tela(&menu_.principal);
+        ui::PacienteDiaScreen tela(&menu_.principal);
         tela.show();
         QCOMPARE(tela.windowTitle(), QString::fromUtf8("Gerar Relatório de Paciente-Dia"));
         auto* cmpt = filho<QLineEdit*>(&tela, "MkeCmpt");
@@ -379,7 +379,7 @@ private slots:
         }
         test::CaixasCapturadas caixas;
         menu_.acoes.at("mnuConsNaoEnviaram")();
-        auto* t = menu_.principal.findChild<QWidget*>("TForm22");
+        auto* t = menu_.principal.findChild<QWidget*>("Form22");
         QVERIFY(t);
         QCOMPARE(t->windowTitle(), QString::fromUtf8("Estabelecimentos que não enviaram a VELT"));
         auto* grade = filho<QTableWidget*>(t, "DBNEnv");

@@ -21,9 +21,12 @@
 #include "fixtures/ReferenciaMinima.h"
 #include "import/ImportaRemessa.h"
 #include "reports/PdfTexto.h"
-#include "reports/ui/FonteScreen.h"
+#include "reports/ui/AtendimentosPorCnesScreen.h"
+#include "reports/ui/FonteRemuneracaoAltaScreen.h"
+#include "reports/ui/MovimentoPorFonteScreen.h"
+#include "reports/ui/QuantidadePorFonteScreen.h"
 #include "reports/ui/Telas.h"
-#include "reports/ui/TotaisScreen.h"
+#include "reports/ui/TotaisPorCnesScreen.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
 #include "support/ui/CaixasCapturadas.h"
@@ -153,79 +156,82 @@ private slots:
 
     void totaisPesquisaFaixasImpressaoEPlanilha() {
         Atendente atendente;
-        abreModal<ui::Tfrm_Rel_Total>("mnuRelTotalRegistros", atendente, [&](ui::Tfrm_Rel_Total* t) {
-            QCOMPARE(t->windowTitle(), QString::fromUtf8("Total de registros por CNES"));
-            QCOMPARE(filho<QGroupBox*>(t, "RadioGroup1")->title(),
-                     QString::fromUtf8("Selecione o Tipo de Pesquisa"));
-            auto* cnes = filho<QLineEdit*>(t, "edtCnes");
-            auto* cmpt = filho<QLineEdit*>(t, "MkeCmpt");
-            auto* cmpt1 = filho<QLineEdit*>(t, "MkeCmpt1");
-            auto* cnes1 = filho<QLineEdit*>(t, "edtCnes1");
-            // At start only the CNES edit is enabled; each choice enables its fields and clears the others.
-            QVERIFY(cnes->isEnabled() && !cmpt->isEnabled() && !cmpt1->isEnabled() && !cnes1->isEnabled());
-            QTest::keyClicks(cnes, "20a0");
-            QCOMPARE(cnes->text(), QString("200"));  // digits only
-            filho<QRadioButton*>(t, "RadioItem1")->click();
-            QVERIFY(!cnes->isEnabled() && cmpt->isEnabled() && cnes->text().isEmpty());
-            filho<QRadioButton*>(t, "RadioItem2")->click();
-            QVERIFY(cmpt1->isEnabled() && cnes1->isEnabled() && !cmpt->isEnabled());
-            filho<QRadioButton*>(t, "RadioItem0")->click();
+        abreModal<ui::TotaisPorCnesScreen>(
+            "mnuRelTotalRegistros", atendente, [&](ui::TotaisPorCnesScreen* t) {
+                QCOMPARE(t->windowTitle(), QString::fromUtf8("Total de registros por CNES"));
+                QCOMPARE(filho<QGroupBox*>(t, "RadioGroup1")->title(),
+                         QString::fromUtf8("Selecione o Tipo de Pesquisa"));
+                auto* cnes = filho<QLineEdit*>(t, "edtCnes");
+                auto* cmpt = filho<QLineEdit*>(t, "MkeCmpt");
+                auto* cmpt1 = filho<QLineEdit*>(t, "MkeCmpt1");
+                auto* cnes1 = filho<QLineEdit*>(t, "edtCnes1");
+                // At start only the CNES edit is enabled; each choice enables its fields and clears the
+                // others.
+                QVERIFY(cnes->isEnabled() && !cmpt->isEnabled() && !cmpt1->isEnabled() &&
+                        !cnes1->isEnabled());
+                QTest::keyClicks(cnes, "20a0");
+                QCOMPARE(cnes->text(), QString("200"));  // digits only
+                filho<QRadioButton*>(t, "RadioItem1")->click();
+                QVERIFY(!cnes->isEnabled() && cmpt->isEnabled() && cnes->text().isEmpty());
+                filho<QRadioButton*>(t, "RadioItem2")->click();
+                QVERIFY(cmpt1->isEnabled() && cnes1->isEnabled() && !cmpt->isEnabled());
+                filho<QRadioButton*>(t, "RadioItem0")->click();
 
-            {
-                test::CaixasCapturadas caixas;
+                {
+                    test::CaixasCapturadas caixas;
+                    test::clica(t, "SpeedButton2");
+                    test::clica(t, "SpeedButton3");
+                    QCOMPARE(caixas.textos(),
+                             QStringList({QString::fromUtf8("Não existem resultados para impressão."),
+                                          QString::fromUtf8("Não há informações para gerar Excel.")}));
+                }
+                test::clica(t, "SpeedButton1");  // nothing typed: every row
+                auto* g = filho<QTableWidget*>(t, "DBGrid1");
+                QCOMPARE(g->rowCount(), 4);
+                QVERIFY(g->isColumnHidden(4));
+                QCOMPARE(g->horizontalHeaderItem(3)->text(), QString("Quantidade"));
+                QCOMPARE(filho<QLabel*>(t, "Label1")->text(), QString("Total de Registros:  4"));
+                QCOMPARE(g->item(0, 0)->text(), QString(kCnesGerador));
+                QCOMPARE(g->item(0, 4)->text(), QString("3"));  // the hospital's records of every kind
+                // Bands by establishment: the hospital's three rows, then the clinic's in the other colour.
+                QCOMPARE(g->item(2, 1)->background().color(), QColor(159, 193, 244));
+                QCOMPARE(g->item(3, 1)->background().color(), QColor(0, 128, 192));
+
+                filho<QRadioButton*>(t, "RadioItem2")->click();
+                QTest::keyClicks(cmpt1, "032012");
+                QTest::keyClicks(cnes1, kCnesSemUti);
+                test::clica(t, "SpeedButton1");
+                QCOMPARE(g->rowCount(), 1);
+                QCOMPARE(g->item(0, 2)->text(), QString("AMB. CONS."));
+
                 test::clica(t, "SpeedButton2");
-                test::clica(t, "SpeedButton3");
-                QCOMPARE(caixas.textos(),
-                         QStringList({QString::fromUtf8("Não existem resultados para impressão."),
-                                      QString::fromUtf8("Não há informações para gerar Excel.")}));
-            }
-            test::clica(t, "SpeedButton1");  // nothing typed: every row
-            auto* g = filho<QTableWidget*>(t, "DBGrid1");
-            QCOMPARE(g->rowCount(), 4);
-            QVERIFY(g->isColumnHidden(4));
-            QCOMPARE(g->horizontalHeaderItem(3)->text(), QString("Quantidade"));
-            QCOMPARE(filho<QLabel*>(t, "Label1")->text(), QString("Total de Registros:  4"));
-            QCOMPARE(g->item(0, 0)->text(), QString(kCnesGerador));
-            QCOMPARE(g->item(0, 4)->text(), QString("3"));  // the hospital's records of every kind
-            // Bands by establishment: the hospital's three rows, then the clinic's in the other colour.
-            QCOMPARE(g->item(2, 1)->background().color(), QColor(159, 193, 244));
-            QCOMPARE(g->item(3, 1)->background().color(), QColor(0, 128, 192));
-
-            filho<QRadioButton*>(t, "RadioItem2")->click();
-            QTest::keyClicks(cmpt1, "032012");
-            QTest::keyClicks(cnes1, kCnesSemUti);
-            test::clica(t, "SpeedButton1");
-            QCOMPARE(g->rowCount(), 1);
-            QCOMPARE(g->item(0, 2)->text(), QString("AMB. CONS."));
-
-            test::clica(t, "SpeedButton2");
-            {
-                test::CaixasCapturadas caixas;
-                test::clica(t, "SpeedButton3");
-                // The box names the workbook and offers its folder; the workbook was opened first.
-                QCOMPARE(caixas.caixas.size(), std::size_t(1));
-                QVERIFY(caixas.textos()[0].startsWith(QString::fromUtf8("Excel Gerado com Sucesso!\n")));
-                QVERIFY(caixas.textos()[0].contains("TotalRegistros120415143005.xlsx"));
-                QCOMPARE(caixas.caixas[0].pasta,
-                         QDir(QString::fromStdString(dirtrab().string())).absolutePath());
-                QVERIFY(abertos_.last().endsWith("TotalRegistros120415143005.xlsx"));
-            }
-            {
-                // A desktop with no program for workbooks: the clerk is told, naming the file.
-                test::CaixasCapturadas caixas;
-                ui::defineAbridor([](const QString&) { return false; });
-                test::clica(t, "SpeedButton3");
-                ui::defineAbridor([this](const QString& c) {
-                    abertos_ << c;
-                    return true;
-                });
-                QCOMPARE(caixas.caixas.size(), std::size_t(2));
-                QVERIFY(
-                    caixas.textos()[0].startsWith(QString::fromUtf8("Não foi possível abrir o arquivo ")));
-                QVERIFY(caixas.textos()[0].contains(".xlsx"));
-            }
-            QVERIFY(t->isEnabled());
-        });
+                {
+                    test::CaixasCapturadas caixas;
+                    test::clica(t, "SpeedButton3");
+                    // The box names the workbook and offers its folder; the workbook was opened first.
+                    QCOMPARE(caixas.caixas.size(), std::size_t(1));
+                    QVERIFY(caixas.textos()[0].startsWith(QString::fromUtf8("Excel Gerado com Sucesso!\n")));
+                    QVERIFY(caixas.textos()[0].contains("TotalRegistros120415143005.xlsx"));
+                    QCOMPARE(caixas.caixas[0].pasta,
+                             QDir(QString::fromStdString(dirtrab().string())).absolutePath());
+                    QVERIFY(abertos_.last().endsWith("TotalRegistros120415143005.xlsx"));
+                }
+                {
+                    // A desktop with no program for workbooks: the clerk is told, naming the file.
+                    test::CaixasCapturadas caixas;
+                    ui::defineAbridor([](const QString&) { return false; });
+                    test::clica(t, "SpeedButton3");
+                    ui::defineAbridor([this](const QString& c) {
+                        abertos_ << c;
+                        return true;
+                    });
+                    QCOMPARE(caixas.caixas.size(), std::size_t(2));
+                    QVERIFY(caixas.textos()[0].startsWith(
+                        QString::fromUtf8("Não foi possível abrir o arquivo ")));
+                    QVERIFY(caixas.textos()[0].contains(".xlsx"));
+                }
+                QVERIFY(t->isEnabled());
+            });
         QCOMPARE(atendente.titulos, QStringList{QString("Total de Registros")});
         const auto planilhas = arquivosCom(dirtrab(), "TotalRegistros");
         QCOMPARE(int(planilhas.size()), 1);
@@ -236,9 +242,9 @@ private slots:
         Atendente atendente;
         test::escreveArquivo(dirtrab() / "TbAuxMov.DB", "x");
         test::escreveArquivo(dirtrab() / "TbAuxMov2.DB", "x");
-        QPointer<ui::TFrm_RelAtendimentos> tela;
-        abreModal<ui::TFrm_RelAtendimentos>(
-            "mnuRelTotalAtendimentos", atendente, [&](ui::TFrm_RelAtendimentos* t) {
+        QPointer<ui::AtendimentosPorCnesScreen> tela;
+        abreModal<ui::AtendimentosPorCnesScreen>(
+            "mnuRelTotalAtendimentos", atendente, [&](ui::AtendimentosPorCnesScreen* t) {
                 tela = t;
                 QCOMPARE(t->windowTitle(), QString::fromUtf8("Relatório de Atendimentos por CNES"));
                 QVERIFY(!filho<QPushButton*>(t, "BtnImprimir")->isEnabled());
@@ -294,7 +300,7 @@ private slots:
 
     void movimentoPorFonte() {
         menu_.acoes.at("mnuConsMovFonte")();
-        auto* t = menu_.principal.findChild<ui::TForm15*>();
+        auto* t = menu_.principal.findChild<ui::MovimentoPorFonteScreen*>();
         QVERIFY(t);
         QCOMPARE(t->windowTitle(), QString::fromUtf8("Movimento por Fonte de Remuneração"));
         QStringList legenda;
@@ -336,8 +342,8 @@ private slots:
 
     void quantidadePorFonteEPdf() {
         Atendente atendente;
-        abreModal<ui::TFrmConsultaQuantFonteRemuneracao>(
-            "mnuRelAtendFonte", atendente, [&](ui::TFrmConsultaQuantFonteRemuneracao* t) {
+        abreModal<ui::QuantidadePorFonteScreen>(
+            "mnuRelAtendFonte", atendente, [&](ui::QuantidadePorFonteScreen* t) {
                 auto* mes = filho<QComboBox*>(t, "cbMes");
                 QCOMPARE(mes->currentText(), QString("Todos"));
                 QCOMPARE(mes->itemText(3), QString::fromUtf8("Março"));
@@ -373,22 +379,23 @@ private slots:
 
     void fonteAltaPedeOGestorEVisualiza() {
         Atendente atendente;
-        abreModal<ui::TFrmFonteRemuAlta>("mnuRelFonteRemuAlta", atendente, [&](ui::TFrmFonteRemuAlta* t) {
-            QCOMPARE(t->windowTitle(),
-                     QString::fromUtf8("Total de Atendimentos Por Fonte de Remuneração x Alta"));
-            QCOMPARE(filho<QGroupBox*>(t, "RadioGroup1")->title(),
-                     QString::fromUtf8(
-                         "Selecione o Tipo de Pesquisa, para todos clique em imprimir sem preencher"));
-            bool perguntou = false;
-            ui::defineGuarda([&](QWidget*) {
-                perguntou = true;
-                return false;
+        abreModal<ui::FonteRemuneracaoAltaScreen>(
+            "mnuRelFonteRemuAlta", atendente, [&](ui::FonteRemuneracaoAltaScreen* t) {
+                QCOMPARE(t->windowTitle(),
+                         QString::fromUtf8("Total de Atendimentos Por Fonte de Remuneração x Alta"));
+                QCOMPARE(filho<QGroupBox*>(t, "RadioGroup1")->title(),
+                         QString::fromUtf8(
+                             "Selecione o Tipo de Pesquisa, para todos clique em imprimir sem preencher"));
+                bool perguntou = false;
+                ui::defineGuarda([&](QWidget*) {
+                    perguntou = true;
+                    return false;
+                });
+                test::clica(t, "SpeedButton4");
+                QVERIFY(perguntou);
+                ui::defineGuarda({});
+                test::clica(t, "SpeedButton4");
             });
-            test::clica(t, "SpeedButton4");
-            QVERIFY(perguntou);
-            ui::defineGuarda({});
-            test::clica(t, "SpeedButton4");
-        });
         QCOMPARE(atendente.titulos,
                  QStringList{QString::fromUtf8("Total de Atendimentos Por Fonte de  Remuneração x Alta")});
     }

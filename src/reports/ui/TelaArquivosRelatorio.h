@@ -57,18 +57,4 @@ private:
     QPushButton* BitBtn2;
 };
 
-// "Relatórios de Erros".
-class TForm4 : public TelaArquivosRelatorio {
-    Q_OBJECT
-public:
-    explicit TForm4(QWidget* janelaPrincipal) : TelaArquivosRelatorio(Tipo::Erros, janelaPrincipal) {}
-};
-
-// "Agravo de CID".
-class TForm16 : public TelaArquivosRelatorio {
-    Q_OBJECT
-public:
-    explicit TForm16(QWidget* janelaPrincipal) : TelaArquivosRelatorio(Tipo::Agravo, janelaPrincipal) {}
-};
-
 }  // namespace velt::ui

@@ -16,16 +16,17 @@ namespace velt::ui {
 
 class ModeloConsulta;
 
-// TF_ConsultaQuery "Tela de Pesquisa": the general search window a look-up opens with F2. The value
+// "Tela de Pesquisa": the general search window a look-up opens with F2. The value
 // edit (capitals) and the key list rerun the query at every change; the grid's current row is
 // what the opener takes back. Widgets: Label1 "Valor da Pesquisa:", Edit1, Label2 "Chave para
 // Pesquisa", ListBox1, DBGrid1, BitBtn1 "OK".
-class TF_ConsultaQuery : public QDialog {
+// TF_ConsultaQuery
+class PesquisaGeralScreen : public QDialog {
     Q_OBJECT
 public:
-    TF_ConsultaQuery(QWidget* dono, Database& db, const QString& titulo, const std::string& sqlBase,
-                     std::vector<std::string> chaves);
-    ~TF_ConsultaQuery() override;
+    PesquisaGeralScreen(QWidget* dono, Database& db, const QString& titulo, const std::string& sqlBase,
+                        std::vector<std::string> chaves);
+    ~PesquisaGeralScreen() override;
 
     // A field of the grid's current row as stored; "" when the grid has no row.
     std::string valorCampo(const std::string& campo) const;

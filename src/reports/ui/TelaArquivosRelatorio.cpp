@@ -1,4 +1,4 @@
-#include "reports/ui/RelatoriosArquivoScreen.h"
+#include "reports/ui/TelaArquivosRelatorio.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -77,7 +77,7 @@ void defineImpressoraRelatorio(ImpressoraRelatorio f) {
 TelaArquivosRelatorio::TelaArquivosRelatorio(Tipo tipo, QWidget* janelaPrincipal)
     : QWidget(janelaPrincipal, kTelaSobreADona), tipo_(tipo) {
     const Textos& t = tipo == Tipo::Erros ? kErros : kAgravo;
-    setObjectName(tipo == Tipo::Erros ? "TForm4" : "TForm16");
+    setObjectName(tipo == Tipo::Erros ? "Form4" : "Form16");
     setWindowTitle(QString::fromUtf8(t.caption));
 
     GroupBox1 = new QGroupBox(QString::fromUtf8(t.grupo), this);

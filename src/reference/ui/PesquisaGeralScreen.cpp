@@ -1,4 +1,4 @@
-#include "reference/ui/ConsultaQuery.h"
+#include "reference/ui/PesquisaGeralScreen.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,8 +18,8 @@
 
 namespace velt::ui {
 
-TF_ConsultaQuery::TF_ConsultaQuery(QWidget* dono, Database& db, const QString& titulo,
-                                   const std::string& sqlBase, std::vector<std::string> chaves)
+PesquisaGeralScreen::PesquisaGeralScreen(QWidget* dono, Database& db, const QString& titulo,
+                                         const std::string& sqlBase, std::vector<std::string> chaves)
     : QDialog(dono), consulta_(std::make_unique<ConsultaGeral>(db, sqlBase, chaves)) {
     setObjectName("F_ConsultaQuery");
     setWindowTitle(titulo.isEmpty() ? QString("Tela de Pesquisa") : titulo);
@@ -61,7 +61,7 @@ TF_ConsultaQuery::TF_ConsultaQuery(QWidget* dono, Database& db, const QString& t
     // The keys as the clerk reads them; the search uses them by their place in the list.
     for (const auto& c : consulta_->chaves()) ListBox1->addItem(tituloLegivel(c));
 
-    connect(Edit1, &QLineEdit::textChanged, this, &TF_ConsultaQuery::Edit1Change);
+    connect(Edit1, &QLineEdit::textChanged, this, &PesquisaGeralScreen::Edit1Change);
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int) { executa(); });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     for (QObject* o :
@@ -70,12 +70,12 @@ TF_ConsultaQuery::TF_ConsultaQuery(QWidget* dono, Database& db, const QString& t
         o->installEventFilter(this);
 }
 
-TF_ConsultaQuery::~TF_ConsultaQuery() {
+PesquisaGeralScreen::~PesquisaGeralScreen() {
     // The grid lets go of the rows before the data sets holding them go.
     modelo_->reinicia(nullptr);
 }
 
-void TF_ConsultaQuery::showEvent(QShowEvent* e) {
+void PesquisaGeralScreen::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     {
         QSignalBlocker b(ListBox1);
@@ -85,7 +85,7 @@ void TF_ConsultaQuery::showEvent(QShowEvent* e) {
     Edit1->setFocus();
 }
 
-void TF_ConsultaQuery::Edit1Change(const QString& texto) {
+void PesquisaGeralScreen::Edit1Change(const QString& texto) {
     // The value is typed in capitals.
     if (texto != texto.toUpper()) {
         const int cursor = Edit1->cursorPosition();
@@ -96,7 +96,7 @@ void TF_ConsultaQuery::Edit1Change(const QString& texto) {
     executa();
 }
 
-void TF_ConsultaQuery::executa() {
+void PesquisaGeralScreen::executa() {
     const int chave = ListBox1->currentRow();
     try {
         consulta_->defineChave(chave < 0 ? 0 : std::size_t(chave));
@@ -116,13 +116,13 @@ void TF_ConsultaQuery::executa() {
     if (modelo_->rowCount() > 0) DBGrid1->setCurrentIndex(modelo_->index(0, 0));
 }
 
-std::string TF_ConsultaQuery::valorCampo(const std::string& campo) const {
+std::string PesquisaGeralScreen::valorCampo(const std::string& campo) const {
     if (modelo_->rowCount() == 0) return {};
     const QModelIndex atual = DBGrid1->currentIndex();
     return modelo_->valor(atual.isValid() ? atual.row() : 0, campo);
 }
 
-bool TF_ConsultaQuery::eventFilter(QObject* objeto, QEvent* evento) {
+bool PesquisaGeralScreen::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::MouseButtonPress && (objeto == Label1 || objeto == Label2)) {
         executa();
         return false;

@@ -1,0 +1,26 @@
+#pragma once
+#include <QWidget>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace velt::ui {
+
+// "Restauração do Banco": a database file created or replaced from a backup file.
+// TFrm_Restore
+class RestauraBancoScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit RestauraBancoScreen(QWidget* pai);
+
+    QLineEdit* FeBackup;
+    QLineEdit* FeBanco;
+    QPlainTextEdit* Memo1;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+
+    void BitBtn1Click();
+};
+
+}  // namespace velt::ui

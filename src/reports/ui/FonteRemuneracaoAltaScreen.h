@@ -1,0 +1,25 @@
+#pragma once
+#include <QDialog>
+
+#include "reports/ui/SeletorPesquisa.h"
+
+class QPushButton;
+
+namespace velt::ui {
+
+// Attendances per source of payment and kind of discharge, printed; the manager check runs when
+// the report is asked for.
+// TFrmFonteRemuAlta
+class FonteRemuneracaoAltaScreen : public QDialog {
+    Q_OBJECT
+public:
+    explicit FonteRemuneracaoAltaScreen(QWidget* pai);
+
+private:
+    void SpeedButton4Click();
+
+    SeletorPesquisa seletor_;
+    QPushButton *SpeedButton4, *BitBtn2;
+};
+
+}  // namespace velt::ui
