@@ -65,21 +65,21 @@ CompactacaoScreen::CompactacaoScreen(QWidget* janelaPrincipal)
 
     auto* label = new QLabel(QString::fromUtf8("Competência:"), this);
     label->setObjectName("Label1");
-    MaskEdit1 = new QLineEdit(this);
-    MaskEdit1->setObjectName("MaskEdit1");
-    MaskEdit1->setInputMask("99/9999;_");
-    MaskEdit1->setMaxLength(7);
-    MaskEdit1->setMaximumWidth(90);
+    campoCompetencia = new QLineEdit(this);
+    campoCompetencia->setObjectName("campoCompetencia");
+    campoCompetencia->setInputMask("99/9999;_");
+    campoCompetencia->setMaxLength(7);
+    campoCompetencia->setMaximumWidth(90);
     ChkExecel = new MarcaComQuebra(this);  // its long caption wraps
     ChkExecel->setObjectName("ChkExecel");
     ChkExecel->setText(
         QString::fromUtf8("Selecione para gerar planilha excel com todos os registros que serão "
                           "exportados/compatados. Atenção o "
                           "processo poderá ficar mais lento e será exigido mais memória disponivel."));
-    BitBtn1 = new QPushButton("Executar", this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn2 = new QPushButton("Sair", this);
-    BitBtn2->setObjectName("BitBtn2");
+    botaoExecutar = new QPushButton("Executar", this);
+    botaoExecutar->setObjectName("botaoExecutar");
+    botaoSair = new QPushButton("Sair", this);
+    botaoSair->setObjectName("botaoSair");
     StatusBar1 = new QLabel(this);
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -89,30 +89,30 @@ CompactacaoScreen::CompactacaoScreen(QWidget* janelaPrincipal)
 
     auto* linha = new QHBoxLayout;
     linha->addWidget(label);
-    linha->addWidget(MaskEdit1);
+    linha->addWidget(campoCompetencia);
     linha->addStretch();
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
-    botoes->addWidget(BitBtn1);
-    botoes->addWidget(BitBtn2);
+    botoes->addWidget(botaoExecutar);
+    botoes->addWidget(botaoSair);
     auto* v = new QVBoxLayout(this);
     v->addLayout(linha);
     v->addWidget(ChkExecel);
     v->addLayout(botoes);
     v->addWidget(StatusBar1);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &CompactacaoScreen::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
+    connect(botaoExecutar, &QPushButton::clicked, this, &CompactacaoScreen::botaoExecutarClick);
+    connect(botaoSair, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void CompactacaoScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    MaskEdit1->setFocus();
+    campoCompetencia->setFocus();
 }
 
-void CompactacaoScreen::BitBtn1Click() {
-    BitBtn1->setEnabled(false);
-    BitBtn2->setEnabled(false);
+void CompactacaoScreen::botaoExecutarClick() {
+    botaoExecutar->setEnabled(false);
+    botaoSair->setEnabled(false);
     QPointer<CompactacaoScreen> eu(this);
     executaProtegido(this, [&] {
         DriverCompactacao driver(this, nullptr, StatusBar1);
@@ -129,7 +129,7 @@ void CompactacaoScreen::BitBtn1Click() {
         driver.juntaAvisos();
         ResultadoCompactacao r;
         try {
-            r = c.executa(paraUtf8(MaskEdit1->text()), ChkExecel->isChecked(), aoTerminar);
+            r = c.executa(paraUtf8(campoCompetencia->text()), ChkExecel->isChecked(), aoTerminar);
         } catch (...) {
             if (!driver.avisosJuntos().isEmpty())
                 mostraCaixa(this, Caixa{"VELT02", driver.avisosJuntos().join("\n\n"),
@@ -141,14 +141,14 @@ void CompactacaoScreen::BitBtn1Click() {
         if (!eu) return;
         using Fim = ResultadoCompactacao::Fim;
         if (r.fim == Fim::Concluida || r.fim == Fim::CompetenciaInvalida) {
-            MaskEdit1->clear();
-            MaskEdit1->setFocus();
+            campoCompetencia->clear();
+            campoCompetencia->setFocus();
             ChkExecel->setChecked(false);
         }
     });
     if (!eu) return;
-    BitBtn1->setEnabled(true);
-    BitBtn2->setEnabled(true);
+    botaoExecutar->setEnabled(true);
+    botaoSair->setEnabled(true);
 }
 
 void CompactacaoScreen::mostraFim(const ResultadoCompactacao& r, const QStringList& avisos) {

@@ -20,13 +20,13 @@ class CompactacaoScreen : public QWidget {
 public:
     explicit CompactacaoScreen(QWidget* janelaPrincipal);
 
-    QLineEdit* MaskEdit1;
+    QLineEdit* campoCompetencia;
     QCheckBox* ChkExecel;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
+    QPushButton* botaoExecutar;
+    QPushButton* botaoSair;
     QLabel* StatusBar1;
 
-    void BitBtn1Click();
+    void botaoExecutarClick();
 
 protected:
     void showEvent(QShowEvent* e) override;

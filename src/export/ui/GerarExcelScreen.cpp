@@ -29,18 +29,18 @@ GerarExcelScreen::GerarExcelScreen(QWidget* pai) : QDialog(pai) {
     FeRestaurar->setMinimumWidth(360);
     BtnProcura = new QPushButton("...", this);
     BtnProcura->setObjectName("FeRestaurarBotao");
-    Button1 = new QPushButton("Gerar Excel", this);
-    Button1->setObjectName("Button1");
-    BitBtn2 = new QPushButton("Sair", this);
-    BitBtn2->setObjectName("BitBtn2");
+    botaoGerarExcel = new QPushButton("Gerar Excel", this);
+    botaoGerarExcel->setObjectName("botaoGerarExcel");
+    botaoSair = new QPushButton("Sair", this);
+    botaoSair->setObjectName("botaoSair");
 
     auto* arquivo = new QHBoxLayout;
     arquivo->addWidget(FeRestaurar);
     arquivo->addWidget(BtnProcura);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
-    botoes->addWidget(Button1);
-    botoes->addWidget(BitBtn2);
+    botoes->addWidget(botaoGerarExcel);
+    botoes->addWidget(botaoSair);
     auto* v = new QVBoxLayout(this);
     v->addWidget(label);
     v->addLayout(arquivo);
@@ -51,11 +51,11 @@ GerarExcelScreen::GerarExcelScreen(QWidget* pai) : QDialog(pai) {
                                                     FeRestaurar->text(), "Arquivos VLT |*.VLT|Todos |*"});
         if (!f.isEmpty()) FeRestaurar->setText(f);
     });
-    connect(Button1, &QPushButton::clicked, this, &GerarExcelScreen::Button1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::close);
+    connect(botaoGerarExcel, &QPushButton::clicked, this, &GerarExcelScreen::botaoGerarExcelClick);
+    connect(botaoSair, &QPushButton::clicked, this, &QDialog::close);
 }
 
-void GerarExcelScreen::Button1Click() {
+void GerarExcelScreen::botaoGerarExcelClick() {
     QtDriver driver(this);
     const std::string vlt = paraUtf8(FeRestaurar->text());
     // The compaction leaves a workbook of the same name beside the file: replaced only when asked.
@@ -69,9 +69,9 @@ void GerarExcelScreen::Button1Click() {
             return;
     }
     driver.juntaAvisos();
-    Button1->setEnabled(false);
+    botaoGerarExcel->setEnabled(false);
     auto r = GeraPlanilhaDoArquivo(vlt, driver);
-    Button1->setEnabled(true);
+    botaoGerarExcel->setEnabled(true);
     if (r.gerada)
         avisaArquivoGravado(this, driver.avisosJuntos().join("\n\n"),
                             QString::fromStdString(r.planilha.string()));

@@ -16,10 +16,10 @@ public:
 
     QLineEdit* FeRestaurar;
     QPushButton* BtnProcura;
-    QPushButton* Button1;
-    QPushButton* BitBtn2;
+    QPushButton* botaoGerarExcel;
+    QPushButton* botaoSair;
 
-    void Button1Click();
+    void botaoGerarExcelClick();
 };
 
 }  // namespace velt::ui

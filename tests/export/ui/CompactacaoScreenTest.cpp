@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(t->windowTitle(), QString::fromUtf8("Compactação"));
         QVERIFY(!menu_->principal.isEnabled());
         QVERIFY(t->isEnabled());
-        QCOMPARE(filho<QLineEdit*>(t, "MaskEdit1")->displayText(), QString("__/____"));
+        QCOMPARE(filho<QLineEdit*>(t, "campoCompetencia")->displayText(), QString("__/____"));
         QVERIFY(
             filho<QCheckBox*>(t, "ChkExecel")
                 ->text()
@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(t->size(), antes);
         filho<QLabel*>(t, "StatusBar1")->clear();
         QPointer<ui::CompactacaoScreen> p(t);
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn2"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoSair"), Qt::LeftButton);
         QTRY_VERIFY(!p);
         QVERIFY(menu_->principal.isEnabled());
     }
@@ -102,12 +102,12 @@ private slots:
         auto* t = new ui::CompactacaoScreen(&menu_->principal);
         t->setAttribute(Qt::WA_DeleteOnClose);
         t->show();
-        auto* edit = filho<QLineEdit*>(t, "MaskEdit1");
+        auto* edit = filho<QLineEdit*>(t, "campoCompetencia");
         edit->setFocus();
         edit->setCursorPosition(0);
         QTest::keyClicks(edit, "042011");
         filho<QCheckBox*>(t, "ChkExecel")->setChecked(true);
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
 
         QStringList esperado{
             "Integracao efetuada com sucesso", QString::fromUtf8("Compactação concluída"),
@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(edit->text(), QString("/"));
         QVERIFY(!filho<QCheckBox*>(t, "ChkExecel")->isChecked());
         QVERIFY(filho<QLabel*>(t, "StatusBar1")->text().isEmpty());
-        QVERIFY(filho<QPushButton*>(t, "BitBtn1")->isEnabled());
+        QVERIFY(filho<QPushButton*>(t, "botaoExecutar")->isEnabled());
         // The backup's own box comes when it has ended, naming the file that exists by then.
         const fs::path gbk = trab_->path() / "Backups/VELT02_05102011_140309.gbk";
         QTRY_COMPARE_WITH_TIMEOUT(caixas.caixas.size(), std::size_t(2), 60000);
@@ -140,7 +140,7 @@ private slots:
         caixas.caixas.clear();
         caixas.respostas = {true, false};
         QTest::keyClicks(edit, "042011");
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
         QCOMPARE(caixas.caixas.size(), size_t(3));
         QVERIFY(caixas.caixas[0].pergunta);
         QCOMPARE(caixas.caixas[0].titulo, QString::fromUtf8("Atenção"));
@@ -158,9 +158,9 @@ private slots:
         auto* t = new ui::CompactacaoScreen(&menu_->principal);
         t->setAttribute(Qt::WA_DeleteOnClose);
         t->show();
-        auto* edit = filho<QLineEdit*>(t, "MaskEdit1");
+        auto* edit = filho<QLineEdit*>(t, "campoCompetencia");
         QTest::keyClicks(edit, "132011");
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
         QVERIFY(caixas.textos().value(0).startsWith(
             QString::fromUtf8("Competência Inválida.\nInforme uma competência válida.")));
         QCOMPARE(edit->text(), QString("/"));
@@ -193,7 +193,7 @@ private slots:
             t->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(t));
         }
-        QTest::mouseClick(filho<QPushButton*>(t, "Button1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoGerarExcel"), Qt::LeftButton);
         QCOMPARE(caixas.textos(), QStringList{"Indique onde esta o seu Arquivo de .VLT"});
         auto* fe = filho<QLineEdit*>(t, "FeRestaurar");
         QTRY_VERIFY(fe->hasFocus());
@@ -201,12 +201,12 @@ private slots:
         // The compaction's workbook of the same name is there: asked first; Não leaves it alone.
         const QString planilha = QString::fromStdString((sus() / "310620201104.xlsx").string());
         caixas.respostas = {false};
-        QTest::mouseClick(filho<QPushButton*>(t, "Button1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoGerarExcel"), Qt::LeftButton);
         QCOMPARE(caixas.caixas.size(), std::size_t(2));
         QVERIFY(caixas.caixas[1].pergunta);
         QVERIFY(caixas.textos()[1].contains(planilha));
         caixas.respostas = {true};
-        QTest::mouseClick(filho<QPushButton*>(t, "Button1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoGerarExcel"), Qt::LeftButton);
         QCOMPARE(caixas.caixas.size(), std::size_t(4));
         QVERIFY(caixas.textos()[3].startsWith(
             QString::fromUtf8("Planilha gerada com sucesso no mesmo diretório do arquivo .VLT")));
@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(caixas.caixas[3].pasta, QString::fromStdString(sus().string()));
         QVERIFY(fs::exists(sus() / "310620201104.xlsx"));
         QPointer<ui::GerarExcelScreen> p(t);
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn2"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoSair"), Qt::LeftButton);
         QTRY_VERIFY(!p);
     }
 };
