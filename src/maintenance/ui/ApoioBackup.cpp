@@ -54,7 +54,7 @@ QWidget* campoComBotao(QWidget* pai, QLineEdit*& edit, const QString& nome, Pedi
 
 QPlainTextEdit* log(QWidget* pai) {
     auto* m = new QPlainTextEdit(pai);
-    m->setObjectName("Memo1");
+    m->setObjectName("quadroLog");
     m->setReadOnly(true);
     m->setMinimumHeight(200);
     return m;

@@ -37,23 +37,23 @@ BackupScreen::BackupScreen(QWidget* pai) : QWidget(pai, kTelaSobreADona) {
     campos->addRow("&Banco de dados", campoComBotao(this, FeBanco, "FeBanco", PedidoArquivo::Modo::Abrir));
     campos->addRow(QString::fromUtf8("&Caminho de Gravação do Backup "),
                    campoComBotao(this, DeCaminho, "DeCaminho", PedidoArquivo::Modo::Pasta));
-    Memo1 = log(this);
-    BitBtn1 = new QPushButton("&Backup", this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn2 = new QPushButton("&Sair", this);
-    BitBtn2->setObjectName("BitBtn2");
-    monta(this, campos, Memo1, BitBtn1, BitBtn2);
-    connect(BitBtn1, &QPushButton::clicked, this, &BackupScreen::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
+    quadroLog = log(this);
+    botaoExecutar = new QPushButton("&Backup", this);
+    botaoExecutar->setObjectName("botaoExecutar");
+    botaoSair = new QPushButton("&Sair", this);
+    botaoSair->setObjectName("botaoSair");
+    monta(this, campos, quadroLog, botaoExecutar, botaoSair);
+    connect(botaoExecutar, &QPushButton::clicked, this, &BackupScreen::botaoExecutarClick);
+    connect(botaoSair, &QPushButton::clicked, this, &QWidget::close);
     try {
         FeBanco->setText(QString::fromStdString(credenciais().local));
     } catch (const std::exception&) {
     }
 }
 
-void BackupScreen::BitBtn1Click() {
+void BackupScreen::botaoExecutarClick() {
     QtDriver driver(this);
-    Memo1->clear();  // the log of this run only: an earlier success does not stand under a failure
+    quadroLog->clear();  // the log of this run only: an earlier success does not stand under a failure
     // A folder that is not there is named as the clerk chose it, not by a temporary file in it.
     const QString destino = DeCaminho->text().trimmed();
     if (!destino.isEmpty() && !QFileInfo(destino).isDir()) {
@@ -64,20 +64,21 @@ void BackupScreen::BitBtn1Click() {
         DeCaminho->setFocus();
         return;
     }
-    BitBtn1->setEnabled(false);
-    BitBtn2->setEnabled(false);
+    botaoExecutar->setEnabled(false);
+    botaoSair->setEnabled(false);
     try {
         ResultadoManutencao r;
         const std::string arquivo = paraUtf8(FeBanco->text()), pasta = paraUtf8(DeCaminho->text());
-        executaEmSegundoPlano(
-            this, driver, [&](Driver& d) { r = BackupBanco(banco(), d, arquivo, pasta, linhasNo(Memo1)); });
+        executaEmSegundoPlano(this, driver, [&](Driver& d) {
+            r = BackupBanco(banco(), d, arquivo, pasta, linhasNo(quadroLog));
+        });
         if (r.faltando == ResultadoManutencao::Campo::Banco) FeBanco->setFocus();
         if (r.faltando == ResultadoManutencao::Campo::Pasta) DeCaminho->setFocus();
     } catch (const std::exception& e) {
         mostraCaixa(this, Caixa{"VELT02", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
     }
-    BitBtn1->setEnabled(true);
-    BitBtn2->setEnabled(true);
+    botaoExecutar->setEnabled(true);
+    botaoSair->setEnabled(true);
 }
 
 }  // namespace velt::ui

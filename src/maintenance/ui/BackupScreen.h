@@ -17,11 +17,11 @@ public:
 
     QLineEdit* FeBanco;
     QLineEdit* DeCaminho;
-    QPlainTextEdit* Memo1;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
+    QPlainTextEdit* quadroLog;
+    QPushButton* botaoExecutar;
+    QPushButton* botaoSair;
 
-    void BitBtn1Click();
+    void botaoExecutarClick();
 };
 
 }  // namespace velt::ui

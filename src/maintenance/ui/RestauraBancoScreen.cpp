@@ -38,17 +38,17 @@ RestauraBancoScreen::RestauraBancoScreen(QWidget* pai) : QWidget(pai, kTelaSobre
                    campoComBotao(this, FeBackup, "FeBackup", PedidoArquivo::Modo::Abrir));
     // The database to create or replace: a name that need not exist yet.
     campos->addRow("&Banco de Dados", campoComBotao(this, FeBanco, "FeBanco", PedidoArquivo::Modo::Salvar));
-    Memo1 = log(this);
-    BitBtn1 = new QPushButton("&Restaurar", this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn2 = new QPushButton("&Sair", this);
-    BitBtn2->setObjectName("BitBtn2");
-    monta(this, campos, Memo1, BitBtn1, BitBtn2);
-    connect(BitBtn1, &QPushButton::clicked, this, &RestauraBancoScreen::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
+    quadroLog = log(this);
+    botaoExecutar = new QPushButton("&Restaurar", this);
+    botaoExecutar->setObjectName("botaoExecutar");
+    botaoSair = new QPushButton("&Sair", this);
+    botaoSair->setObjectName("botaoSair");
+    monta(this, campos, quadroLog, botaoExecutar, botaoSair);
+    connect(botaoExecutar, &QPushButton::clicked, this, &RestauraBancoScreen::botaoExecutarClick);
+    connect(botaoSair, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void RestauraBancoScreen::BitBtn1Click() {
+void RestauraBancoScreen::botaoExecutarClick() {
     QtDriver driver(this);
     const QString alvoTexto = FeBanco->text().trimmed();
     // Restoring over an existing database replaces every row it holds: the clerk says so first.
@@ -61,21 +61,22 @@ void RestauraBancoScreen::BitBtn1Click() {
                                     QDir::toNativeSeparators(FeBackup->text().trimmed())),
                            Driver::Icone::Pergunta, true}))
         return;
-    Memo1->clear();  // the log of this run only
-    BitBtn1->setEnabled(false);
-    BitBtn2->setEnabled(false);
+    quadroLog->clear();  // the log of this run only
+    botaoExecutar->setEnabled(false);
+    botaoSair->setEnabled(false);
     try {
         ResultadoManutencao r;
         const std::string backup = paraUtf8(FeBackup->text()), alvo = paraUtf8(FeBanco->text());
-        executaEmSegundoPlano(
-            this, driver, [&](Driver& d) { r = RestauraBanco(banco(), d, backup, alvo, linhasNo(Memo1)); });
+        executaEmSegundoPlano(this, driver, [&](Driver& d) {
+            r = RestauraBanco(banco(), d, backup, alvo, linhasNo(quadroLog));
+        });
         if (r.faltando == ResultadoManutencao::Campo::ArquivoBackup) FeBackup->setFocus();
         if (r.faltando == ResultadoManutencao::Campo::Banco) FeBanco->setFocus();
     } catch (const std::exception& e) {
         mostraCaixa(this, Caixa{"VELT02", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
     }
-    BitBtn1->setEnabled(true);
-    BitBtn2->setEnabled(true);
+    botaoExecutar->setEnabled(true);
+    botaoSair->setEnabled(true);
 }
 
 }  // namespace velt::ui

@@ -16,11 +16,11 @@ public:
 
     QLineEdit* FeBackup;
     QLineEdit* FeBanco;
-    QPlainTextEdit* Memo1;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
+    QPlainTextEdit* quadroLog;
+    QPushButton* botaoExecutar;
+    QPushButton* botaoSair;
 
-    void BitBtn1Click();
+    void botaoExecutarClick();
 };
 
 }  // namespace velt::ui

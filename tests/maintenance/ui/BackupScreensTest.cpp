@@ -59,24 +59,24 @@ private slots:
         QCOMPARE(t->windowTitle(), QString("Backup do Banco"));
         auto* banco = filho<QLineEdit*>(t, "FeBanco");
         QCOMPARE(banco->text(), QString::fromStdString(banco_->arquivo().string()));
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
         QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Indique onde irá Gravar o Backup")});
         QVERIFY(dm_->db().attached());  // nothing closed for a missing field
         // A folder that is not there is named as chosen; nothing is written.
         const QString semPasta = QString::fromStdString((destino_->path() / "nao-existe").string());
         filho<QLineEdit*>(t, "DeCaminho")->setText(semPasta);
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
         QCOMPARE(caixas.textos().value(1),
                  QString::fromUtf8("A pasta escolhida para gravar o backup não existe: ") + semPasta);
         caixas.caixas.pop_back();
 
         filho<QLineEdit*>(t, "DeCaminho")->setText(QString::fromStdString(destino_->path().string()));
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
         QCOMPARE(caixas.textos().value(1), QString("Backup Efetuado com Sucesso"));
         QVERIFY(fs::exists(destino_->path() / "Backup.gbk"));
         // The service's lines, without the tool's own prefix.
-        QVERIFY(!filho<QPlainTextEdit*>(t, "Memo1")->toPlainText().isEmpty());
-        QVERIFY(!filho<QPlainTextEdit*>(t, "Memo1")->toPlainText().contains("gbak:"));
+        QVERIFY(!filho<QPlainTextEdit*>(t, "quadroLog")->toPlainText().isEmpty());
+        QVERIFY(!filho<QPlainTextEdit*>(t, "quadroLog")->toPlainText().contains("gbak:"));
         // The next access reattaches by itself.
         QVERIFY(!dm_->db().attached());
         {
@@ -94,17 +94,17 @@ private slots:
         auto* t = menu_.principal.findChild<ui::RestauraBancoScreen*>();
         QVERIFY(t);
         QCOMPARE(t->windowTitle(), QString::fromUtf8("Restauração do Banco"));
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
         QCOMPARE(caixas.textos(), QStringList{"Indique onde esta o seu Arquivo de Backup"});
 
         dm_->db().execute("delete from tb_cnes");
         filho<QLineEdit*>(t, "FeBackup")
             ->setText(QString::fromStdString((destino_->path() / "Backup.gbk").string()));
         filho<QLineEdit*>(t, "FeBanco")->setText(QString::fromStdString(banco_->arquivo().string()));
-        QCOMPARE(filho<QPushButton*>(t, "BitBtn1")->text(), QString("&Restaurar"));
+        QCOMPARE(filho<QPushButton*>(t, "botaoExecutar")->text(), QString("&Restaurar"));
         // Over the live database: a question naming it; Não leaves everything as it was.
         caixas.respostas = {false};
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
         QCOMPARE(caixas.textos().size(), 2);
         QVERIFY(caixas.caixas[1].pergunta);
         QVERIFY(caixas.textos()[1].contains(QString::fromStdString(banco_->arquivo().string())));
@@ -116,9 +116,9 @@ private slots:
             QCOMPARE(c.integer("n"), std::int64_t{0});  // the rows deleted above are still gone
         }
         caixas.respostas = {true};
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
         QCOMPARE(caixas.textos().value(3), QString::fromUtf8("Restauração Efetuada com Sucesso"));
-        QVERIFY(!filho<QPlainTextEdit*>(t, "Memo1")->toPlainText().isEmpty());
+        QVERIFY(!filho<QPlainTextEdit*>(t, "quadroLog")->toPlainText().isEmpty());
         auto st = dm_->db().prepare("select co_cnes from tb_cnes");
         auto c = st.open();
         QVERIFY(c.next());
@@ -139,7 +139,7 @@ private slots:
             ->setText(QString::fromStdString((destino_->path() / "truncado.gbk").string()));
         filho<QLineEdit*>(t, "FeBanco")->setText(QString::fromStdString(banco_->arquivo().string()));
         caixas.respostas = {true};  // replace the live database
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
         QCOMPARE(caixas.textos().size(), 2);
         QVERIFY(caixas.caixas[0].pergunta);
         QVERIFY2(caixas.textos()[1].startsWith(
@@ -211,7 +211,7 @@ private slots:
         menu_.acoes["mnuManRestore"]();
         auto* t = menu_.principal.findChild<ui::RestauraBancoScreen*>();
         QVERIFY(t);
-        auto* memo = filho<QPlainTextEdit*>(t, "Memo1");
+        auto* memo = filho<QPlainTextEdit*>(t, "quadroLog");
         memo->setPlainText("linha de uma vez anterior");
         filho<QLineEdit*>(t, "FeBackup")
             ->setText(QString::fromStdString((destino_->path() / "Backup.gbk").string()));
@@ -228,7 +228,7 @@ private slots:
         });
         relogio.start();
         batida.start(10);
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
         maiorPausa = std::max(maiorPausa, relogio.elapsed() - ultimo);  // up to the click's very end
         batida.stop();
         QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Restauração Efetuada com Sucesso")});
@@ -238,7 +238,7 @@ private slots:
         QVERIFY(!memo->toPlainText().contains("gbak:"));
         QVERIFY(batidas > 0);
         QVERIFY2(maiorPausa < 400, qPrintable(QString("pausa de %1 ms").arg(maiorPausa)));
-        QVERIFY(filho<QPushButton*>(t, "BitBtn2")->isEnabled());
+        QVERIFY(filho<QPushButton*>(t, "botaoSair")->isEnabled());
         t->close();
     }
 
@@ -265,7 +265,7 @@ private slots:
         });
         relogio.start();
         batida.start(10);
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
         const qint64 total = relogio.elapsed();
         maiorPausa = std::max(maiorPausa, total - ultimo);  // up to the click's very end
         batida.stop();
