@@ -19,7 +19,6 @@
 #include "Medicao.h"
 #include "common/DataHora.h"
 #include "data/Database.h"
-#include "export/RegistroTransmissao.h"
 #include "export/ZipTransmissao.h"
 #include "fixtures/ReferenciaMinima.h"
 #include "fixtures/ReferenciaReal.h"
@@ -27,6 +26,7 @@
 #include "import/RegionalFixture.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
+#include "transmissao/RegistroTransmissao.h"
 
 using namespace velt;
 using namespace velt::test;

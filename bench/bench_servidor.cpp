@@ -23,7 +23,6 @@
 #include "common/SenhaZip.h"
 #include "data/DataModule.h"
 #include "data/Database.h"
-#include "export/RegistroTransmissao.h"
 #include "export/ZipTransmissao.h"
 #include "fixtures/GeradorReferencia.h"
 #include "fixtures/GeradorRemessa.h"
@@ -36,6 +35,7 @@
 #include "reference/ImportaProcedimento.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
+#include "transmissao/RegistroTransmissao.h"
 
 using namespace velt;
 using namespace velt::test;

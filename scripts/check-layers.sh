@@ -11,33 +11,38 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The layer table: folder (under src/) -> the folders it may use besides itself.
-# common < data < gestor < {import, export, reference, reports, maintenance}; drawing on QtGui
-# alone (reports/render, import/pdf) above the engines; ui (the helpers of every screen) below
-# every screen folder; a screen folder may use the engines, the drawing, ui and the manager's
-# pickers, never another subsystem's screens nor app/; app uses everything; the command line
-# uses the engines and the QtGui drawing, never a screen.
-cores="common data gestor import export reference reports maintenance"
-desenho="reports/render import/pdf reports/pdf"
+# common < data < gestor < transmissao < {import, export, reference, reports, maintenance}: no
+# folder uses one of its own level or above, so a format two subsystems share (the transmission
+# layout) sits in a folder below both. The drawing on QtGui alone: render (the banded report
+# renderer, on common alone) under import/pdf and reports/pdf, each drawing its own engine's
+# rows. ui (the helpers of every screen) below every screen folder; a screen folder may use the
+# engines, the drawing, ui and the manager's pickers, never another subsystem's screens nor
+# app/; app uses everything; the command line uses the engines and the QtGui drawing, never a
+# screen.
+base="common data gestor transmissao"
+cores="$base import export reference reports maintenance"
+desenho="render import/pdf reports/pdf"
 telas="gestor/ui import/ui export/ui reference/ui reports/ui maintenance/ui"
 declare -A pode=(
     [common]=""
     [data]="common"
     [gestor]="common data"
-    [import]="common data gestor export"
-    [export]="common data gestor"
-    [reference]="common data gestor"
-    [reports]="common data gestor"
-    [maintenance]="common data gestor"
-    [reports/render]="common"
-    [import/pdf]="$cores reports/render"
-    [reports/pdf]="$cores reports/render"
-    [ui]="common data reports/render"
-    [gestor/ui]="$cores reports/render ui"
+    [transmissao]="common data gestor"
+    [import]="$base"
+    [export]="$base"
+    [reference]="$base"
+    [reports]="$base"
+    [maintenance]="$base"
+    [render]="common"
+    [import/pdf]="$base import render"
+    [reports/pdf]="$base reports render"
+    [ui]="common data render"
+    [gestor/ui]="$cores render ui"
     [import/ui]="$cores $desenho ui gestor/ui"
-    [export/ui]="$cores reports/render ui gestor/ui"
-    [reference/ui]="$cores reports/render ui gestor/ui"
+    [export/ui]="$cores render ui gestor/ui"
+    [reference/ui]="$cores render ui gestor/ui"
     [reports/ui]="$cores $desenho ui gestor/ui"
-    [maintenance/ui]="$cores reports/render ui gestor/ui"
+    [maintenance/ui]="$cores render ui gestor/ui"
     [app]="$cores $desenho ui $telas"
     [app/main]="$cores $desenho ui $telas app"
     [cli]="$cores $desenho"

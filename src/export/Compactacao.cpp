@@ -17,9 +17,9 @@
 #include "data/Database.h"
 #include "data/HistoricoOperacoes.h"
 #include "export/PlanilhaTransmissao.h"
-#include "export/RegistroTransmissao.h"
 #include "export/ZipTransmissao.h"
 #include "gestor/Gestor.h"
+#include "transmissao/RegistroTransmissao.h"
 
 namespace velt {
 

@@ -2,7 +2,7 @@
 
 #include "common/Linhas.h"
 #include "export/PlanilhaTransmissao.h"
-#include "export/RegistroTransmissao.h"
+#include "transmissao/RegistroTransmissao.h"
 
 namespace velt {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "export/RegistroTransmissao.h"
+#include "transmissao/RegistroTransmissao.h"
 
 struct lxw_workbook;
 struct lxw_worksheet;

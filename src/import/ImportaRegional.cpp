@@ -23,7 +23,6 @@
 #include "data/Database.h"
 #include "data/HistoricoOperacoes.h"
 #include "data/TravaRemessa.h"
-#include "export/RegistroTransmissao.h"
 #include "gestor/Gestor.h"
 #include "import/ArmazenaRemessa.h"
 #include "import/CacheReferencia.h"
@@ -34,6 +33,7 @@
 #include "import/ImportaRemessa.h"
 #include "import/LeitorRemessa.h"
 #include "import/Protocolo.h"
+#include "transmissao/RegistroTransmissao.h"
 
 namespace velt {
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "common/ArquivoAtomico.h"
-#include "reports/render/RelatorioBandas.h"
+#include "render/RelatorioBandas.h"
 #include "ui/AbreArquivo.h"
 #include "ui/DialogoArquivo.h"
 #include "ui/QtDriver.h"

@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "reports/render/RelatorioBandas.h"
+#include "render/RelatorioBandas.h"
 #include "ui/ExportaRelatorio.h"
 
 namespace velt::ui {

@@ -4,9 +4,9 @@
 
 #include "export/LeituraXlsx.h"
 #include "export/PlanilhaDoArquivo.h"
-#include "export/RegistroTransmissao.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
+#include "transmissao/RegistroTransmissao.h"
 
 namespace velt {
 namespace {

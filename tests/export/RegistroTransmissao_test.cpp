@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "data/Database.h"
-#include "export/RegistroTransmissao.h"
 #include "fixtures/GeradorArmazenado.h"
 #include "support/TestDatabase.h"
+#include "transmissao/RegistroTransmissao.h"
 
 namespace velt {
 namespace {

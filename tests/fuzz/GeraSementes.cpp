@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "ApoioFuzz.h"
-#include "export/RegistroTransmissao.h"
 #include "fixtures/GeradorCadastro.h"
 #include "fixtures/GeradorReferencia.h"
 #include "fixtures/GeradorRemessa.h"
 #include "fixtures/ReferenciaMinima.h"
 #include "import/Extracao.h"
+#include "transmissao/RegistroTransmissao.h"
 
 using namespace velt;
 using namespace velt::test;

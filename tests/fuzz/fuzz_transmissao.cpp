@@ -6,7 +6,7 @@
 
 #include "ApoioFuzz.h"
 #include "export/PlanilhaDoArquivo.h"
-#include "export/RegistroTransmissao.h"
+#include "transmissao/RegistroTransmissao.h"
 
 using namespace velt;
 

@@ -10,7 +10,6 @@
 #include "common/SenhaZip.h"
 #include "common/Versao.h"
 #include "export/Compactacao.h"
-#include "export/RegistroTransmissao.h"
 #include "export/ZipTransmissao.h"
 #include "fixtures/GeradorRemessa.h"
 #include "fixtures/ReferenciaMinima.h"
@@ -18,6 +17,7 @@
 #include "import/Protocolo.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
+#include "transmissao/RegistroTransmissao.h"
 
 namespace velt::test {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "export/DiscoPequeno.h"
+#include "render/RelatorioBandas.h"
 #include "reports/MovimentoFixture.h"
 #include "reports/PdfTexto.h"
-#include "reports/render/RelatorioBandas.h"
 #include "support/Processo.h"
 
 namespace velt::test {

@@ -7,8 +7,8 @@
 #include <QPdfWriter>
 #include <regex>
 
+#include "render/RelatorioBandas.h"
 #include "reports/PdfTexto.h"
-#include "reports/render/RelatorioBandas.h"
 #include "support/TestDatabase.h"
 
 namespace velt::test {

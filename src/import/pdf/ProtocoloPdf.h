@@ -1,6 +1,6 @@
 #pragma once
 #include "import/Protocolo.h"
-#include "reports/render/RelatorioBandas.h"
+#include "render/RelatorioBandas.h"
 
 namespace velt {
 

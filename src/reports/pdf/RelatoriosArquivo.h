@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "reports/render/RelatorioBandas.h"
+#include "render/RelatorioBandas.h"
 
 namespace velt {
 

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "render/RelatorioBandas.h"
 #include "reports/FonteRemuneracao.h"
 #include "reports/TotaisCnes.h"
-#include "reports/render/RelatorioBandas.h"
 
 namespace velt::relatorios {
 

@@ -13,9 +13,9 @@
 
 #include "gestor/Gestor.h"
 #include "gestor/ui/JanelaDependente.h"
+#include "render/RelatorioBandas.h"
 #include "reports/ArquivosRelatorio.h"
 #include "reports/pdf/RelatoriosArquivo.h"
-#include "reports/render/RelatorioBandas.h"
 #include "ui/Contexto.h"
 #include "ui/DialogoArquivo.h"
 #include "ui/ImpressaoRelatorio.h"

@@ -1,4 +1,4 @@
-#include "export/RegistroTransmissao.h"
+#include "transmissao/RegistroTransmissao.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "reports/render/RelatorioBandas.h"
+#include "render/RelatorioBandas.h"
 
 #include <QIODevice>
 #include <QPainter>
