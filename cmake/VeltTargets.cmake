@@ -44,6 +44,18 @@ function(velt_ui_module name folder)
   target_link_libraries(${name} PUBLIC ${M_DEPENDS} ${M_LIBS} Qt6::Widgets Qt6::PrintSupport)
 endfunction()
 
+# The tests and their support are built without the release optimisation: a test spends its time
+# in the engines, which keep it, while -O3 multiplies the time a test unit takes to compile.
+# VELT_TESTES_OTIMIZADOS=ON builds the tests as the program is built.
+option(VELT_TESTES_OTIMIZADOS "build the tests with the program's optimisation" OFF)
+function(velt_teste_sem_otimizacao)
+  if(NOT VELT_TESTES_OTIMIZADOS)
+    foreach(alvo ${ARGN})
+      target_compile_options(${alvo} PRIVATE -O0)
+    endforeach()
+  endif()
+endfunction()
+
 # A test that runs velt02-cli (through VELT_CLI_PATH) is built after it, so that building only
 # the test never leaves it running a missing or stale command line.
 function(velt_depende_da_cli name)
@@ -64,6 +76,7 @@ function(velt_gtest name folder)
     return()
   endif()
   add_executable(${name} ${srcs})
+  velt_teste_sem_otimizacao(${name})
   target_link_libraries(${name} PRIVATE ${M_LIBS} velt_testsupport GTest::gtest_main)
   file(GLOB headers CONFIGURE_DEPENDS ${folder}/*.h)
   velt_depende_da_cli(${name} ${srcs} ${headers})
@@ -78,6 +91,7 @@ function(velt_qtest folder)
   foreach(src ${srcs})
     get_filename_component(stem ${src} NAME_WE)
     add_executable(${stem} ${src})
+    velt_teste_sem_otimizacao(${stem})
     set_target_properties(${stem} PROPERTIES AUTOMOC ON)
     target_link_libraries(${stem} PRIVATE ${M_LIBS} velt_testsupport_ui Qt6::Test)
     velt_depende_da_cli(${stem} ${src})

@@ -19,8 +19,13 @@ if ! command -v clang++ >/dev/null; then
   exit 77
 fi
 
+# The clang tree is compiled through ccache with paths taken relative to the checkout, so a fresh
+# clone or another worktree of the same sources finds every object already compiled.
 launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$raiz" CCACHE_NOHASHDIR=true
+fi
 CC=clang CXX=clang++ cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"${FUZZ_JOBS:-2}" > "$build/construcao.log" 2>&1 || { tail -n 40 "$build/construcao.log" >&2; exit 1; }
 
