@@ -18,11 +18,11 @@ constexpr std::size_t kEstacao = 63, kUsuario = 63, kLarguraVersao = 15, kOperac
 // No key, index or generator: each would be one more page the engine writes at every commit of
 // a batch, and the log is read whole, newest first, a few thousand rows at most a year.
 const char* const kCriaTabela =
-    "CREATE TABLE TB_HISTORICO_OPERACAO (DT_OPERACAO TIMESTAMP NOT NULL, NO_ESTACAO VARCHAR(63), NO_USUARIO "
-    "VARCHAR(63), "
-    "NU_VERSAO VARCHAR(15), NO_OPERACAO VARCHAR(30) NOT NULL, DT_COMPETENCIA VARCHAR(6), "
-    "NU_REMESSA VARCHAR(60), DT_GERACAO_REMESSA TIMESTAMP, TP_DESFECHO VARCHAR(12) NOT NULL, "
-    "QT_REGISTROS BIGINT, QT_LINHAS BIGINT, DS_ARQUIVO VARCHAR(500), DS_MENSAGEM VARCHAR(2000))";
+    R"(CREATE TABLE TB_HISTORICO_OPERACAO (DT_OPERACAO TIMESTAMP NOT NULL, NO_ESTACAO VARCHAR(63),
+        NO_USUARIO VARCHAR(63), NU_VERSAO VARCHAR(15), NO_OPERACAO VARCHAR(30) NOT NULL,
+        DT_COMPETENCIA VARCHAR(6), NU_REMESSA VARCHAR(60), DT_GERACAO_REMESSA TIMESTAMP,
+        TP_DESFECHO VARCHAR(12) NOT NULL, QT_REGISTROS BIGINT, QT_LINHAS BIGINT, DS_ARQUIVO VARCHAR(500),
+        DS_MENSAGEM VARCHAR(2000)))";
 
 std::string cabe(std::string s, std::size_t largura) {
     if (s.size() > largura) s.resize(largura);
@@ -96,10 +96,11 @@ std::string DescricaoDesfecho(std::string_view nome) {
 
 void RegistraOperacao(Transaction& tx, const Operacao& op) {
     Statement st = tx.database().prepare(
-        "INSERT INTO TB_HISTORICO_OPERACAO (DT_OPERACAO, NO_ESTACAO, NO_USUARIO, NU_VERSAO, NO_OPERACAO, "
-        "DT_COMPETENCIA, NU_REMESSA, DT_GERACAO_REMESSA, TP_DESFECHO, QT_REGISTROS, QT_LINHAS, DS_ARQUIVO, "
-        "DS_MENSAGEM) VALUES (:momento, :estacao, :usuario, :versao, :operacao, :cmpt, :remessa, :geracao, "
-        ":desfecho, :registros, :linhas, :arquivo, :mensagem)");
+        R"(INSERT INTO TB_HISTORICO_OPERACAO (DT_OPERACAO, NO_ESTACAO, NO_USUARIO, NU_VERSAO, NO_OPERACAO,
+            DT_COMPETENCIA, NU_REMESSA, DT_GERACAO_REMESSA, TP_DESFECHO, QT_REGISTROS, QT_LINHAS,
+            DS_ARQUIVO, DS_MENSAGEM)
+            VALUES (:momento, :estacao, :usuario, :versao, :operacao, :cmpt, :remessa, :geracao, :desfecho,
+            :registros, :linhas, :arquivo, :mensagem))");
     auto texto = [&](const char* nome, const std::string& valor) {
         if (valor.empty())
             st.bindNull(nome);
@@ -154,9 +155,10 @@ void CriaTabelaHistorico(Database& db) {
 std::vector<LinhaHistorico> ConsultaHistorico(Database& db, const FiltroHistorico& f) {
     // Only fixed conditions are placed in the text; every value is bound.
     std::string sql =
-        "SELECT DT_OPERACAO, NO_ESTACAO, NO_USUARIO, NU_VERSAO, NO_OPERACAO, DT_COMPETENCIA, "
-        "NU_REMESSA, DT_GERACAO_REMESSA, TP_DESFECHO, QT_REGISTROS, QT_LINHAS, DS_ARQUIVO, DS_MENSAGEM "
-        "FROM TB_HISTORICO_OPERACAO WHERE 1 = 1";
+        R"(SELECT DT_OPERACAO, NO_ESTACAO, NO_USUARIO, NU_VERSAO, NO_OPERACAO, DT_COMPETENCIA, NU_REMESSA,
+            DT_GERACAO_REMESSA, TP_DESFECHO, QT_REGISTROS, QT_LINHAS, DS_ARQUIVO, DS_MENSAGEM
+            FROM TB_HISTORICO_OPERACAO
+            WHERE 1 = 1)";
     if (!f.competencia.empty()) sql += " AND DT_COMPETENCIA = :cmpt";
     if (!f.operacao.empty()) sql += " AND NO_OPERACAO = :operacao";
     if (!f.estacao.empty()) sql += " AND NO_ESTACAO = :estacao";
@@ -200,8 +202,10 @@ std::vector<LinhaHistorico> ConsultaHistorico(Database& db, const FiltroHistoric
 std::vector<std::string> EstacoesDoHistorico(Database& db) {
     std::vector<std::string> v;
     Cursor c = db.prepare(
-                     "SELECT DISTINCT NO_ESTACAO FROM TB_HISTORICO_OPERACAO WHERE NO_ESTACAO IS NOT NULL "
-                     "ORDER BY 1")
+                     R"(SELECT DISTINCT NO_ESTACAO
+                         FROM TB_HISTORICO_OPERACAO
+                         WHERE NO_ESTACAO IS NOT NULL
+                         ORDER BY 1)")
                    .open();
     while (c.next()) v.push_back(cp1252::toUtf8(aparaDireita(c.text(0))));
     return v;

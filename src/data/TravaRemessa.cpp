@@ -34,8 +34,9 @@ bool esperaDeNovo(const DatabaseError& e) {
 TravaRemessa::TravaRemessa(Database& db)
     // Updating the row holds it until the transaction ends; the row of a number seen for the
     // first time is inserted, which holds its key the same way.
-    : trava_(db.prepare("update or insert into tb_trava_remessa (nu_remessa) values (:remessa) "
-                        "matching (nu_remessa)")) {}
+    : trava_(db.prepare(R"(update or insert into tb_trava_remessa (nu_remessa)
+        values (:remessa)
+        matching (nu_remessa))")) {}
 
 std::string TravaRemessa::aviso(const std::string& remessa) {
     return "Aguardando outra estação terminar de gravar a remessa " + remessa + "...";

@@ -22,11 +22,12 @@ public:
           probes_(db, Transaction::Modo::SomenteLeitura),
           indexProbe_(db.prepare("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$RELATION_NAME= :tab")),
           relationProbe_(db.prepare("SELECT 1 result FROM RDB$RELATIONS WHERE RDB$RELATION_NAME= :tab")),
-          pkProbe_(db.prepare("SELECT RDB$RELATION_NAME AS TABELA,RDB$CONSTRAINT_NAME AS PK FROM \n"
-                              "RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = :key AND \n"
-                              "RDB$RELATION_NAME = :tab")),
-          columnProbe_(db.prepare("SELECT * FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_name = :campo\n"
-                                  " and RDB$RELATION_NAME= :tab")) {}
+          pkProbe_(db.prepare(R"(SELECT RDB$RELATION_NAME AS TABELA,RDB$CONSTRAINT_NAME AS PK
+              FROM RDB$RELATION_CONSTRAINTS
+              WHERE RDB$CONSTRAINT_TYPE = :key AND RDB$RELATION_NAME = :tab)")),
+          columnProbe_(db.prepare(R"(SELECT *
+              FROM RDB$RELATION_FIELDS
+              WHERE RDB$FIELD_name = :campo and RDB$RELATION_NAME= :tab)")) {}
 
     void grupoA(Driver& driver);
     void indicesDeConsulta();
@@ -64,8 +65,9 @@ private:
     // The query a view stores, its blanks and line ends made single spaces.
     std::string fonteDaVisao(const char* visao) {
         auto st = db_.prepare(
-            "select cast(RDB$VIEW_SOURCE as varchar(8000)) as fonte from RDB$RELATIONS "
-            "where RDB$RELATION_NAME = :visao");
+            R"(select cast(RDB$VIEW_SOURCE as varchar(8000)) as fonte
+                from RDB$RELATIONS
+                where RDB$RELATION_NAME = :visao)");
         st.bind("visao", visao);
         auto c = st.open(probes_);
         return c.next() ? espacosUnicos(c.text("FONTE")) : std::string();
@@ -97,18 +99,16 @@ private:
 void Upgrade::grupoA(Driver& driver) {
     if (!hasIndex("TB_PACIENTE")) {
         run("CREATE INDEX PK_PACIENTE ON TB_PACIENTE (nu_seq_id_paciente)");
-        run("CREATE INDEX PK_Q_PACIENTE_2 ON TB_PACIENTE (co_cnes, NU_PRONTUARIO, DT_NASC_PACIENTE, "
-            "NO_PACIENTE, "
-            "CO_SEXO, NU_CNS)");
+        run(R"(CREATE INDEX PK_Q_PACIENTE_2 ON TB_PACIENTE (co_cnes, NU_PRONTUARIO, DT_NASC_PACIENTE,
+            NO_PACIENTE, CO_SEXO, NU_CNS))");
     }
     if (!hasRelation("TB_REMESSA_ESTATISTICA")) {
         try {
-            run("create table TB_REMESSA_ESTATISTICA ( nu_remessa varchar(13) not null, \n"
-                "dt_chegada_remessa TIMESTAMP not null, dt_competencia varchar(6) not null, \n"
-                "QT_AT_AMB varchar(10) not null, QT_AT_INT varchar(10) not null, \n"
-                "QT_AT_CON varchar(12) not null, QT_TOT_AT varchar(15) not null, QT_REG_LIDOS varchar(12) "
-                "not null, \n"
-                "QT_REG_INSERIDOS varchar(12) not null )");
+            run(R"(create table TB_REMESSA_ESTATISTICA ( nu_remessa varchar(13) not null,
+                dt_chegada_remessa TIMESTAMP not null, dt_competencia varchar(6) not null,
+                QT_AT_AMB varchar(10) not null, QT_AT_INT varchar(10) not null,
+                QT_AT_CON varchar(12) not null, QT_TOT_AT varchar(15) not null,
+                QT_REG_LIDOS varchar(12) not null, QT_REG_INSERIDOS varchar(12) not null ))");
         } catch (const DatabaseError&) {
             driver.erro("Erro na criação da tabela de remessa estatistica");
             throw UpgradeStopped{};
@@ -116,13 +116,12 @@ void Upgrade::grupoA(Driver& driver) {
     }
     if (!hasRelation("TB_PROJ_SAUDE")) {
         try {
-            run("create table TB_PROJ_SAUDE (nu_cnes varchar(7) not null, \n"
-                "co_regra varchar(4) not null, cmpt_inicial varchar(6) not null, \n"
-                "cmpt_final varchar(6) not null )");
-            run("insert into TB_FONTE_REMUNERACAO(CO_FONTE_REMUNERA, "
-                "DS_FONTE_REMUNERA)\nVALUES('10','PRONON')");
-            run("insert into TB_FONTE_REMUNERACAO(CO_FONTE_REMUNERA, "
-                "DS_FONTE_REMUNERA)\nVALUES('11','PRONAS/PCD')");
+            run(R"(create table TB_PROJ_SAUDE (nu_cnes varchar(7) not null, co_regra varchar(4) not null,
+                cmpt_inicial varchar(6) not null, cmpt_final varchar(6) not null ))");
+            run(R"(insert into TB_FONTE_REMUNERACAO(CO_FONTE_REMUNERA, DS_FONTE_REMUNERA)
+                VALUES('10','PRONON'))");
+            run(R"(insert into TB_FONTE_REMUNERACAO(CO_FONTE_REMUNERA, DS_FONTE_REMUNERA)
+                VALUES('11','PRONAS/PCD'))");
         } catch (const DatabaseError&) {
             driver.erro("Erro na criação da TB_PROJ_SAUDE");
             throw UpgradeStopped{};
@@ -130,13 +129,13 @@ void Upgrade::grupoA(Driver& driver) {
     }
     if (!hasIndex("TB_INTERNACAO")) {
         run("CREATE INDEX PK_INTERNACAO ON TB_INTERNACAO (nu_seq_id_internacao)");
-        run("CREATE INDEX PK_INTERNACAO_1 ON TB_INTERNACAO (co_cnes, NU_PRONTUARIO, DT_INTERNACAO, DT_SAIDA, "
-            "CO_MODALIDADE, NU_SEQ_ID_PACIENTE, CO_PROCED_REALIZADO, CO_FONTE_REMUNERA)");
+        run(R"(CREATE INDEX PK_INTERNACAO_1 ON TB_INTERNACAO (co_cnes, NU_PRONTUARIO, DT_INTERNACAO,
+            DT_SAIDA, CO_MODALIDADE, NU_SEQ_ID_PACIENTE, CO_PROCED_REALIZADO, CO_FONTE_REMUNERA))");
         run("CREATE INDEX PK_INTERNACAO_3 ON TB_INTERNACAO (NU_REMESSA)");
     }
     if (!hasIndex("TB_A_CONSOLIDADO"))
-        run("CREATE INDEX PK_CONSOLIDADO ON TB_A_CONSOLIDADO (nu_remessa, dt_geracao_remessa, co_cnes, "
-            "dt_competencia, co_procedimento, nu_quantidade, co_fonte_remunera, co_operadora)");
+        run(R"(CREATE INDEX PK_CONSOLIDADO ON TB_A_CONSOLIDADO (nu_remessa, dt_geracao_remessa, co_cnes,
+            dt_competencia, co_procedimento, nu_quantidade, co_fonte_remunera, co_operadora))");
     if (!hasIndex("TB_MOVIMENTO"))
         run("CREATE INDEX PK_MOVIMENTO ON TB_MOVIMENTO (tp_registro, nu_status_mov, nu_remessa, co_cnes)");
 
@@ -216,8 +215,8 @@ void Upgrade::grupoB() {
         auto st = db_.prepare(
             "select DS_FONTE_REMUNERA from TB_FONTE_REMUNERACAO where DS_FONTE_REMUNERA = 'PROADI'");
         if (!st.open(probes_).next())
-            run("insert into TB_FONTE_REMUNERACAO(CO_FONTE_REMUNERA, "
-                "DS_FONTE_REMUNERA)\nVALUES('12','PROADI')");
+            run(R"(insert into TB_FONTE_REMUNERACAO(CO_FONTE_REMUNERA, DS_FONTE_REMUNERA)
+                VALUES('12','PROADI'))");
     }
     guarded([&] {
         // Replaced only when its definition is not the final one: a start that changes no
@@ -235,11 +234,11 @@ void Upgrade::grupoB() {
     });
     guarded([&] {
         auto st = db_.prepare(
-            " SELECT r.RDB$FIELD_NAME AS nome, f.RDB$FIELD_TYPE AS tipo  FROM RDB$RELATION_FIELDS r LEFT "
-            "JOIN "
-            "RDB$FIELDS f ON r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME  WHERE "
-            "r.RDB$RELATION_NAME='TB_A_CONSOLIDADO'"
-            " AND r.RDB$FIELD_NAME = 'CO_FONTE_REMUNERA' AND f.RDB$FIELD_TYPE = 37");
+            R"( SELECT r.RDB$FIELD_NAME AS nome, f.RDB$FIELD_TYPE AS tipo
+                FROM RDB$RELATION_FIELDS r
+                LEFT JOIN RDB$FIELDS f ON r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME
+                WHERE r.RDB$RELATION_NAME='TB_A_CONSOLIDADO' AND r.RDB$FIELD_NAME = 'CO_FONTE_REMUNERA' AND
+                f.RDB$FIELD_TYPE = 37)");
         if (st.open(probes_).next())
             run("ALTER TABLE TB_A_CONSOLIDADO ALTER COLUMN CO_FONTE_REMUNERA TYPE CHAR(2)");
     });

@@ -231,8 +231,9 @@ void AtualizaControleRemessa(Database& db, const std::string& nomeBase, const fs
                              const std::string& competencia) {
     DataHora dt = dataModificacao(arquivo.string());
     auto st = db.prepare(
-        "update tb_estagio_remessa_hosp set nu_remessa = :rem "
-        ",dt_geracao_remessa = :dt where dt_competencia = :cmpt");
+        R"(update tb_estagio_remessa_hosp
+            set nu_remessa = :rem ,dt_geracao_remessa = :dt
+            where dt_competencia = :cmpt)");
     st.bind("rem", nomeBase).bind("dt", dt).bind("cmpt", competencia).execute();
 }
 

@@ -39,27 +39,30 @@ namespace {
 // Column k of this select is the source of the file's column k + 1 (k < 36); the columns after
 // the generation time make the rows as distinct as the attendance and patient rows they join.
 const char* const kSqlIndividualizados =
-    "select distinct i.co_cnes, i.nu_prontuario, i.dt_internacao, i.dt_saida, i.co_tipo_alta, "
-    "i.co_proced_realizado, i.co_diag_prin, i.co_diag_sec, i.ds_proced, i.co_fonte_remunera, "
-    "p.no_paciente, i.dt_nasc_paciente, p.nu_cns, i.co_sexo, p.ds_logradouro, p.nu_logradouro, "
-    "p.ds_complemento, p.co_cep, i.co_municipio, p.co_uf, i.co_operadora, i.nu_operadora, "
-    "i.co_beneficiario, i.nu_tiss, i.qt_nasc, i.qt_uti, i.nu_obito, i.nu_nasc1, i.nu_nasc2, i.nu_nasc3, "
-    "i.nu_nasc4, i.nu_nasc5, i.co_modalidade, i.nu_quantidade, i.nu_cmpt, i.nu_remessa, "
-    "i.dt_geracao_remessa, i.nu_seq_id_internacao, i.nu_seq_id_paciente, p.co_cnes as p_co_cnes, "
-    "p.nu_prontuario as p_nu_prontuario, p.dt_nasc_paciente as p_dt_nasc_paciente, p.co_sexo as p_co_sexo, "
-    "p.co_municipio as p_co_municipio "
-    "from tb_internacao i, tb_paciente p "
-    "where (i.nu_seq_id_paciente = p.nu_seq_id_paciente) and (i.nu_cmpt = :cmpt) "
-    "order by i.co_cnes, i.co_modalidade";
+    R"(select distinct i.co_cnes, i.nu_prontuario, i.dt_internacao, i.dt_saida, i.co_tipo_alta,
+        i.co_proced_realizado, i.co_diag_prin, i.co_diag_sec, i.ds_proced, i.co_fonte_remunera,
+        p.no_paciente, i.dt_nasc_paciente, p.nu_cns, i.co_sexo, p.ds_logradouro, p.nu_logradouro,
+        p.ds_complemento, p.co_cep, i.co_municipio, p.co_uf, i.co_operadora, i.nu_operadora,
+        i.co_beneficiario, i.nu_tiss, i.qt_nasc, i.qt_uti, i.nu_obito, i.nu_nasc1, i.nu_nasc2, i.nu_nasc3,
+        i.nu_nasc4, i.nu_nasc5, i.co_modalidade, i.nu_quantidade, i.nu_cmpt, i.nu_remessa,
+        i.dt_geracao_remessa, i.nu_seq_id_internacao, i.nu_seq_id_paciente, p.co_cnes as p_co_cnes,
+        p.nu_prontuario as p_nu_prontuario, p.dt_nasc_paciente as p_dt_nasc_paciente,
+        p.co_sexo as p_co_sexo, p.co_municipio as p_co_municipio
+        from tb_internacao i, tb_paciente p
+        where (i.nu_seq_id_paciente = p.nu_seq_id_paciente) and (i.nu_cmpt = :cmpt)
+        order by i.co_cnes, i.co_modalidade)";
 
 const char* const kSqlConsolidados =
-    "select distinct nu_remessa, dt_geracao_remessa, co_cnes, dt_competencia, co_procedimento, "
-    "nu_quantidade, co_fonte_remunera, co_operadora "
-    "from tb_a_consolidado where dt_competencia = :cmpt order by co_cnes";
+    R"(select distinct nu_remessa, dt_geracao_remessa, co_cnes, dt_competencia, co_procedimento,
+        nu_quantidade, co_fonte_remunera, co_operadora
+        from tb_a_consolidado
+        where dt_competencia = :cmpt
+        order by co_cnes)";
 
 const char* const kSqlContaIndividualizados =
-    "select count(*) from tb_internacao i, tb_paciente p "
-    "where (i.nu_seq_id_paciente = p.nu_seq_id_paciente) and (i.nu_cmpt = :cmpt)";
+    R"(select count(*)
+        from tb_internacao i, tb_paciente p
+        where (i.nu_seq_id_paciente = p.nu_seq_id_paciente) and (i.nu_cmpt = :cmpt))";
 const char* const kSqlContaConsolidados =
     "select count(*) from tb_a_consolidado where dt_competencia = :cmpt";
 

@@ -66,11 +66,12 @@ std::optional<Gestor> AtualizaGestor(Database& db, const Gestor& dados, Driver& 
     // The table holds at most one row: the first save appends it, later ones overwrite it.
     Transaction tx(db);
     auto atualiza = db.prepare(
-        "update TB_GESTOR set IDENTIFICACAO = :identificacao, ESTADUAL = :estadual, UF = :uf, "
-        "CODMUNIC = :codmunic, DIRTRAB = :dirtrab");
+        R"(update TB_GESTOR
+            set IDENTIFICACAO = :identificacao, ESTADUAL = :estadual, UF = :uf, CODMUNIC = :codmunic,
+            DIRTRAB = :dirtrab)");
     auto insere = db.prepare(
-        "insert into TB_GESTOR (IDENTIFICACAO, ESTADUAL, UF, CODMUNIC, DIRTRAB) "
-        "values (:identificacao, :estadual, :uf, :codmunic, :dirtrab)");
+        R"(insert into TB_GESTOR (IDENTIFICACAO, ESTADUAL, UF, CODMUNIC, DIRTRAB)
+            values (:identificacao, :estadual, :uf, :codmunic, :dirtrab))");
     for (Statement* st : {&atualiza, &insere})
         st->bind("identificacao", g.identificacao)
             .bind("estadual", g.estadual)

@@ -33,8 +33,9 @@ ConjuntoCliente remessaEstatistica(BuscaEstatistica por) {
     ConjuntoCliente c;
     c.nome = "CDS_REMESSA_ESTAT";
     c.sql =
-        "select * from TB_REMESSA_ESTATISTICA\n"
-        "where DT_COMPETENCIA LIKE :DT_COMPETENCIA OR  NU_REMESSA =:NU_REMESSA";
+        R"(select *
+            from TB_REMESSA_ESTATISTICA
+            where DT_COMPETENCIA LIKE :DT_COMPETENCIA OR NU_REMESSA =:NU_REMESSA)";
     c.parametros = {{"DT_COMPETENCIA", 6}, {"NU_REMESSA", 13}};
     c.indice = por == BuscaEstatistica::PorRemessa ? "NU_REMESSA" : "DT_COMPETENCIA";
     return c;
@@ -120,13 +121,16 @@ std::unique_ptr<LinhasEmBlocos<LinhaEstabelecimento>> BuscaRemessasImportadas(Da
             return nullptr;
         case CompetenciaConsulta::Situacao::NadaDigitado:
             r = abre<LinhaEstabelecimento>(db,
-                                           "select * from tb_estagio_remessa_hosp "
-                                           "order by dt_competencia,co_cnes,dt_geracao_remessa");
+                                           R"(select *
+                                               from tb_estagio_remessa_hosp
+                                               order by dt_competencia,co_cnes,dt_geracao_remessa)");
             break;
         case CompetenciaConsulta::Situacao::Aceita:
             r = abre<LinhaEstabelecimento>(db,
-                                           "select * from tb_estagio_remessa_hosp where "
-                                           "dt_competencia = :cmpt order by co_cnes",
+                                           R"(select *
+                                               from tb_estagio_remessa_hosp
+                                               where dt_competencia = :cmpt
+                                               order by co_cnes)",
                                            "cmpt", c.aaaamm);
             break;
     }
@@ -144,14 +148,17 @@ std::unique_ptr<LinhasEmBlocos<LinhaRemessa>> BuscaRemessasRecebidas(Database& d
             return nullptr;
         case CompetenciaConsulta::Situacao::NadaDigitado:
             r = abre<LinhaRemessa>(db,
-                                   "select * from tb_estagio_remessa "
-                                   "order by dt_competencia,nu_remessa,dt_geracao_remessa");
+                                   R"(select *
+                                       from tb_estagio_remessa
+                                       order by dt_competencia,nu_remessa,dt_geracao_remessa)");
             if (r->linhas() == 0) driver.mensagem({}, "Nenhuma remessa encontrada ", Driver::Icone::Nenhum);
             break;
         case CompetenciaConsulta::Situacao::Aceita:
             r = abre<LinhaRemessa>(db,
-                                   "select * from tb_estagio_remessa where "
-                                   "dt_competencia = :cmpt order by nu_remessa,dt_geracao_remessa",
+                                   R"(select *
+                                       from tb_estagio_remessa
+                                       where dt_competencia = :cmpt
+                                       order by nu_remessa,dt_geracao_remessa)",
                                    "cmpt", c.aaaamm);
             if (r->linhas() == 0)
                 driver.mensagem({}, "Nenhuma remessa encontrada para esta competência",
@@ -169,19 +176,21 @@ std::unique_ptr<LinhasEmBlocos<LinhaRemessa>> BuscaRemessasParaRemocao(Database&
         const std::string_view remessa = apara(texto);
         if (!remessa.empty())
             r = abre<LinhaRemessa>(db,
-                                   "select *  from tb_estagio_remessa where "
-                                   "nu_remessa = :rem order by nu_remessa,nu_status",
+                                   R"(select *
+                                       from tb_estagio_remessa
+                                       where nu_remessa = :rem
+                                       order by nu_remessa,nu_status)",
                                    "rem", remessa);
         else
-            r = abre<LinhaRemessa>(db,
-                                   "select *  from tb_estagio_remessa "
-                                   "order by nu_remessa,nu_status");
+            r = abre<LinhaRemessa>(db, R"(select * from tb_estagio_remessa order by nu_remessa,nu_status)");
     } else {
         if (apara(RetiraPontuacao(texto)).empty()) return nullptr;
         const std::string cmpt = std::string(corta(texto, 4, 4)) + std::string(corta(texto, 1, 2));
         r = abre<LinhaRemessa>(db,
-                               "select *  from tb_estagio_remessa where "
-                               "dt_competencia = :rem order by nu_remessa,nu_status",
+                               R"(select *
+                                   from tb_estagio_remessa
+                                   where dt_competencia = :rem
+                                   order by nu_remessa,nu_status)",
                                "rem", cmpt);
     }
     if (r->linhas() == 0) driver.mensagem({}, "REMESSA NÃO ENCONTRADA!", Driver::Icone::Nenhum);
@@ -190,8 +199,10 @@ std::unique_ptr<LinhasEmBlocos<LinhaRemessa>> BuscaRemessasParaRemocao(Database&
 
 std::optional<LinhaRemessa> LocalizaRemessa(Database& db, std::string_view remessa, const DataHora& geracao) {
     auto linhas = abre<LinhaRemessa>(db,
-                                     "select *  from tb_estagio_remessa where "
-                                     "nu_remessa = :rem order by nu_remessa,nu_status",
+                                     R"(select *
+                                         from tb_estagio_remessa
+                                         where nu_remessa = :rem
+                                         order by nu_remessa,nu_status)",
                                      "rem", remessa);
     linhas->buscaTodas();
     for (std::size_t i = 0; i < linhas->linhas(); ++i) {

@@ -7,30 +7,30 @@ namespace velt {
 
 ControleRemessa::ControleRemessa(Database& db, Driver& driver)
     : driver_(driver),
-      selDuplicada_(db.prepare("select * from tb_estagio_remessa where nu_remessa = :remessa and "
-                               "dt_geracao_remessa >= :geracao and dt_competencia = :cmpt")),
-      selImportada_(db.prepare("select * from tb_estagio_remessa where nu_remessa = :remessa and  "
-                               "dt_competencia = :cmpt and nu_status = :st")),
+      selDuplicada_(db.prepare(R"(select *
+          from tb_estagio_remessa
+          where nu_remessa = :remessa and dt_geracao_remessa >= :geracao and dt_competencia = :cmpt)")),
+      selImportada_(db.prepare(R"(select *
+          from tb_estagio_remessa
+          where nu_remessa = :remessa and dt_competencia = :cmpt and nu_status = :st)")),
       delHosp_(
           db.prepare("delete from tb_estagio_remessa_hosp where co_cnes = :cnes and dt_competencia = :cmpt")),
-      updSubstituida_(
-          db.prepare("update tb_estagio_remessa set nu_status= :st1 where  nu_remessa = :remessa and "
-                     "dt_competencia = :cmpt and nu_status = :st2 ")),
-      insHosp_(db.prepare("insert into tb_estagio_remessa_hosp(CO_CNES,DT_COMPETENCIA,NU_STATUS)values "
-                          "(:cnes,:cmpt,:st)")),
+      updSubstituida_(db.prepare(R"(update tb_estagio_remessa
+              set nu_status= :st1
+              where nu_remessa = :remessa and dt_competencia = :cmpt and nu_status = :st2 )")),
+      insHosp_(db.prepare(
+          R"(insert into tb_estagio_remessa_hosp(CO_CNES,DT_COMPETENCIA,NU_STATUS)values (:cnes,:cmpt,:st))")),
       insRemessa_(db.prepare("insert into tb_estagio_remessa values (:remessa,:geracao,:chegada,:cmpt,:st)")),
       selEstatistica_(db.prepare("SELECT nu_remessa from TB_REMESSA_ESTATISTICA WHERE NU_REMESSA = :v1")),
-      insEstatistica_(
-          db.prepare("INSERT INTO TB_REMESSA_ESTATISTICA (nu_remessa,dt_chegada_remessa,dt_competencia,"
-                     "QT_AT_AMB,QT_AT_INT,QT_AT_CON,QT_TOT_AT,QT_REG_LIDOS,QT_REG_INSERIDOS) "
-                     "VALUES (:nu_rem,:dt_cheg,:dt_comp,:QT_AT_AMB,:QT_AT_INT,:QT_AT_CON,:QT_TOT_AT,"
-                     ":QT_REG_LID,:QT_REG_INSER)")),
+      insEstatistica_(db.prepare(R"(INSERT INTO TB_REMESSA_ESTATISTICA
+              (nu_remessa,dt_chegada_remessa,dt_competencia,QT_AT_AMB,QT_AT_INT,QT_AT_CON,QT_TOT_AT,QT_REG_LIDOS,QT_REG_INSERIDOS)
+              VALUES
+              (:nu_rem,:dt_cheg,:dt_comp,:QT_AT_AMB,:QT_AT_INT,:QT_AT_CON,:QT_TOT_AT,:QT_REG_LID,:QT_REG_INSER))")),
       // The batch number is a parameter: it comes from a file name and may hold a quote.
-      updEstatistica_(
-          db.prepare("UPDATE TB_REMESSA_ESTATISTICA SET dt_chegada_remessa=:dt_cheg,dt_competencia=:dt_comp,"
-                     "QT_AT_AMB=:QT_AT_AMB,QT_AT_INT=:QT_AT_INT,QT_AT_CON=:QT_AT_CON,"
-                     "QT_TOT_AT=:QT_TOT_AT,QT_REG_LIDOS=:QT_REG_LID,QT_REG_INSERIDOS=:QT_REG_INSER WHERE "
-                     "nu_remessa= :nu_rem")) {}
+      updEstatistica_(db.prepare(R"(UPDATE TB_REMESSA_ESTATISTICA
+              SET
+              dt_chegada_remessa=:dt_cheg,dt_competencia=:dt_comp,QT_AT_AMB=:QT_AT_AMB,QT_AT_INT=:QT_AT_INT,QT_AT_CON=:QT_AT_CON,QT_TOT_AT=:QT_TOT_AT,QT_REG_LIDOS=:QT_REG_LID,QT_REG_INSERIDOS=:QT_REG_INSER
+              WHERE nu_remessa= :nu_rem)")) {}
 
 std::string ControleRemessa::competencia(const std::string& remessa) {
     return remessa.size() >= 13 ? remessa.substr(7, 6) : std::string();

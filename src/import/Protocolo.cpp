@@ -105,8 +105,10 @@ DadosProtocolo ProtocoloDaRemessa(Database& db, const std::string& remessa,
     {
         auto st = db.prepare(
             geracao
-                ? "select nu_status from tb_estagio_remessa where nu_remessa = :remessa and "
-                  "dt_geracao_remessa = :geracao order by nu_status"
+                ? R"(select nu_status
+                    from tb_estagio_remessa
+                    where nu_remessa = :remessa and dt_geracao_remessa = :geracao
+                    order by nu_status)"
                 : "select nu_status from tb_estagio_remessa where nu_remessa = :remessa and nu_status = '1'");
         st.bind("remessa", remessa);
         if (geracao) st.bind("geracao", *geracao);
@@ -124,8 +126,10 @@ DadosProtocolo ProtocoloDaRemessa(Database& db, const std::string& remessa,
     DadosProtocolo d;
     {
         auto st = db.prepare(
-            "select dt_chegada_remessa, dt_competencia, qt_at_amb, qt_at_int, qt_at_con, qt_tot_at, "
-            "qt_reg_lidos, qt_reg_inseridos from tb_remessa_estatistica where nu_remessa = :remessa");
+            R"(select dt_chegada_remessa, dt_competencia, qt_at_amb, qt_at_int, qt_at_con, qt_tot_at,
+                qt_reg_lidos, qt_reg_inseridos
+                from tb_remessa_estatistica
+                where nu_remessa = :remessa)");
         st.bind("remessa", remessa);
         Cursor c = st.open(tx);
         if (!c.next())

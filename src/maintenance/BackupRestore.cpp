@@ -125,8 +125,9 @@ void confereQueNinguemUsa(const ConnectionParams& alvo) {
         return;  // not a database the engine opens: nothing in it to lose to a connection
     }
     auto c = db->prepare(
-                   "select count(*) as n from mon$attachments "
-                   "where mon$attachment_id <> current_connection and coalesce(mon$system_flag, 0) = 0")
+                   R"(select count(*) as n
+                       from mon$attachments
+                       where mon$attachment_id <> current_connection and coalesce(mon$system_flag, 0) = 0)")
                  .open();
     if (c.next() && c.integer("n") > 0)
         throw DatabaseEmUso("O banco de dados está sendo usado por outra conexão; feche-a e tente de novo.");

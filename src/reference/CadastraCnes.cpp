@@ -75,8 +75,9 @@ void CadastraCnes::insere(const std::string& cnes, const std::string& cnpj, cons
 void CadastraCnes::altera(const std::string& cnes, const std::string& cnpj, const std::string& razaoSocial,
                           bool leitoUti) {
     auto st = db_.prepare(
-        "update tb_estabelecimento set nu_cnpj = :cnpj,\nno_razao_social = :rz,st_leito = :uti where co_cnes "
-        "= :cnes");
+        R"(update tb_estabelecimento
+            set nu_cnpj = :cnpj, no_razao_social = :rz,st_leito = :uti
+            where co_cnes = :cnes)");
     st.bind("cnpj", cnpj)
         .bind("rz", referencia::maiusculas(razaoSocial))
         .bind("uti", leitoUti ? "1" : "0")

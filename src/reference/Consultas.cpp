@@ -15,18 +15,21 @@ std::unique_ptr<ConjuntoConsulta> CriaConjuntoConsulta(Database& db, TipoConsult
         case TipoConsulta::Procedimentos:
             return std::make_unique<ConjuntoConsulta>(
                 db, "CDS_Tb_Procedimento",
-                "select p.co_procedimento, p.ds_procedimento, p.co_sexo, p.nu_id_min, p.nu_id_max,\n"
-                "case r.co_registro when '01' then 'BPAC' when '02' then 'BPAI'\n"
-                "when '03' then 'AIH PRINCIPAL' when '06' then 'APAC PRINCIPAL'\n"
-                "else 'NAO UTILIZADO NA VEL' end as co_registro\n"
-                "from TB_PROCEDIMENTO p join TB_REGISTRO r on r.co_procedimento = p.co_procedimento\n"
-                "where p.DS_PROCEDIMENTO like :DS_PROCEDIMENTO\n"
-                "order by p.co_procedimento",
+                R"(select p.co_procedimento, p.ds_procedimento, p.co_sexo, p.nu_id_min, p.nu_id_max,
+                    case r.co_registro when '01' then 'BPAC' when '02' then 'BPAI' when '03' then
+                    'AIH PRINCIPAL' when '06' then 'APAC PRINCIPAL' else 'NAO UTILIZADO NA VEL' end as
+                    co_registro
+                    from TB_PROCEDIMENTO p
+                    join TB_REGISTRO r on r.co_procedimento = p.co_procedimento
+                    where p.DS_PROCEDIMENTO like :DS_PROCEDIMENTO
+                    order by p.co_procedimento)",
                 std::vector<ParametroConsulta>{{"DS_PROCEDIMENTO", 250}});
         case TipoConsulta::Cid:
             return std::make_unique<ConjuntoConsulta>(db, "CDS_Cons_CID",
-                                                      "select * from TB_CID\nWhere DS_CID like :DS_CID\n"
-                                                      "Order by Co_CID10",
+                                                      R"(select *
+                                                          from TB_CID
+                                                          Where DS_CID like :DS_CID
+                                                          Order by Co_CID10)",
                                                       std::vector<ParametroConsulta>{{"DS_CID", 60}});
         case TipoConsulta::Operadora:
             return std::make_unique<ConjuntoConsulta>(
@@ -35,8 +38,10 @@ std::unique_ptr<ConjuntoConsulta> CriaConjuntoConsulta(Database& db, TipoConsult
                 std::vector<ParametroConsulta>{{"NO_RAZAO_SOCIAL", 60}});
         case TipoConsulta::CnesValidos:
             return std::make_unique<ConjuntoConsulta>(db, "CDS_Cons_CNES",
-                                                      "select * from TB_CNES\nwhere co_cnes like :cnes\n"
-                                                      "order by co_cnes",
+                                                      R"(select *
+                                                          from TB_CNES
+                                                          where co_cnes like :cnes
+                                                          order by co_cnes)",
                                                       std::vector<ParametroConsulta>{{"cnes", 7}});
         case TipoConsulta::CnesLocal:
             return std::make_unique<ConjuntoConsulta>(
@@ -45,8 +50,9 @@ std::unique_ptr<ConjuntoConsulta> CriaConjuntoConsulta(Database& db, TipoConsult
                 std::vector<ParametroConsulta>{{"cnes", 7}});
         case TipoConsulta::Municipio:
             return std::make_unique<ConjuntoConsulta>(db, "CDS_MUN_DCIH400",
-                                                      "select * from TB_MUNICIPIO\n"
-                                                      "where DS_MUNICIPIO  like :DS_MUNICIPIO",
+                                                      R"(select *
+                                                          from TB_MUNICIPIO
+                                                          where DS_MUNICIPIO like :DS_MUNICIPIO)",
                                                       std::vector<ParametroConsulta>{{"DS_MUNICIPIO", 60}});
         case TipoConsulta::CnesAdesao:
             return std::make_unique<ConjuntoConsulta>(

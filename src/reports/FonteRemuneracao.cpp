@@ -50,18 +50,17 @@ namespace sql_fonte {
 
 // Classes: 1 alta, 2 óbito, 3 parto, 4 does not apply, 5 other; the first that matches.
 std::string altaInternacao(bool comCnes, bool comCompetencia) {
-    return "select fonte, classe, sum(q) as qtd from (select co_fonte_remunera as fonte,\n"
-           " case when co_modalidade = '02' and co_tipo_alta between '11' and '19' then 1\n"
-           "      when co_modalidade = '02' and co_tipo_alta between '41' and '43' then 2\n"
-           "      when co_modalidade = '02' and co_tipo_alta between '61' and '67' then 3\n"
-           "      when co_modalidade = '01' then 4 else 5 end as classe,\n"
-           " cast(nu_quantidade as integer) as q from tb_internacao" +
+    return R"(select fonte, classe, sum(q) as qtd
+        from (select co_fonte_remunera as fonte, case when co_modalidade = '02' and co_tipo_alta between
+        '11' and '19' then 1 when co_modalidade = '02' and co_tipo_alta between '41' and '43' then 2 when
+        co_modalidade = '02' and co_tipo_alta between '61' and '67' then 3 when co_modalidade = '01' then 4
+        else 5 end as classe, cast(nu_quantidade as integer) as q from tb_internacao)" +
            filtro(comCnes, comCompetencia, "nu_cmpt") + ")\ngroup by fonte, classe";
 }
 
 std::string altaConsolidado(bool comCnes, bool comCompetencia) {
-    return "select co_fonte_remunera as fonte, sum(cast(nu_quantidade as integer)) as qtd from "
-           "tb_a_consolidado" +
+    return R"(select co_fonte_remunera as fonte, sum(cast(nu_quantidade as integer)) as qtd
+        from tb_a_consolidado)" +
            filtro(comCnes, comCompetencia, "dt_competencia") + " group by co_fonte_remunera";
 }
 
@@ -69,29 +68,32 @@ std::string altaConsolidado(bool comCnes, bool comCompetencia) {
 // the index on the establishment serves; the competência is a pattern (year, then month or any).
 // The rows are grouped before the source's description is joined to them.
 const char* const kQuantidadeInternacao =
-    "Select TBI.CO_CNES, TBI.NU_CMPT, TBI.QUANTIDADE, TBF.DS_FONTE_REMUNERA, TBI.CO_FONTE_REMUNERA FROM "
-    "(SELECT CO_CNES, NU_CMPT, CO_FONTE_REMUNERA, SUM(CAST (NU_QUANTIDADE AS INTEGER)) AS QUANTIDADE FROM "
-    "TB_INTERNACAO WHERE CO_CNES = :cnes AND NU_CMPT LIKE :cmpt GROUP BY CO_CNES, NU_CMPT, "
-    "CO_FONTE_REMUNERA) TBI "
-    "LEFT JOIN TB_FONTE_REMUNERACAO TBF ON TBI.CO_FONTE_REMUNERA = TBF.CO_FONTE_REMUNERA ORDER BY "
-    "TBI.NU_CMPT, "
-    "TBI.CO_FONTE_REMUNERA";
+    R"(Select TBI.CO_CNES, TBI.NU_CMPT, TBI.QUANTIDADE, TBF.DS_FONTE_REMUNERA, TBI.CO_FONTE_REMUNERA
+        FROM (SELECT CO_CNES, NU_CMPT, CO_FONTE_REMUNERA, SUM(CAST (NU_QUANTIDADE AS INTEGER)) AS QUANTIDADE
+        FROM TB_INTERNACAO WHERE CO_CNES = :cnes AND NU_CMPT LIKE :cmpt GROUP BY CO_CNES, NU_CMPT,
+        CO_FONTE_REMUNERA) TBI
+        LEFT JOIN TB_FONTE_REMUNERACAO TBF ON TBI.CO_FONTE_REMUNERA = TBF.CO_FONTE_REMUNERA
+        ORDER BY TBI.NU_CMPT, TBI.CO_FONTE_REMUNERA)";
 
 const char* const kQuantidadeConsolidado =
-    "Select TBC.CO_CNES, TBC.NU_CMPT, TBC.QUANTIDADE, TBC.CO_FONTE_REMUNERA, TBF.DS_FONTE_REMUNERA FROM "
-    "(SELECT CO_CNES, DT_COMPETENCIA AS NU_CMPT, CO_FONTE_REMUNERA, SUM(CAST (NU_QUANTIDADE AS INTEGER)) AS "
-    "QUANTIDADE FROM TB_A_CONSOLIDADO WHERE CO_CNES = :cnes AND DT_COMPETENCIA LIKE :cmpt GROUP BY CO_CNES, "
-    "DT_COMPETENCIA, CO_FONTE_REMUNERA) TBC LEFT JOIN TB_FONTE_REMUNERACAO TBF ON TBC.CO_FONTE_REMUNERA = "
-    "TBF.CO_FONTE_REMUNERA ORDER BY TBC.NU_CMPT, TBC.CO_FONTE_REMUNERA";
+    R"(Select TBC.CO_CNES, TBC.NU_CMPT, TBC.QUANTIDADE, TBC.CO_FONTE_REMUNERA, TBF.DS_FONTE_REMUNERA
+        FROM (SELECT CO_CNES, DT_COMPETENCIA AS NU_CMPT, CO_FONTE_REMUNERA,
+        SUM(CAST (NU_QUANTIDADE AS INTEGER)) AS QUANTIDADE FROM TB_A_CONSOLIDADO WHERE CO_CNES = :cnes AND
+        DT_COMPETENCIA LIKE :cmpt GROUP BY CO_CNES, DT_COMPETENCIA, CO_FONTE_REMUNERA) TBC
+        LEFT JOIN TB_FONTE_REMUNERACAO TBF ON TBC.CO_FONTE_REMUNERA = TBF.CO_FONTE_REMUNERA
+        ORDER BY TBC.NU_CMPT, TBC.CO_FONTE_REMUNERA)";
 
 // Both tables' quantities of the competência per establishment and source in one pass each; the
 // table tells the individual records (1) from the consolidated ones (2).
 const char* const kMovimento =
-    "select 1 as origem, co_cnes, co_fonte_remunera, sum(cast(nu_quantidade as integer)) as qtd\n"
-    " from tb_internacao where nu_cmpt = :cmpt group by co_cnes, co_fonte_remunera\n"
-    "union all\n"
-    "select 2, co_cnes, co_fonte_remunera, sum(cast(nu_quantidade as integer))\n"
-    " from tb_a_consolidado where dt_competencia = :cmpt group by co_cnes, co_fonte_remunera";
+    R"(select 1 as origem, co_cnes, co_fonte_remunera, sum(cast(nu_quantidade as integer)) as qtd
+        from tb_internacao
+        where nu_cmpt = :cmpt
+        group by co_cnes, co_fonte_remunera
+        union all select 2, co_cnes, co_fonte_remunera, sum(cast(nu_quantidade as integer))
+        from tb_a_consolidado
+        where dt_competencia = :cmpt
+        group by co_cnes, co_fonte_remunera)";
 
 }  // namespace sql_fonte
 

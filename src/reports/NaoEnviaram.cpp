@@ -50,9 +50,10 @@ ResultadoNaoEnviaram ConsultaNaoEnviaram(Database& db, Driver& driver, std::stri
         }
     }
     auto st = db.prepare(
-        "select co_cnes,no_razao_social from tb_estabelecimento where \n"
-        "co_cnes not in (select co_cnes from \n"
-        "tb_estagio_remessa_hosp where dt_competencia = :cmpt) order by co_cnes");
+        R"(select co_cnes,no_razao_social
+            from tb_estabelecimento
+            where co_cnes not in (select co_cnes from tb_estagio_remessa_hosp where dt_competencia = :cmpt)
+            order by co_cnes)");
     st.bind("cmpt", cmpt);
     auto c = st.open(tx);
     while (c.next()) r.linhas.push_back({apara(c.text("CO_CNES")), apara(c.text("NO_RAZAO_SOCIAL"))});

@@ -37,30 +37,34 @@ namespace sql_paciente_dia {
 
 std::string dias(bool umCnes) {
     return std::string(
-               "SELECT DC.TDIAS AS DIAS, E.CO_CNES AS CNES, E.NO_RAZAO_SOCIAL AS RAZAO, "
-               "DC.MODALIDADE AS MODALIDADE FROM VW_TOTAL_DIASCNES DC\n"
-               "INNER JOIN TB_ESTABELECIMENTO E ON E.CO_CNES = DC.CNES\n"
-               "WHERE DC.COMPT = :cmpt\n") +
+               R"(SELECT DC.TDIAS AS DIAS, E.CO_CNES AS CNES, E.NO_RAZAO_SOCIAL AS RAZAO,
+                   DC.MODALIDADE AS MODALIDADE
+                   FROM VW_TOTAL_DIASCNES DC
+                   INNER JOIN TB_ESTABELECIMENTO E ON E.CO_CNES = DC.CNES
+                   WHERE DC.COMPT = :cmpt )") +
            (umCnes ? " AND DC.CNES = :cnes\n" : "") + "ORDER BY DC.CNES, DC.MODALIDADE ";
 }
 
 // The patients are the rows of the grouped view; counting them in the server gives the same number.
 const char* const kPacientes =
-    "SELECT COUNT(*) AS N FROM VW_TOTAL_MODALIDADE WHERE MODALIDADE = :modalidade AND CO_CNES = :cnes "
-    "AND COMPT = :cmpt";
+    R"(SELECT COUNT(*) AS N
+        FROM VW_TOTAL_MODALIDADE
+        WHERE MODALIDADE = :modalidade AND CO_CNES = :cnes AND COMPT = :cmpt)";
 const char* const kTotais =
-    "Select SUM(cast( QUANT as integer)) as TOTAL , MODALIDADE from VW_TOTAL_MODALIDADE where compt = "
-    ":cmpt\n AND CO_CNES = :cnes\nGROUP BY MODALIDADE";
+    R"(Select SUM(cast( QUANT as integer)) as TOTAL , MODALIDADE
+        from VW_TOTAL_MODALIDADE
+        where compt = :cmpt AND CO_CNES = :cnes
+        GROUP BY MODALIDADE)";
 const char* const kConsolidado =
     "Select QUANT from VW_TOTAL_CONSOLIDADO where CNES = :cnes AND COMPT = :cmpt";
 
 std::string soConsolidado(bool umCnes) {
     return std::string(
-               "select c.QUANT AS QUANT, c.CNES as CNES, e.NO_RAZAO_SOCIAL AS RAZAO from "
-               "VW_TOTAL_CONSOLIDADO c "
-               "\nINNER JOIN TB_ESTABELECIMENTO E ON E.CO_CNES = c.CNES where not exists \n"
-               "(select i.co_cnes from tb_internacao i where i.co_cnes = c.cnes) \n"
-               "and C.COMPT = :cmpt") +
+               R"(select c.QUANT AS QUANT, c.CNES as CNES, e.NO_RAZAO_SOCIAL AS RAZAO
+                   from VW_TOTAL_CONSOLIDADO c
+                   INNER JOIN TB_ESTABELECIMENTO E ON E.CO_CNES = c.CNES
+                   where not exists (select i.co_cnes from tb_internacao i where i.co_cnes = c.cnes) and
+                   C.COMPT = :cmpt)") +
            (umCnes ? " AND C.CNES = :cnes" : "") + " order by c.CNES";
 }
 
@@ -84,8 +88,9 @@ RelatorioPacienteDia GeraPacienteDia(Database& db, Driver& driver, std::string_v
 
     {
         auto st = db.prepare(
-            "SELECT G.*, M.DS_MUNICIPIO AS MUNICIPIO, M.CO_SIGLA_ESTADO AS SIGLA FROM TB_GESTOR G INNER JOIN "
-            "TB_MUNICIPIO M ON M.CO_MUNICIPIO = G.CODMUNIC ");
+            R"(SELECT G.*, M.DS_MUNICIPIO AS MUNICIPIO, M.CO_SIGLA_ESTADO AS SIGLA
+                FROM TB_GESTOR G
+                INNER JOIN TB_MUNICIPIO M ON M.CO_MUNICIPIO = G.CODMUNIC )");
         auto c = st.open();
         if (c.next()) {
             r.cabecalho.identificacao = apara(c.text("IDENTIFICACAO"));

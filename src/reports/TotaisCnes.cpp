@@ -68,11 +68,10 @@ std::string totais(bool comCnes, bool comCompetencia) {
     // Individual records of both modalities in one pass, told apart as the view does (a numeric
     // comparison of the modality). The consolidated rows are grouped competência first: grouped by
     // CNES first, the engine would walk the whole (CNES, competência) index in its order.
-    return "select cnes, cmpt, modalidade, qtd, sum(qtd) over (partition by cnes) as total from (\n"
-           " select co_cnes as cnes, nu_cmpt as cmpt,\n"
-           "  case when co_modalidade = 01 then 'AMB.  IND.' else 'INTERNACAO' end as modalidade, count(*) "
-           "as qtd\n"
-           "  from tb_internacao" +
+    return R"(select cnes, cmpt, modalidade, qtd, sum(qtd) over (partition by cnes) as total from (
+ select co_cnes as cnes, nu_cmpt as cmpt,
+  case when co_modalidade = 01 then 'AMB.  IND.' else 'INTERNACAO' end as modalidade, count(*) as qtd
+  from tb_internacao)" +
            onde("nu_cmpt", "(co_modalidade = 01 or co_modalidade = 02)") +
            " group by 1, 2, 3\n"
            " union all select co_cnes, dt_competencia, 'AMB. CONS.', count(*) from tb_a_consolidado" +
@@ -104,11 +103,10 @@ std::string atendimentos(TipoPesquisaCnes tipo) {
         tipo == TipoPesquisaCnes::CnesCompetencia || tipo == TipoPesquisaCnes::Nenhuma
             ? "sum(case when co_modalidade = '02' then 1 else 0 end)"
             : "sum(case when co_modalidade = '01' then 0 else cast(nu_quantidade as integer) end)";
-    return "select cnes, cmpt, sum(amb) as amb, sum(hosp) as hosp, sum(cons) as cons from (\n"
-           " select co_cnes as cnes, nu_cmpt as cmpt,\n"
-           "  sum(case when co_modalidade = '01' then cast(nu_quantidade as integer) else 0 end) as amb,\n"
-           "  " +
-           internacao +
+    return R"(select cnes, cmpt, sum(amb) as amb, sum(hosp) as hosp, sum(cons) as cons from (
+ select co_cnes as cnes, nu_cmpt as cmpt,
+  sum(case when co_modalidade = '01' then cast(nu_quantidade as integer) else 0 end) as amb,
+  )" + internacao +
            " as hosp, cast(0 as bigint) as cons\n"
            " from tb_internacao" +
            filtroInt +

@@ -92,22 +92,23 @@ const std::array<CampoTransmissao, kCamposTransmissao> kLayoutTransmissao = mont
 // wherever the engine placed them, which storing one batch while another commits can change, and
 // the same month would not always give the same file.
 const char* const kSqlIndividualizados =
-    "select i.co_cnes, i.nu_prontuario, i.dt_internacao, i.dt_saida, p.no_paciente, i.dt_nasc_paciente, "
-    "i.co_sexo, p.ds_logradouro, p.nu_logradouro, p.ds_complemento, p.co_cep, i.co_municipio, p.co_uf, "
-    "p.nu_cns, i.co_proced_realizado, i.co_diag_prin, i.co_diag_sec, i.co_tipo_alta, i.co_fonte_remunera, "
-    "i.ds_proced, i.co_operadora, i.nu_operadora, i.co_beneficiario, i.nu_obito, i.qt_nasc, i.nu_nasc1, "
-    "i.nu_nasc2, i.nu_nasc3, i.nu_nasc4, i.nu_nasc5, i.qt_uti, i.nu_quantidade, i.co_modalidade, i.nu_tiss "
-    "from tb_internacao i,tb_paciente p "
-    "where i.nu_seq_id_paciente = p.nu_seq_id_paciente "
-    "and i.nu_cmpt = :cmpt order by i.co_cnes,i.co_modalidade,i.nu_seq_id_internacao ";
+    R"(select i.co_cnes, i.nu_prontuario, i.dt_internacao, i.dt_saida, p.no_paciente, i.dt_nasc_paciente,
+        i.co_sexo, p.ds_logradouro, p.nu_logradouro, p.ds_complemento, p.co_cep, i.co_municipio, p.co_uf,
+        p.nu_cns, i.co_proced_realizado, i.co_diag_prin, i.co_diag_sec, i.co_tipo_alta, i.co_fonte_remunera,
+        i.ds_proced, i.co_operadora, i.nu_operadora, i.co_beneficiario, i.nu_obito, i.qt_nasc, i.nu_nasc1,
+        i.nu_nasc2, i.nu_nasc3, i.nu_nasc4, i.nu_nasc5, i.qt_uti, i.nu_quantidade, i.co_modalidade,
+        i.nu_tiss
+        from tb_internacao i,tb_paciente p
+        where i.nu_seq_id_paciente = p.nu_seq_id_paciente and i.nu_cmpt = :cmpt
+        order by i.co_cnes,i.co_modalidade,i.nu_seq_id_internacao )";
 
 const char* const kSqlConsolidados =
-    "select co_cnes, co_procedimento, co_fonte_remunera, co_operadora, nu_quantidade "
-    "from tb_a_consolidado where dt_competencia = :cmpt";
+    R"(select co_cnes, co_procedimento, co_fonte_remunera, co_operadora, nu_quantidade
+        from tb_a_consolidado
+        where dt_competencia = :cmpt)";
 
 const char* const kSqlSemMovimento =
-    "select co_cnes from tb_estagio_remessa_hosp where "
-    "dt_competencia = :cmpt and nu_status = :st";
+    R"(select co_cnes from tb_estagio_remessa_hosp where dt_competencia = :cmpt and nu_status = :st)";
 
 std::string PreencheTP(std::string_view valor, std::size_t largura) {
     return ajusta(apara(valor), largura);
