@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     long rssAntes = memoria("VmRSS:");
     auto c0 = Relogio::now();
     Compactacao c(*db, driver);
-    auto r = c.executa("04/2011", false);
+    auto r = c.executa(Competencia::deMMBarraAAAA("04/2011"), false);
     auto c1 = Relogio::now();
     long pico = memoria("VmHWM:");
     if (!r.zipado || !r.carimbado) {

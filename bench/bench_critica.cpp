@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
     ResultadoCritica r;
     Silencioso driver;
     CriticaRemessa criticaRemessa(banco.db(), cache, driver);
-    const ParametrosCritica p{kCmpt, banco.dir().path(), g.remessa(), DataHora{2021, 1, 2, 8, 0, 0, 0}};
+    const ParametrosCritica p{Competencia::deAAAAMM(kCmpt), banco.dir().path(), g.remessa(),
+                              DataHora{2021, 1, 2, 8, 0, 0, 0}};
     const int rodadas = argc > 3 ? std::stoi(argv[3]) : 3;
     for (int rodada = 0; rodada < rodadas; ++rodada) {
         t0 = std::chrono::steady_clock::now();

@@ -46,8 +46,8 @@ double segundos(Relogio::time_point a, Relogio::time_point b) {
 double soLeitura(Database& db, std::size_t& linhas) {
     linhas = 0;
     auto a = Relogio::now();
-    PercorreIndividualizadosDbf(db, "201104", [&](RegistroDbf&) { ++linhas; });
-    PercorreConsolidadosDbf(db, "201104", [&](RegistroDbf&) { ++linhas; });
+    PercorreIndividualizadosDbf(db, Competencia::deAAAAMM("201104"), [&](RegistroDbf&) { ++linhas; });
+    PercorreConsolidadosDbf(db, Competencia::deAAAAMM("201104"), [&](RegistroDbf&) { ++linhas; });
     return segundos(a, Relogio::now());
 }
 
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     zeraPico();
     const long rssAntes = memoria("VmRSS:");
     auto g0 = Relogio::now();
-    ResultadoDbf r = GeraDbf(*db, gestor, "201104", driver);
+    ResultadoDbf r = GeraDbf(*db, gestor, Competencia::deAAAAMM("201104"), driver);
     const double geracao = segundos(g0, Relogio::now());
     const long pico = memoria("VmHWM:");
     if (r.fim != ResultadoDbf::Fim::Gerado) {

@@ -277,29 +277,31 @@ const std::vector<Relatorio>& relatorios() {
     static const std::vector<Relatorio> r = {
         {"totais",
          [](Database& db, Driver&, const std::string& c) {
-             return TotaisPorCnes(db, FiltroCnes{TipoPesquisaCnes::Competencia, "", c}).size();
+             return TotaisPorCnes(db, FiltroCnes{"", Competencia::deAAAAMM(c)}).size();
          }},
         {"atendim.",
          [](Database& db, Driver& d, const std::string& c) {
-             return AtendimentosPorCnes(db, d, FiltroCnes{TipoPesquisaCnes::Competencia, "", c}).size();
+             return AtendimentosPorCnes(db, d, FiltroCnes{"", Competencia::deAAAAMM(c)}).size();
          }},
         {"pac-dia",
          [](Database& db, Driver& d, const std::string& c) {
-             return GeraPacienteDia(db, d, c.substr(0, 4) + "/" + c.substr(4, 2), "").linhas.size();
+             return GeraPacienteDia(db, d, Competencia::deAAAAMM(c), "").linhas.size();
          }},
-        {"fonte", [](Database& db, Driver& d,
-                     const std::string& c) { return MovimentoPorFonte(db, d, mesAno(c)).linhas.size(); }},
+        {"fonte",
+         [](Database& db, Driver& d, const std::string& c) {
+             return MovimentoPorFonte(db, d, Competencia::deAAAAMM(c)).linhas.size();
+         }},
         {"importad.",
          [](Database& db, Driver& d, const std::string& c) {
-             return todas(BuscaRemessasImportadas(db, mesAno(c), LeDataAtual(), d));
+             return todas(BuscaRemessasImportadas(db, Competencia::deAAAAMM(c), LeDataAtual(), d));
          }},
         {"recebid.",
          [](Database& db, Driver& d, const std::string& c) {
-             return todas(BuscaRemessasRecebidas(db, mesAno(c), LeDataAtual(), d));
+             return todas(BuscaRemessasRecebidas(db, Competencia::deAAAAMM(c), LeDataAtual(), d));
          }},
         {"estatíst.",
          [](Database& db, Driver& d, const std::string& c) {
-             return todas(BuscaEstatisticas(db, BuscaEstatistica::PorCompetencia, mesAno(c), d));
+             return todas(BuscaEstatisticas(db, Competencia::deAAAAMM(c), d));
          }},
     };
     return r;
@@ -420,8 +422,8 @@ int main(int argc, char** argv) {
 
         Silencioso driver;
         OpcoesImportacao op;
-        op.textoCompetencia = cmpt.substr(4, 2) + "/" + cmpt.substr(0, 4);
-        op.competencia = cmpt;
+        op.competencia = Competencia::deMMBarraAAAA(cmpt.substr(4, 2) + "/" + cmpt.substr(0, 4));
+        op.localizada = Competencia::deAAAAMM(cmpt);
         op.arquivos = zips;
         const Contadores k0 = perfil ? contadores(banco.db()) : Contadores{};
         const auto tab0 = perfil ? porTabela(banco.db()) : decltype(porTabela(banco.db())){};

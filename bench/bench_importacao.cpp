@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
     defineRelogio([] { return DataHora{2012, 4, 15, 10, 0, 0, 0}; });
     Silencioso driver;
     OpcoesImportacao op;
-    op.textoCompetencia = "03/2012";
-    op.competencia = cmpt;
+    op.competencia = Competencia::deMMBarraAAAA("03/2012");
+    op.localizada = Competencia::deAAAAMM(cmpt);
     op.arquivos = zips;
     std::printf("importando...\n");
     std::fflush(stdout);

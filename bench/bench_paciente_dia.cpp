@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
             test::ScriptedDriver d;
             zeraPico();
             const long antes = kb("VmRSS:");
-            auto r = GeraPacienteDia(db, d, "2011/06", "");
+            auto r = GeraPacienteDia(db, d, Competencia::deAAAABarraMM("2011/06"), "");
             relatorios::RelatorioPacienteDia(r).salvaPdf(
                 QString::fromStdString((banco.dir() / "meio.pdf").string()));
             picoMeioAno = double(kb("VmHWM:") - antes);
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
         test::ScriptedDriver d;
         zeraPico();
         const long antes = kb("VmRSS:");
-        auto r = GeraPacienteDia(db, d, "2011/06", "");
+        auto r = GeraPacienteDia(db, d, Competencia::deAAAABarraMM("2011/06"), "");
         auto c = Clock::now();
         relatorios::RelatorioPacienteDia(r).salvaPdf(
             QString::fromStdString((banco.dir() / "pd.pdf").string()));
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     soConsultas(db, cmpt);
     auto b = Clock::now();
     test::ScriptedDriver d;
-    auto r = GeraPacienteDia(db, d, "2011/06", "");
+    auto r = GeraPacienteDia(db, d, Competencia::deAAAABarraMM("2011/06"), "");
     auto c = Clock::now();
     std::printf("with indexes on (competência, CNES) of TB_INTERNACAO and TB_A_CONSOLIDADO:\n");
     std::printf("  its statements alone:            %9.1f ms\n", ms(b - a));

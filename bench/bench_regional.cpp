@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     defineRelogio([] { return DataHora{2012, 4, 15, 10, 0, 0, 0}; });
     Silencioso driver;
     OpcoesRegional op;
-    op.textoCompetencia = "03/2012";
+    op.competencia = Competencia::deMMBarraAAAA("03/2012");
     op.arquivos = {zip};
     std::printf("importando...\n");
     std::fflush(stdout);

@@ -198,8 +198,8 @@ int main(int argc, char** argv) {
          [&](Database& db) {
              ScriptedDriver d;
              OpcoesImportacao op;
-             op.textoCompetencia = "03/2012";
-             op.competencia = cmpt;
+             op.competencia = Competencia::deMMBarraAAAA("03/2012");
+             op.localizada = Competencia::deAAAAMM(cmpt);
              op.arquivos = zips;
              ImportaRemessas(db, d, op);
              return armazenadas(db);
@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
          [&](Database& db) {
              ScriptedDriver d;
              OpcoesRegional op;
-             op.textoCompetencia = "03/2012";
+             op.competencia = Competencia::deMMBarraAAAA("03/2012");
              op.arquivos = {regional};
              ImportaRegionais(db, d, op);
              return armazenadas(db);

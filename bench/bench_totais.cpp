@@ -107,17 +107,17 @@ int main(int argc, char** argv) {
         {"totais (every row)", totais, [&] { return consultaSimples(db, todos, todos, um, cmpt); }},
         {"totais --competencia 06/2011",
          [&] {
-             return TotaisPorCnes(db, {TipoPesquisaCnes::Competencia, "", cmpt}).size();
+             return TotaisPorCnes(db, FiltroCnes{"", Competencia::deAAAAMM(cmpt)}).size();
          },
          [&] { return consultaSimples(db, porCmptInt, porCmptCons, um, cmpt); }},
         {"atendimentos --competencia 06/2011",
          [&] {
-             return AtendimentosPorCnes(db, d, {TipoPesquisaCnes::Competencia, "", cmpt}).size();
+             return AtendimentosPorCnes(db, d, FiltroCnes{"", Competencia::deAAAAMM(cmpt)}).size();
          },
          [&] { return consultaSimples(db, porCmptInt, porCmptCons, um, cmpt); }},
         {"atendimentos --cnes",
          [&] {
-             return AtendimentosPorCnes(db, d, {TipoPesquisaCnes::Cnes, um, ""}).size();
+             return AtendimentosPorCnes(db, d, FiltroCnes{um, std::nullopt}).size();
          },
          [&] { return consultaSimples(db, porCnes, porCnes, um, cmpt); }},
         {"fonte-alta (every row)", [&] { return FontePorAlta(db, "", "").size(); },

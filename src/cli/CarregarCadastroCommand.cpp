@@ -24,7 +24,10 @@ int cnesValidos(Contexto& ctx, const Opcoes& op) {
     std::filesystem::path pasta = op.obrigatorio("--pasta");
     std::string competencia = op.obrigatorio("--competencia");
     ImportaCnesValidos imp(ctx.dm().db(), ctx.driver);
-    return imp.executa(pasta, competencia).situacao == ResultadoCnesValidos::Situacao::Concluida ? 0 : 1;
+    return imp.executa(pasta, Competencia::deMMBarraAAAA(competencia)).situacao ==
+                   ResultadoCnesValidos::Situacao::Concluida
+               ? 0
+               : 1;
 }
 
 int cnesAdesao(Contexto& ctx, const Opcoes& op) {

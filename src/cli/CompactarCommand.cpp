@@ -16,7 +16,7 @@ int compactar(Contexto& ctx, const Opcoes& op) {
     ctx.driver.respostaPadrao(op.chave("--sobrepor"));
 
     Compactacao c(db, ctx.driver);
-    ResultadoCompactacao r = c.executa(competencia, op.chave("--planilha"));
+    ResultadoCompactacao r = c.executa(Competencia::deMMBarraAAAA(competencia), op.chave("--planilha"));
     using Fim = ResultadoCompactacao::Fim;
     bool ok = r.fim == Fim::Concluida || r.fim == Fim::ZipMantido;
     // "Competência não encontrada na tabela de movimento": no file, nothing transmitted.

@@ -17,7 +17,7 @@ int dbf(Contexto& ctx, const Opcoes& op) {
         ctx.driver.erro(kMensagemGuardaGestor);
         return 1;
     }
-    ResultadoDbf r = GeraDbf(db, *gestor, Competencia::deMMBarraAAAA(competencia).aaaamm(), ctx.driver);
+    ResultadoDbf r = GeraDbf(db, *gestor, Competencia::deMMBarraAAAA(competencia), ctx.driver);
     if (r.fim == ResultadoDbf::Fim::SemRegistros)
         ctx.driver.status("nenhum registro individualizado na competência " + competencia + ": nada gravado");
     if (r.fim != ResultadoDbf::Fim::Gerado) return 1;

@@ -17,8 +17,9 @@ std::string numero(const std::optional<std::int64_t>& n) {
 int historico(Contexto& ctx, const Opcoes& op) {
     FiltroHistorico filtro;
     if (const auto c = op.valor("--competencia")) {
-        if (!ValidaCompetencia(*c)) throw UsoIncorreto("--competencia: mês inválido: " + *c);
-        filtro.competencia = Competencia::deMMBarraAAAA(*c).aaaamm();
+        const Competencia cmpt = Competencia::deMMBarraAAAA(*c);
+        if (!cmpt.valida()) throw UsoIncorreto("--competencia: mês inválido: " + *c);
+        filtro.competencia = cmpt;
     }
     if (const auto o = op.valor("--operacao")) {
         std::string nomes;
@@ -38,9 +39,8 @@ int historico(Contexto& ctx, const Opcoes& op) {
             DataHora{std::stoi(d->substr(6, 4)), std::stoi(d->substr(3, 2)), std::stoi(d->substr(0, 2))};
     }
     for (const LinhaHistorico& l : ConsultaHistorico(ctx.dm().db(), filtro)) {
-        const std::string cmpt = l.competencia.size() == 6
-                                     ? Competencia::deAAAAMM(l.competencia).mmaaaa().insert(2, "/")
-                                     : l.competencia;
+        const std::string cmpt =
+            l.competencia.completa() ? l.competencia.mmBarraAaaa() : l.competencia.aaaamm();
         const std::string geracao = l.geracao ? l.geracao->ddmmyyyy() + " " + l.geracao->hhnnss() : "";
         std::cout << l.momento.ddmmyyyy() << ' ' << l.momento.hhnnss() << '\t' << l.estacao << '\t'
                   << l.usuario << '\t' << l.operacao << '\t' << cmpt << '\t' << l.remessa << '\t' << geracao

@@ -15,8 +15,8 @@ namespace {
 int importar(Contexto& ctx, const Opcoes& op) {
     const std::string texto = op.obrigatorio("--competencia");
 
-    std::string competencia = CompetenciaLocalizar(texto);
-    if (competencia.empty()) {
+    const std::optional<Competencia> competencia = Competencia::daExecucao(texto);
+    if (!competencia) {
         ctx.driver.erro("Competência Inválida");
         return 1;
     }
@@ -24,8 +24,8 @@ int importar(Contexto& ctx, const Opcoes& op) {
     EmissorProtocoloPdf emissor;
 
     OpcoesImportacao o;
-    o.textoCompetencia = texto;
-    o.competencia = competencia;
+    o.competencia = Competencia::deMMBarraAAAA(texto);
+    o.localizada = competencia;
     for (const auto& a : op.posicionais()) o.arquivos.push_back(std::filesystem::absolute(a));
     const bool substituir = op.chave("--substituir");
     o.perguntaSubstituicao = [substituir](const std::string& arquivo) {
@@ -59,7 +59,7 @@ const bool registrado =
 // The regional import: the same run as the screen's, its summary's lines on standard output.
 int importarRegional(Contexto& ctx, const Opcoes& op) {
     const std::string texto = op.obrigatorio("--competencia");
-    if (CompetenciaLocalizar(texto).empty()) {
+    if (!Competencia::daExecucao(texto)) {
         ctx.driver.erro("Competência Inválida");
         return 1;
     }
@@ -67,7 +67,7 @@ int importarRegional(Contexto& ctx, const Opcoes& op) {
     EmissorProtocoloPdf emissor;
 
     OpcoesRegional o;
-    o.textoCompetencia = texto;
+    o.competencia = Competencia::deMMBarraAAAA(texto);
     for (const auto& a : op.posicionais()) o.arquivos.push_back(std::filesystem::absolute(a));
     const bool substituir = op.chave("--substituir");
     o.substituicao = substituir;

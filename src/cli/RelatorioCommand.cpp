@@ -1,10 +1,12 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "cli/Comando.h"
 #include "common/Cp1252.h"
 #include "common/DataHora.h"
+#include "common/Texto.h"
 #include "data/DataModule.h"
 #include "gestor/Gestor.h"
 #include "reports/FonteRemuneracao.h"
@@ -44,17 +46,17 @@ int relatorioArquivo(Contexto& ctx, const Opcoes& op, bool erros) {
     return 0;
 }
 
-// The screen's mask is YYYY/MM; the command line takes MM/AAAA like every other command.
-std::string anoMes(const std::string& mesAno) {
-    const auto barra = mesAno.find('/');
-    if (barra == std::string::npos) return mesAno;
-    return mesAno.substr(barra + 1) + "/" + mesAno.substr(0, barra);
+// The --competencia given (its MM/AAAA checked when the line was read), or none.
+std::optional<Competencia> competenciaDada(const Opcoes& op) {
+    if (const auto c = op.valor("--competencia")) return Competencia::deMMBarraAAAA(*c);
+    return std::nullopt;
 }
 
 int pacienteDia(Contexto& ctx, const Opcoes& op) {
-    const std::string cmpt = op.obrigatorio("--competencia");
+    // The screen's field is YYYY/MM; the command line takes MM/AAAA like every other command.
+    const Competencia cmpt = Competencia::deMMBarraAAAA(op.obrigatorio("--competencia"));
     const RelatorioPacienteDia r =
-        GeraPacienteDia(ctx.dm().db(), ctx.driver, anoMes(cmpt), op.valor("--cnes").value_or(""));
+        GeraPacienteDia(ctx.dm().db(), ctx.driver, cmpt, op.valor("--cnes").value_or(""));
     if (r.recusa != RecusaPacienteDia::Nenhuma) return 1;
     for (const auto& l : r.linhas)
         std::cout << l.cnes << '\t' << cp1252::toUtf8(l.razao) << '\t'
@@ -71,7 +73,7 @@ int pacienteDia(Contexto& ctx, const Opcoes& op) {
 
 int naoEnviaram(Contexto& ctx, const Opcoes& op) {
     const ResultadoNaoEnviaram r =
-        ConsultaNaoEnviaram(ctx.dm().db(), ctx.driver, op.obrigatorio("--competencia"));
+        ConsultaNaoEnviaram(ctx.dm().db(), ctx.driver, Competencia::doCampo(op.obrigatorio("--competencia")));
     // No establishment registered: there was nothing to list, as for any other refusal.
     if (!r.competenciaValida || r.semEstabelecimentos) return 1;
     for (const auto& e : r.linhas) std::cout << e.cnes << '\t' << cp1252::toUtf8(e.razao) << '\n';
@@ -79,13 +81,9 @@ int naoEnviaram(Contexto& ctx, const Opcoes& op) {
     return 0;
 }
 
-// The filter of the totals and attendance reports: both options make the CNES-and-competência
-// search; the competência is typed MM/AAAA as on the screens.
+// The filter of the reports of totals: both options make the CNES-and-competência search.
 FiltroCnes filtroCnes(const Opcoes& op) {
-    const std::string cnes = op.valor("--cnes").value_or("");
-    const std::string cmpt = op.valor("--competencia").value_or("");
-    if (!cnes.empty() && !cmpt.empty()) return EscolheFiltroCnes("", "", cmpt, cnes);
-    return EscolheFiltroCnes(cnes, cmpt, "", "");
+    return FiltroCnes{std::string(apara(op.valor("--cnes").value_or(""))), competenciaDada(op)};
 }
 
 std::filesystem::path absoluto(const std::string& arquivo) {
@@ -96,8 +94,8 @@ int totais(Contexto& ctx, const Opcoes& op) {
     const auto linhas = TotaisPorCnes(ctx.dm().db(), filtroCnes(op));
     std::cout << "CNES\tCompetência\tModalidade\tQuantidade\tTotal Registros\n";
     for (const auto& l : linhas)
-        std::cout << l.cnes << '\t' << l.competencia << '\t' << l.modalidade << '\t' << l.quantidade << '\t'
-                  << l.total << '\n';
+        std::cout << l.cnes << '\t' << l.competencia.aaaamm() << '\t' << l.modalidade << '\t' << l.quantidade
+                  << '\t' << l.total << '\n';
     std::cout.flush();
     if (auto planilha = op.valor("--planilha")) SalvaPlanilhaTotais(absoluto(*planilha), linhas, agora());
     if (auto pdf = op.valor("--pdf")) {
@@ -117,15 +115,15 @@ int totais(Contexto& ctx, const Opcoes& op) {
 
 int atendimentos(Contexto& ctx, const Opcoes& op) {
     const FiltroCnes filtro = filtroCnes(op);
-    if (filtro.tipo == TipoPesquisaCnes::Nenhuma)
+    if (filtro.tipo() == TipoPesquisaCnes::Nenhuma)
         throw UsoIncorreto("informe --cnes, --competencia ou ambos");
     const auto linhas = AtendimentosPorCnes(ctx.dm().db(), ctx.driver, filtro);
     if (linhas.empty()) return 1;
     std::cout << "CNES\tCMPT\tAtendimento Ambulatórial\tInternação\tAtendimento Consolidado\tTotal de "
                  "Atendimentos\n";
     for (const auto& l : linhas)
-        std::cout << l.cnes << '\t' << l.competencia << '\t' << l.ambulatorial << '\t' << l.internacao << '\t'
-                  << l.consolidado << '\t' << l.total << '\n';
+        std::cout << l.cnes << '\t' << l.competencia.aaaamm() << '\t' << l.ambulatorial << '\t'
+                  << l.internacao << '\t' << l.consolidado << '\t' << l.total << '\n';
     std::cout.flush();
     if (auto planilha = op.valor("--planilha"))
         SalvaPlanilhaAtendimentos(absoluto(*planilha), linhas, agora());
@@ -138,9 +136,8 @@ int atendimentos(Contexto& ctx, const Opcoes& op) {
 
 int fonteAlta(Contexto& ctx, const Opcoes& op) {
     if (!VerificaGestor(ctx.dm().db(), ctx.driver)) return 1;
-    const std::string cnes = op.valor("--cnes").value_or("");
-    const std::string cmpt = CompetenciaDaMascara(op.valor("--competencia").value_or(""));
-    const auto linhas = FontePorAlta(ctx.dm().db(), cnes, cmpt);
+    const FiltroCnes filtro = filtroCnes(op);
+    const auto linhas = FontePorAlta(ctx.dm().db(), filtro);
     std::cout << "FONTE PAGADORA\tALTA\tOBITO\tPARTO\tOUTRAS\tNÃO SE APLICA\tTOTAL\n";
     for (const auto& l : linhas)
         std::cout << cp1252::toUtf8(l.descricao) << '\t' << l.alta << '\t' << l.obito << '\t' << l.parto
@@ -148,7 +145,7 @@ int fonteAlta(Contexto& ctx, const Opcoes& op) {
     std::cout.flush();
     if (auto pdf = op.valor("--pdf")) {
         GaranteAplicacaoGrafica();
-        salva(relatorios::RelatorioFonteAlta(linhas, cnes, cmpt), *pdf);
+        salva(relatorios::RelatorioFonteAlta(linhas, filtro), *pdf);
     }
     return 0;
 }
@@ -169,7 +166,7 @@ int fonteQuantidade(Contexto& ctx, const Opcoes& op) {
     if (!r.cnesValido) return 1;
     std::cout << "CNES\tCompetência\tQuantidade\tTipo de Fonte\n";
     for (const auto& l : r.linhas)
-        std::cout << l.cnes << '\t' << l.competencia << '\t' << l.quantidade << '\t'
+        std::cout << l.cnes << '\t' << l.competencia.aaaamm() << '\t' << l.quantidade << '\t'
                   << cp1252::toUtf8(l.descricao) << '\n';
     std::cout.flush();
     if (auto pdf = op.valor("--pdf")) {
@@ -192,7 +189,8 @@ int fonteQuantidade(Contexto& ctx, const Opcoes& op) {
 }
 
 int fonteMovimento(Contexto& ctx, const Opcoes& op) {
-    const auto r = MovimentoPorFonte(ctx.dm().db(), ctx.driver, op.obrigatorio("--competencia"));
+    const auto r =
+        MovimentoPorFonte(ctx.dm().db(), ctx.driver, Competencia::daMascara(op.obrigatorio("--competencia")));
     if (!r.executou) return 1;
     std::cout << "CNES";
     for (const char* f : kFontesMovimento) std::cout << '\t' << f;

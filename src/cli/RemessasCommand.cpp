@@ -25,10 +25,9 @@ int remessas(Contexto& ctx, const Opcoes& op) {
 
     std::unique_ptr<LinhasEmBlocos<LinhaRemessa>> linhas;
     if (remessa)
-        linhas =
-            BuscaRemessasParaRemocao(db, BuscaRemocao::PorRemessa, cp1252::fromUtf8(*remessa), ctx.driver);
+        linhas = BuscaRemessasParaRemocao(db, cp1252::fromUtf8(*remessa), ctx.driver);
     else  // no competência is the masked edit left empty
-        linhas = BuscaRemessasRecebidas(db, cp1252::fromUtf8(competencia.value_or("  /    ")), LeDataAtual(),
+        linhas = BuscaRemessasRecebidas(db, Competencia::doCampo(competencia.value_or("")), LeDataAtual(),
                                         ctx.driver);
     if (!linhas || linhas->linhas() == 0) return 1;
     // Printed rows are not kept: a listing of many years streams through a block at a time.
@@ -36,7 +35,7 @@ int remessas(Contexto& ctx, const Opcoes& op) {
         for (std::size_t i = 0, n = linhas->linhas(); i < n; ++i) {
             const LinhaRemessa& l = (*linhas)[i];
             std::cout << cp1252::toUtf8(l.remessa) << '\t' << TextoDataHora(l.geracao) << '\t'
-                      << TextoDataHora(l.chegada) << '\t' << cp1252::toUtf8(l.competencia) << '\t'
+                      << TextoDataHora(l.chegada) << '\t' << cp1252::toUtf8(l.competencia.aaaamm()) << '\t'
                       << cp1252::toUtf8(l.status) << '\n';
         }
         linhas->esquece();

@@ -11,6 +11,11 @@ namespace velt {
 // empty when it ends before `inicio`. How a fixed-width field is cut from its line.
 std::string_view corta(std::string_view linha, std::size_t inicio, std::size_t largura);
 
+// A letter a to z in capitals; any other byte as it is.
+inline char maiuscula(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
 // Blanks removed at both ends.
 std::string_view apara(std::string_view s);
 // Trailing blanks removed: how the server compares texts for equality, so an in-memory look-up

@@ -112,7 +112,7 @@ void RegistraOperacao(Transaction& tx, const Operacao& op) {
     texto("usuario", usuarioLocal());
     st.bind("versao", cabe(kVersao, kLarguraVersao));
     st.bind("operacao", cabe(op.nome, kOperacao));
-    texto("cmpt", cabe(op.competencia, 6));
+    texto("cmpt", cabe(op.competencia.aaaamm(), 6));
     texto("remessa", cabe(op.remessa, kRemessa));
     if (op.geracao)
         st.bind("geracao", *op.geracao);
@@ -159,14 +159,14 @@ std::vector<LinhaHistorico> ConsultaHistorico(Database& db, const FiltroHistoric
             DT_GERACAO_REMESSA, TP_DESFECHO, QT_REGISTROS, QT_LINHAS, DS_ARQUIVO, DS_MENSAGEM
             FROM TB_HISTORICO_OPERACAO
             WHERE 1 = 1)";
-    if (!f.competencia.empty()) sql += " AND DT_COMPETENCIA = :cmpt";
+    if (f.competencia) sql += " AND DT_COMPETENCIA = :cmpt";
     if (!f.operacao.empty()) sql += " AND NO_OPERACAO = :operacao";
     if (!f.estacao.empty()) sql += " AND NO_ESTACAO = :estacao";
     if (f.desde) sql += " AND DT_OPERACAO >= :desde";
     if (f.ate) sql += " AND DT_OPERACAO <= :ate";
     sql += " ORDER BY DT_OPERACAO DESC, RDB$DB_KEY DESC";
     Statement st = db.prepare(sql);
-    if (!f.competencia.empty()) st.bind("cmpt", f.competencia);
+    if (f.competencia) st.bind("cmpt", f.competencia->aaaamm());
     if (!f.operacao.empty()) st.bind("operacao", f.operacao);
     if (!f.estacao.empty()) st.bind("estacao", cp1252::fromUtf8(f.estacao));
     if (f.desde) st.bind("desde", *f.desde);
@@ -186,7 +186,7 @@ std::vector<LinhaHistorico> ConsultaHistorico(Database& db, const FiltroHistoric
         l.usuario = texto("NO_USUARIO");
         l.versao = texto("NU_VERSAO");
         l.operacao = texto("NO_OPERACAO");
-        l.competencia = texto("DT_COMPETENCIA");
+        l.competencia = Competencia::deAAAAMM(texto("DT_COMPETENCIA"));
         l.remessa = texto("NU_REMESSA");
         if (!c.isNull("DT_GERACAO_REMESSA")) l.geracao = c.timestamp("DT_GERACAO_REMESSA");
         l.desfecho = texto("TP_DESFECHO");

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Competencia.h"
 #include "common/DataHora.h"
 
 namespace velt {
@@ -60,7 +61,7 @@ std::string DescricaoDesfecho(std::string_view nome);  // "concluída", ...
 struct Operacao {
     std::string nome;  // one of operacao::k...
     Desfecho desfecho = Desfecho::Concluida;
-    std::string competencia;  // AAAAMM, empty where none applies
+    Competencia competencia;  // empty where none applies
     std::string remessa;
     std::optional<DataHora> geracao;
     std::optional<std::int64_t> registros;  // records stored or removed, rows loaded or written
@@ -83,7 +84,7 @@ bool RegistraOperacaoAParte(Database& db, const Operacao& op) noexcept;
 void CriaTabelaHistorico(Database& db);
 
 struct FiltroHistorico {
-    std::string competencia;             // AAAAMM
+    std::optional<Competencia> competencia;
     std::string operacao;                // an operation's name
     std::string estacao;                 // a workstation's host name
     std::optional<DataHora> desde, ate;  // the period, both ends included
@@ -92,7 +93,9 @@ struct FiltroHistorico {
 // A logged row, texts in UTF-8.
 struct LinhaHistorico {
     DataHora momento;
-    std::string estacao, usuario, versao, operacao, competencia, remessa;
+    std::string estacao, usuario, versao, operacao;
+    Competencia competencia;
+    std::string remessa;
     std::optional<DataHora> geracao;
     std::string desfecho;
     std::optional<std::int64_t> registros, linhas;

@@ -39,7 +39,7 @@ public:
     Execucao(Database& db, Driver& driver, ResultadoCompactacao& r, const Gestor& g, bool planilha)
         : db_(db), driver_(driver), r_(r), querPlanilha_(planilha) {
         dirtrab_ = fs::path(cp1252::toUtf8(g.dirtrab));
-        d_ = dirtrab_ / "VELT02" / r.competencia / "SUS";
+        d_ = dirtrab_ / "VELT02" / r.competencia.aaaamm() / "SUS";
         r_.nomeBase = NomeBaseTransmissao(g, r.competencia);
         nome12_ = PreencheAS(r_.nomeBase, 12);
     }
@@ -63,12 +63,12 @@ public:
 private:
     void passos() {
         r_.arquivoIniciado = false;
-        const std::string& cmpt = r_.competencia;
+        const Competencia& cmpt = r_.competencia;
 
         // Pass 1: individualized attendances.
         {
             auto movimento = db_.prepare(kSqlIndividualizados);
-            movimento.bind("cmpt", cmpt);
+            movimento.bind("cmpt", cmpt.aaaamm());
             Cursor c = movimento.open();
             if (c.next()) {
                 r_.arquivoIniciado = true;
@@ -88,7 +88,7 @@ private:
         // Pass 2: consolidated counts.
         {
             auto carga = db_.prepare(kSqlConsolidados);
-            carga.bind("cmpt", cmpt);
+            carga.bind("cmpt", cmpt.aaaamm());
             Cursor c = carga.open();
             if (c.next()) {
                 if (!r_.arquivoIniciado) {
@@ -110,7 +110,7 @@ private:
         // Pass 3: establishments without movement.
         {
             auto remessa = db_.prepare(kSqlSemMovimento);
-            remessa.bind("cmpt", cmpt).bind("st", "2");
+            remessa.bind("cmpt", cmpt.aaaamm()).bind("st", "2");
             Cursor c = remessa.open();
             if (c.next()) {
                 // The folders first: a month of establishments without movement alone begins the
@@ -144,7 +144,7 @@ private:
     // PreparaArquivoTransmissao: folders, paths, the question about an existing file, the file
     // opened empty. False when a folder could not be created (reported).
     bool PreparaArquivoTransmissao() {
-        const fs::path niveis[] = {dirtrab_ / "VELT02", dirtrab_ / "VELT02" / r_.competencia, d_};
+        const fs::path niveis[] = {dirtrab_ / "VELT02", dirtrab_ / "VELT02" / r_.competencia.aaaamm(), d_};
         for (int n = 0; n < 3; ++n) {
             std::error_code ec;
             if (fs::is_directory(niveis[n], ec)) continue;
@@ -222,19 +222,19 @@ std::string dois(int v) {
 
 }  // namespace
 
-std::string NomeBaseTransmissao(const Gestor& g, std::string_view competencia) {
-    if (g.ehEstadual()) return g.uf + "0000" + std::string(competencia);
-    return g.codmunic + std::string(competencia);
+std::string NomeBaseTransmissao(const Gestor& g, const Competencia& competencia) {
+    if (g.ehEstadual()) return g.uf + "0000" + competencia.aaaamm();
+    return g.codmunic + competencia.aaaamm();
 }
 
 void AtualizaControleRemessa(Database& db, const std::string& nomeBase, const fs::path& arquivo,
-                             const std::string& competencia) {
+                             const Competencia& competencia) {
     DataHora dt = dataModificacao(arquivo.string());
     auto st = db.prepare(
         R"(update tb_estagio_remessa_hosp
             set nu_remessa = :rem ,dt_geracao_remessa = :dt
             where dt_competencia = :cmpt)");
-    st.bind("rem", nomeBase).bind("dt", dt).bind("cmpt", competencia).execute();
+    st.bind("rem", nomeBase).bind("dt", dt).bind("cmpt", competencia.aaaamm()).execute();
 }
 
 fs::path ArquivoBackupCompactacao(const fs::path& dirtrab) {
@@ -246,7 +246,7 @@ fs::path ArquivoBackupCompactacao(const fs::path& dirtrab) {
 
 Compactacao::Compactacao(Database& db, Driver& driver) : db_(db), driver_(driver) {}
 
-ResultadoCompactacao Compactacao::executa(std::string_view texto, bool querPlanilha,
+ResultadoCompactacao Compactacao::executa(const Competencia& c, bool querPlanilha,
                                           std::function<void(const ResultadoBackup&)> aoTerminarBackup) {
     ResultadoCompactacao r;
     auto gestor = LeGestor(db_);
@@ -258,18 +258,11 @@ ResultadoCompactacao Compactacao::executa(std::string_view texto, bool querPlani
     fs::path dirtrab = fs::path(cp1252::toUtf8(gestor->dirtrab));
     std::unique_ptr<PlanilhaTransmissao> planilha;
 
-    std::string t(texto);
-    bool valida = ValidaCompetencia(t) && t.size() >= 7;
-    if (valida) {
-        const Competencia c = Competencia::deMMBarraAAAA(t);
-        r.competencia = c.aaaamm();
-        if (c.posteriorAAtual()) valida = false;
-    }
-    if (!valida) {
+    if (!c.valida() || c.posteriorAAtual()) {
         driver_.erro("Competência Inválida.\nInforme uma competência válida.");
         r.fim = Fim::CompetenciaInvalida;
-        r.competencia.clear();
     } else {
+        r.competencia = c;
         Execucao e(db_, driver_, r, *gestor, querPlanilha);
         bool seguiu = e.GeraArquivoTransmissao();
         planilha = std::move(e.planilha());

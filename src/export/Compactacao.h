@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Competencia.h"
 #include "common/Driver.h"
 #include "data/BackupEmSegundoPlano.h"
 
@@ -29,7 +30,7 @@ struct ResultadoCompactacao {
         ErroCompactacao,       // the archive could not be written: nothing stamped, no backup
     };
     Fim fim = Fim::Concluida;
-    std::string competencia;  // YYYYMM
+    Competencia competencia;  // empty when refused
     std::string nomeBase;     // B
     std::filesystem::path arquivoTransmissao, arquivoZip, planilha, arquivoBackup;
     std::size_t individualizados = 0, consolidados = 0, semMovimento = 0;  // lines written
@@ -51,8 +52,8 @@ class Compactacao {
 public:
     Compactacao(Database& db, Driver& driver);
 
-    // `competencia` as typed (MM/YYYY). `aoTerminarBackup` is called from the backup's thread.
-    ResultadoCompactacao executa(std::string_view competencia, bool planilha,
+    // `competencia` as the field reads it. `aoTerminarBackup` is called from the backup's thread.
+    ResultadoCompactacao executa(const Competencia& competencia, bool planilha,
                                  std::function<void(const ResultadoBackup&)> aoTerminarBackup = {});
 
 private:
@@ -60,14 +61,14 @@ private:
     Driver& driver_;
 };
 
-// The base name B of the files of a competência YYYYMM: UF + "0000" + YYYYMM for a state
-// manager, CODMUNIC + YYYYMM otherwise.
-std::string NomeBaseTransmissao(const Gestor& gestor, std::string_view competencia);
+// The base name B of the files of a competência: UF + "0000" + AAAAMM for a state manager,
+// CODMUNIC + AAAAMM otherwise.
+std::string NomeBaseTransmissao(const Gestor& gestor, const Competencia& competencia);
 
 // Stamps every batch-control row of the competência with the transmission file's base name and
 // its last-modification time.
 void AtualizaControleRemessa(Database& db, const std::string& nomeBase, const std::filesystem::path& arquivo,
-                             const std::string& competencia);
+                             const Competencia& competencia);
 
 // What the end of a run's backup came to, said once it has ended: the file written, or why not.
 std::string TextoFimDoBackup(const ResultadoBackup& b);

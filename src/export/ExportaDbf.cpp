@@ -109,9 +109,9 @@ std::optional<DataHora> geracao(const Cursor& c) {
     return c.timestamp("dt_geracao_remessa");
 }
 
-std::int64_t conta(Database& db, const char* sql, std::string_view aaaamm) {
+std::int64_t conta(Database& db, const char* sql, const Competencia& competencia) {
     auto st = db.prepare(sql);
-    st.bind("cmpt", aaaamm);
+    st.bind("cmpt", competencia.aaaamm());
     Cursor c = st.open();
     return c.next() ? c.integer("count") : 0;
 }
@@ -297,10 +297,10 @@ void ArquivoDbf::conclui() {
 
 // ------------------------------------------------------------------ the records
 
-void PercorreIndividualizadosDbf(Database& db, std::string_view aaaamm,
+void PercorreIndividualizadosDbf(Database& db, const Competencia& competencia,
                                  const std::function<void(RegistroDbf&)>& cada) {
     auto st = db.prepare(kSqlIndividualizados);
-    st.bind("cmpt", aaaamm);
+    st.bind("cmpt", competencia.aaaamm());
     Cursor c = st.open();
     RegistroDbf r;
     while (c.next()) {
@@ -310,10 +310,10 @@ void PercorreIndividualizadosDbf(Database& db, std::string_view aaaamm,
     }
 }
 
-void PercorreConsolidadosDbf(Database& db, std::string_view aaaamm,
+void PercorreConsolidadosDbf(Database& db, const Competencia& competencia,
                              const std::function<void(RegistroDbf&)>& cada) {
     auto st = db.prepare(kSqlConsolidados);
-    st.bind("cmpt", aaaamm);
+    st.bind("cmpt", competencia.aaaamm());
     Cursor c = st.open();
     RegistroDbf r;
     while (c.next()) {
@@ -380,15 +380,16 @@ void linha(GradeDbf& g, const ColunaGrade (&colunas)[N], const RegistroDbf& r) {
 
 }  // namespace
 
-GradeDbf GradeIndividualizadosDbf(Database& db, std::string_view aaaamm) {
+GradeDbf GradeIndividualizadosDbf(Database& db, const Competencia& competencia) {
     GradeDbf g = grade(kGradeIndividualizados);
-    PercorreIndividualizadosDbf(db, aaaamm, [&](RegistroDbf& r) { linha(g, kGradeIndividualizados, r); });
+    PercorreIndividualizadosDbf(db, competencia,
+                                [&](RegistroDbf& r) { linha(g, kGradeIndividualizados, r); });
     return g;
 }
 
-GradeDbf GradeConsolidadosDbf(Database& db, std::string_view aaaamm) {
+GradeDbf GradeConsolidadosDbf(Database& db, const Competencia& competencia) {
     GradeDbf g = grade(kGradeConsolidados);
-    PercorreConsolidadosDbf(db, aaaamm, [&](RegistroDbf& r) { linha(g, kGradeConsolidados, r); });
+    PercorreConsolidadosDbf(db, competencia, [&](RegistroDbf& r) { linha(g, kGradeConsolidados, r); });
     return g;
 }
 
@@ -400,18 +401,18 @@ std::vector<std::string> ColunasGradeConsolidadosDbf() {
     return grade(kGradeConsolidados).colunas;
 }
 
-fs::path CaminhoDbf(const Gestor& gestor, std::string_view aaaamm) {
+fs::path CaminhoDbf(const Gestor& gestor, const Competencia& competencia) {
     return fs::path(cp1252::toUtf8(gestor.dirtrab)) / "VELT02" /
-           (NomeBaseTransmissao(gestor, aaaamm) + ".dbf");
+           (NomeBaseTransmissao(gestor, competencia) + ".dbf");
 }
 
 // ------------------------------------------------------------------ "Gera Arquivo"
 
-ResultadoDbf GeraDbf(Database& db, const Gestor& gestor, std::string_view aaaamm, Driver& driver) {
+ResultadoDbf GeraDbf(Database& db, const Gestor& gestor, const Competencia& competencia, Driver& driver) {
     ResultadoDbf r;
     std::int64_t nInd = 0;
     try {
-        nInd = conta(db, kSqlContaIndividualizados, aaaamm);
+        nInd = conta(db, kSqlContaIndividualizados, competencia);
     } catch (const std::exception& e) {
         driver.erro(e.what());
         r.fim = ResultadoDbf::Fim::Erro;
@@ -429,7 +430,7 @@ ResultadoDbf GeraDbf(Database& db, const Gestor& gestor, std::string_view aaaamm
             return r;
         }
     }
-    r.arquivo = CaminhoDbf(gestor, aaaamm);
+    r.arquivo = CaminhoDbf(gestor, competencia);
 
     std::unique_ptr<ArquivoDbf> arquivo;
     try {
@@ -442,7 +443,7 @@ ResultadoDbf GeraDbf(Database& db, const Gestor& gestor, std::string_view aaaamm
     }
     try {
         driver.progresso(0, nInd);
-        PercorreIndividualizadosDbf(db, aaaamm, [&](RegistroDbf& lido) {
+        PercorreIndividualizadosDbf(db, competencia, [&](RegistroDbf& lido) {
             ValoresDoArquivo(lido);
             arquivo->escreve(lido);
             if (++r.individualizados % 500 == 0) {
@@ -451,9 +452,9 @@ ResultadoDbf GeraDbf(Database& db, const Gestor& gestor, std::string_view aaaamm
             }
         });
         driver.progresso(std::int64_t(r.individualizados), std::max<std::int64_t>(nInd, r.individualizados));
-        const std::int64_t nCons = conta(db, kSqlContaConsolidados, aaaamm);
+        const std::int64_t nCons = conta(db, kSqlContaConsolidados, competencia);
         driver.progresso(0, nCons);
-        PercorreConsolidadosDbf(db, aaaamm, [&](RegistroDbf& lido) {
+        PercorreConsolidadosDbf(db, competencia, [&](RegistroDbf& lido) {
             arquivo->escreve(lido);
             if (++r.consolidados % 500 == 0) {
                 driver.progresso(std::int64_t(r.consolidados), nCons);
@@ -465,14 +466,14 @@ ResultadoDbf GeraDbf(Database& db, const Gestor& gestor, std::string_view aaaamm
     } catch (const std::exception& e) {
         arquivo.reset();
         driver.erro(e.what());
-        RegistraOperacaoAParte(db, {operacao::kDbf, Desfecho::Falhou, std::string(aaaamm), "", std::nullopt,
-                                    0, std::nullopt, r.arquivo.string(), e.what()});
+        RegistraOperacaoAParte(db, {operacao::kDbf, Desfecho::Falhou, competencia, "", std::nullopt, 0,
+                                    std::nullopt, r.arquivo.string(), e.what()});
         r.fim = ResultadoDbf::Fim::Erro;
         return r;
     }
     r.fim = ResultadoDbf::Fim::Gerado;
     // The file is whole and in place.
-    RegistraOperacaoAParte(db, {operacao::kDbf, Desfecho::Concluida, std::string(aaaamm), "", std::nullopt,
+    RegistraOperacaoAParte(db, {operacao::kDbf, Desfecho::Concluida, competencia, "", std::nullopt,
                                 std::int64_t(r.individualizados + r.consolidados), std::nullopt,
                                 r.arquivo.string(), "Fim geração DBF"});
     driver.informa("Fim geração DBF");

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Competencia.h"
 #include "common/DataHora.h"
 #include "common/Driver.h"
 
@@ -60,13 +61,13 @@ private:
     std::size_t registros_ = 0;
 };
 
-// The individualized records of a competência (YYYYMM), in the grid's order (establishment, then
+// The individualized records of a competência, in the grid's order (establishment, then
 // modality), each with its stored values, streamed: the record handed over is reused for the next. dt_sai and
 // co_tp_alta are as stored here: the file keeps them only for modality "02" (ValoresDoArquivo).
-void PercorreIndividualizadosDbf(Database& db, std::string_view aaaamm,
+void PercorreIndividualizadosDbf(Database& db, const Competencia& competencia,
                                  const std::function<void(RegistroDbf&)>& cada);
 // The consolidated records of a competência, by establishment; columns without a source are empty.
-void PercorreConsolidadosDbf(Database& db, std::string_view aaaamm,
+void PercorreConsolidadosDbf(Database& db, const Competencia& competencia,
                              const std::function<void(RegistroDbf&)>& cada);
 
 // An individualized record as the file takes it: discharge date and reason empty unless the
@@ -90,13 +91,13 @@ private:
     std::vector<std::string> linhas_;  // values separated by kSeparador
     static constexpr char kSeparador = '\x1f';
 };
-GradeDbf GradeIndividualizadosDbf(Database& db, std::string_view aaaamm);
+GradeDbf GradeIndividualizadosDbf(Database& db, const Competencia& competencia);
 std::vector<std::string> ColunasGradeIndividualizadosDbf();
 std::vector<std::string> ColunasGradeConsolidadosDbf();
-GradeDbf GradeConsolidadosDbf(Database& db, std::string_view aaaamm);
+GradeDbf GradeConsolidadosDbf(Database& db, const Competencia& competencia);
 
 // The file of a competência: DIRTRAB/VELT02/<base name of the transmission file>.dbf.
-std::filesystem::path CaminhoDbf(const Gestor& gestor, std::string_view aaaamm);
+std::filesystem::path CaminhoDbf(const Gestor& gestor, const Competencia& competencia);
 
 struct ResultadoDbf {
     enum class Fim {
@@ -110,9 +111,9 @@ struct ResultadoDbf {
     std::size_t individualizados = 0, consolidados = 0;
 };
 
-// "Gera Arquivo": the table of a competência (YYYYMM) from every individualized and consolidated
+// "Gera Arquivo": the table of a competência from every individualized and consolidated
 // record, rows streamed to the file. Nothing is written when the competência has no individualized
 // record. Progress goes to the driver per record set; messages are the screen's.
-ResultadoDbf GeraDbf(Database& db, const Gestor& gestor, std::string_view aaaamm, Driver& driver);
+ResultadoDbf GeraDbf(Database& db, const Gestor& gestor, const Competencia& competencia, Driver& driver);
 
 }  // namespace velt

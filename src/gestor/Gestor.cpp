@@ -79,8 +79,15 @@ std::optional<Gestor> AtualizaGestor(Database& db, const Gestor& dados, Driver& 
             .bind("codmunic", g.codmunic)
             .bind("dirtrab", g.dirtrab);
     if (atualiza.execute(tx) == 0) insere.execute(tx);
-    RegistraOperacao(tx, {operacao::kGestor, Desfecho::Concluida, "", "", std::nullopt, 1, std::nullopt,
-                          cp1252::toUtf8(g.dirtrab), cp1252::toUtf8(g.identificacao)});
+    RegistraOperacao(tx, {operacao::kGestor,
+                          Desfecho::Concluida,
+                          {},
+                          "",
+                          std::nullopt,
+                          1,
+                          std::nullopt,
+                          cp1252::toUtf8(g.dirtrab),
+                          cp1252::toUtf8(g.identificacao)});
     tx.commit();
     return g;
 }

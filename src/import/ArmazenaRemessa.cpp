@@ -802,7 +802,7 @@ void ArmazenaRemessa::passoConsolidado(Transaction& tx, const Registro& r, const
 }
 
 EstatisticaRemessa ArmazenaRemessa::estatistica(Transaction& tx, const std::string& cnes,
-                                                const std::string& competencia, const std::string& remessa) {
+                                                const Competencia& competencia, const std::string& remessa) {
     // A figure of the first row; a sum over no row is NULL: 0.
     auto figura = [](const Cursor& c, std::size_t coluna) {
         std::string t = c.text(coluna);
@@ -815,7 +815,7 @@ EstatisticaRemessa ArmazenaRemessa::estatistica(Transaction& tx, const std::stri
     }
     {
         Cursor c = somaIndividuais_.bind("cnes", cnes)
-                       .bind("cmpt", competencia)
+                       .bind("cmpt", competencia.aaaamm())
                        .bind("ambulatorial", "01")
                        .bind("hospitalar", "02")
                        .open(tx);
@@ -825,7 +825,7 @@ EstatisticaRemessa ArmazenaRemessa::estatistica(Transaction& tx, const std::stri
         }
     }
     {
-        Cursor c = somaConsolidados_.bind("cnes", cnes).bind("cmpt", competencia).open(tx);
+        Cursor c = somaConsolidados_.bind("cnes", cnes).bind("cmpt", competencia.aaaamm()).open(tx);
         if (c.next()) {
             e.inseridos += figura(c, 0);
             e.consolidados = figura(c, 1);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/Competencia.h"
 #include "common/DataHora.h"
 #include "data/Blocos.h"
 #include "data/Database.h"
@@ -72,7 +73,7 @@ public:
     // Holds the TB_CONTROLE rows for `tx` before anything is numbered: a batch stored again after
     // another workstation took its numbers waits for no one halfway.
     void travaNumeracao(Transaction& tx);
-    EstatisticaRemessa estatistica(Transaction& tx, const std::string& cnes, const std::string& competencia,
+    EstatisticaRemessa estatistica(Transaction& tx, const std::string& cnes, const Competencia& competencia,
                                    const std::string& remessa);
 
     // The storing of a regional file: an equal consolidated row already stored is skipped without

@@ -169,11 +169,11 @@ bool CacheReferencia::temRlCid(std::string_view procedimento) const {
 const CacheReferencia::Cid* CacheReferencia::cid(std::string_view codigo) const {
     return acha(cids_, codigo);
 }
-bool CacheReferencia::tipoAlta(std::string_view alta, std::string_view competencia) const {
+bool CacheReferencia::tipoAlta(std::string_view alta, const Competencia& competencia) const {
     const auto* fins = acha(tiposAlta_, alta);
     if (!fins) return false;
     for (const auto& fim : *fins)
-        if (comparaTexto(fim, competencia) >= 0) return true;
+        if (comparaTexto(fim, competencia.aaaamm()) >= 0) return true;
     return false;
 }
 bool CacheReferencia::fonteRemuneracao(std::string_view fonte) const {

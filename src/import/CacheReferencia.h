@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/Competencia.h"
+
 namespace velt {
 
 class Database;
@@ -62,7 +64,7 @@ public:
     bool temRlCid(std::string_view procedimento) const;  // TB_RL_CID has a row for the procedure
     const Cid* cid(std::string_view codigo) const;
     // "co_tipo_alta = :alta and dt_cmpt_fim >= :cmpt", the >= a comparison of texts.
-    bool tipoAlta(std::string_view alta, std::string_view competencia) const;
+    bool tipoAlta(std::string_view alta, const Competencia& competencia) const;
     bool fonteRemuneracao(std::string_view fonte) const;
     bool projetoSaude(std::string_view cnes, std::string_view regra) const;  // TB_PROJ_SAUDE
     const Operadora* operadoraPorRegistro(std::string_view registroAns) const;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/Competencia.h"
 #include "common/DataHora.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
@@ -109,7 +110,7 @@ private:
 struct LinhaRemessa {
     std::string remessa;
     std::optional<DataHora> geracao, chegada;
-    std::string competencia;
+    Competencia competencia;
     std::string status;
 
     static LinhaRemessa le(const Cursor& c);
@@ -118,7 +119,9 @@ struct LinhaRemessa {
 
 // A row of TB_ESTAGIO_REMESSA_HOSP: the batch of an establishment and competência.
 struct LinhaEstabelecimento {
-    std::string cnes, competencia, remessa;
+    std::string cnes;
+    Competencia competencia;
+    std::string remessa;
     std::optional<DataHora> geracao;
     std::string status;
 
@@ -130,7 +133,7 @@ struct LinhaEstabelecimento {
 struct LinhaEstatistica {
     std::string remessa;
     std::optional<DataHora> chegada;
-    std::string competencia;
+    Competencia competencia;
     std::string atAmb, atInt, atCon, totAt, regLidos, regInseridos;
 
     static LinhaEstatistica le(const Cursor& c);
@@ -140,23 +143,16 @@ struct LinhaEstatistica {
 // "dd/mm/yyyy hh:nn:ss", or "" for none.
 std::string TextoDataHora(const std::optional<DataHora>& d);
 
-// The competência typed on the two control screens ("MM/AAAA" in a masked edit).
-struct CompetenciaConsulta {
-    enum class Situacao { NadaDigitado, Aceita, Recusada };
-    Situacao situacao = Situacao::NadaDigitado;
-    std::string aaaamm;  // when accepted
-};
-// Nothing typed ("  /    ") lists everything. Otherwise the month and year, blanks trimmed,
-// become YYYYMM, accepted unless later than today's month, with year "0000" or with month "00";
-// neither its length nor a month above 12 is refused.
-CompetenciaConsulta ChecaCompetenciaConsulta(std::string_view texto, const DataAtual& hoje);
+// The two control screens read their competência field as Competencia::doCampo: an empty one
+// (nothing typed) lists everything; any other is refused unless acceptable in today's month
+// (Competencia::aceitavel), neither its length nor a month above 12 refused.
 
 // The establishment rows of a competência (ordered by CNES), or every one (by competência, CNES and
 // generation date) when nothing was typed. A refused competência shows "COMPETÊNCIA INVÁLIDA!"
 // and gives nothing; no rows show "NENHUMA REMESSA ENCONTRADA PARA ESTA COMPETÊNCIA!" (both
 // boxes "ATENÇÃO").
 std::unique_ptr<LinhasEmBlocos<LinhaEstabelecimento>> BuscaRemessasImportadas(Database& db,
-                                                                              std::string_view texto,
+                                                                              const Competencia& competencia,
                                                                               const DataAtual& hoje,
                                                                               Driver& driver);
 
@@ -164,25 +160,29 @@ std::unique_ptr<LinhasEmBlocos<LinhaEstabelecimento>> BuscaRemessasImportadas(Da
 // (by competência first) when nothing was typed. A refused competência shows "Competência
 // Inválida" and gives nothing; no rows show "Nenhuma remessa encontrada " (nothing typed) or
 // "Nenhuma remessa encontrada para esta competência".
-std::unique_ptr<LinhasEmBlocos<LinhaRemessa>> BuscaRemessasRecebidas(Database& db, std::string_view texto,
+std::unique_ptr<LinhasEmBlocos<LinhaRemessa>> BuscaRemessasRecebidas(Database& db,
+                                                                     const Competencia& competencia,
                                                                      const DataAtual& hoje, Driver& driver);
 
-// The search of the removal: by batch number (trimmed; empty lists every batch row) or by the
-// competência typed "MM/AAAA" (nothing typed searches nothing and gives nothing), rows ordered
-// by batch number and status. No rows show "REMESSA NÃO ENCONTRADA!".
-enum class BuscaRemocao { PorRemessa, PorCompetencia };
-std::unique_ptr<LinhasEmBlocos<LinhaRemessa>> BuscaRemessasParaRemocao(Database& db, BuscaRemocao por,
-                                                                       std::string_view texto,
+// The search of the removal: by batch number (trimmed; empty lists every batch row) or by a
+// competência (one holding only blanks or punctuation searches nothing and gives nothing), rows
+// ordered by batch number and status. No rows show "REMESSA NÃO ENCONTRADA!".
+std::unique_ptr<LinhasEmBlocos<LinhaRemessa>> BuscaRemessasParaRemocao(Database& db, std::string_view remessa,
+                                                                       Driver& driver);
+std::unique_ptr<LinhasEmBlocos<LinhaRemessa>> BuscaRemessasParaRemocao(Database& db,
+                                                                       const Competencia& competencia,
                                                                        Driver& driver);
 
 // The batch row of a batch number whose generation date, to the second, is `geracao`.
 std::optional<LinhaRemessa> LocalizaRemessa(Database& db, std::string_view remessa, const DataHora& geracao);
 
-// The statistics search: by a batch number (as typed, in capitals) or by the competência typed
-// "MM/AAAA" (no check), through the data module's index search. Rows ordered by the column
-// searched. A failure shows "Parametro Incorreto" and gives nothing.
-enum class BuscaEstatistica { PorCompetencia, PorRemessa };
-std::unique_ptr<LinhasEmBlocos<LinhaEstatistica>> BuscaEstatisticas(Database& db, BuscaEstatistica por,
-                                                                    std::string_view texto, Driver& driver);
+// The statistics search: by a batch number (as typed, in capitals) or by a competência (no check),
+// through the data module's index search. Rows ordered by the column searched. A failure shows
+// "Parametro Incorreto" and gives nothing.
+std::unique_ptr<LinhasEmBlocos<LinhaEstatistica>> BuscaEstatisticas(Database& db, std::string_view remessa,
+                                                                    Driver& driver);
+std::unique_ptr<LinhasEmBlocos<LinhaEstatistica>> BuscaEstatisticas(Database& db,
+                                                                    const Competencia& competencia,
+                                                                    Driver& driver);
 
 }  // namespace velt

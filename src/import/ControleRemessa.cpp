@@ -32,13 +32,13 @@ ControleRemessa::ControleRemessa(Database& db, Driver& driver)
               dt_chegada_remessa=:dt_cheg,dt_competencia=:dt_comp,QT_AT_AMB=:QT_AT_AMB,QT_AT_INT=:QT_AT_INT,QT_AT_CON=:QT_AT_CON,QT_TOT_AT=:QT_TOT_AT,QT_REG_LIDOS=:QT_REG_LID,QT_REG_INSERIDOS=:QT_REG_INSER
               WHERE nu_remessa= :nu_rem)")) {}
 
-std::string ControleRemessa::competencia(const std::string& remessa) {
-    return remessa.size() >= 13 ? remessa.substr(7, 6) : std::string();
+Competencia ControleRemessa::competencia(const std::string& remessa) {
+    return remessa.size() >= 13 ? Competencia::deAAAAMM(remessa.substr(7, 6)) : Competencia();
 }
 
 ControleRemessa::Situacao ControleRemessa::situacao(Transaction& tx, const std::string& remessa,
                                                     const DataHora& geracao) {
-    const std::string cmpt = competencia(remessa);
+    const std::string cmpt = competencia(remessa).aaaamm();
     {
         Cursor c =
             selDuplicada_.bind("remessa", remessa).bind("geracao", geracao).bind("cmpt", cmpt).open(tx);
@@ -49,7 +49,7 @@ ControleRemessa::Situacao ControleRemessa::situacao(Transaction& tx, const std::
 }
 
 void ControleRemessa::marcaSubstituida(Transaction& tx, const std::string& remessa) {
-    const std::string cmpt = competencia(remessa);
+    const std::string cmpt = competencia(remessa).aaaamm();
     delHosp_.bind("cnes", remessa.substr(0, 7)).bind("cmpt", cmpt).execute(tx);
     updSubstituida_.bind("st1", kSubstituida)
         .bind("remessa", remessa)
@@ -59,7 +59,7 @@ void ControleRemessa::marcaSubstituida(Transaction& tx, const std::string& remes
 }
 
 void ControleRemessa::linhaEstabelecimento(Transaction& tx, const std::string& remessa, const char* status) {
-    const std::string cnes = remessa.substr(0, 7), cmpt = competencia(remessa);
+    const std::string cnes = remessa.substr(0, 7), cmpt = competencia(remessa).aaaamm();
     try {
         delHosp_.bind("cnes", cnes).bind("cmpt", cmpt).execute(tx);
     } catch (const DatabaseError& falha) {
@@ -80,7 +80,7 @@ void ControleRemessa::linhaRemessa(Transaction& tx, const std::string& remessa, 
         insRemessa_.bind("remessa", remessa)
             .bind("geracao", geracao)
             .bind("chegada", agora())
-            .bind("cmpt", competencia(remessa))
+            .bind("cmpt", competencia(remessa).aaaamm())
             .bind("st", status)
             .execute(tx);
     } catch (const DatabaseError& falha) {
@@ -90,7 +90,7 @@ void ControleRemessa::linhaRemessa(Transaction& tx, const std::string& remessa, 
 }
 
 std::string ControleRemessa::linhaEstatistica(Transaction& tx, const std::string& remessa,
-                                              const std::string& cmpt, const EstatisticaRemessa& e,
+                                              const Competencia& cmpt, const EstatisticaRemessa& e,
                                               long long lidos) {
     bool existe = false;
     {
@@ -100,7 +100,7 @@ std::string ControleRemessa::linhaEstatistica(Transaction& tx, const std::string
     Statement& st = existe ? updEstatistica_ : insEstatistica_;
     st.bind("nu_rem", remessa)
         .bind("dt_cheg", agora())
-        .bind("dt_comp", cmpt)
+        .bind("dt_comp", cmpt.aaaamm())
         .bind("QT_AT_AMB", std::to_string(e.ambulatoriais))
         .bind("QT_AT_INT", std::to_string(e.internacoes))
         .bind("QT_AT_CON", std::to_string(e.consolidados))

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "common/Competencia.h"
 #include "common/DataHora.h"
 #include "data/Database.h"
 
@@ -33,8 +34,8 @@ public:
     // Statements prepared on `db`; the failures of rows that only report them go to `driver`.
     ControleRemessa(Database& db, Driver& driver);
 
-    // Characters 8-13 of a batch number: its competência YYYYMM (empty for a shorter number).
-    static std::string competencia(const std::string& remessa);
+    // Characters 8-13 of a batch number: its competência (empty for a shorter number).
+    static Competencia competencia(const std::string& remessa);
 
     Situacao situacao(Transaction& tx, const std::string& remessa, const DataHora& geracao);
     // The stored batch is being replaced: its establishment row goes and its imported row becomes
@@ -47,8 +48,8 @@ public:
     void linhaRemessa(Transaction& tx, const std::string& remessa, const DataHora& geracao,
                       const char* status);
     // The statistics row of a stored batch, inserted or brought up to date; `competencia` is the
-    // run's (YYYYMM), `lidos` the records read. Returns the failure's text, empty when written.
-    std::string linhaEstatistica(Transaction& tx, const std::string& remessa, const std::string& competencia,
+    // run's, `lidos` the records read. Returns the failure's text, empty when written.
+    std::string linhaEstatistica(Transaction& tx, const std::string& remessa, const Competencia& competencia,
                                  const EstatisticaRemessa& e, long long lidos);
 
 private:

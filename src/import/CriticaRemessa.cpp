@@ -446,7 +446,7 @@ private:
         grupoM(reg, '5');
         grupoK(reg, '5');
         grupoJ(reg, '5');
-        if (p_.competencia >= "201207" || !apara(reg[C::FonteRemuneracao]).empty()) {
+        if (p_.competencia.aaaamm() >= "201207" || !apara(reg[C::FonteRemuneracao]).empty()) {
             grupoF(reg);
             grupoHConsolidado(reg);
         }
@@ -468,7 +468,7 @@ private:
         const auto cns = reg[C::CNS];
         const int tcns = TipoConteudo(cns);
         bool cnsOk = naoInformadoOuZero(tcns);
-        if (tcns == tipo::Numero) cnsOk = p_.competencia < "201207" || ValidaCNS(apara(cns));
+        if (tcns == tipo::Numero) cnsOk = p_.competencia.aaaamm() < "201207" || ValidaCNS(apara(cns));
         if (!cnsOk) m(A9, cns);
         if (naoInformadoOuZero(TipoConteudo(apara(reg[C::Prontuario])))) v(A10, reg[C::Prontuario]);
     }
@@ -554,7 +554,7 @@ private:
         saidaValida_ = dataValida(saida);
         if (!saidaValida_) return v(D5, saida);
         if (sai.aaaammdd() > hoje_) v(D6, saida);
-        if (sai.aaaamm() != p_.competencia) m(D7);
+        if (sai.aaaamm() != p_.competencia.aaaamm()) m(D7);
         if (in.aaaammdd() > sai.aaaammdd()) v(D8, internacao, saida);
         if (t == '4' && internacaoValida_ && diaCorrido(saida) != diaCorrido(internacao)) m(D9);
     }
@@ -572,7 +572,7 @@ private:
         const auto valor = ComoInteiro(alta);
         const bool alta61a67 = valor && *valor >= 61 && *valor <= 67;
         const bool ehParto = parto_;
-        if (p_.competencia >= "201010") {
+        if (p_.competencia.aaaamm() >= "201010") {
             if (alta == "19" && proc != "0303170093") v(E4, alta, proc);
             if (alta61a67 != ehParto) v(E5, alta, proc);
         } else {
@@ -669,7 +669,7 @@ private:
                                       : "11" + std::string(cmpt);
         if (!(numero(TipoConteudo(cmpt)) && ValidaData(dia11))) return v(J1, cmpt);
         const std::string aaaamm = competenciaDoRegistro(cmpt);
-        if (aaaamm != p_.competencia) return v(J2, cmpt);
+        if (aaaamm != p_.competencia.aaaamm()) return v(J2, cmpt);
         if (aaaamm > mesAtual_)
             v(J3, cmpt);
         else if (t != '5' && Data8(reg[C::DataSaida]).aaaamm() > aaaamm)

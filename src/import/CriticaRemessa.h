@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "common/Competencia.h"
 #include "common/DataHora.h"
 #include "common/Driver.h"
 #include "import/CacheReferencia.h"
@@ -15,7 +16,7 @@ class Database;
 
 // What the import run gives the reading of one batch file.
 struct ParametrosCritica {
-    std::string competencia;          // run competência, YYYYMM
+    Competencia competencia;          // the run's
     std::filesystem::path diretorio;  // run directory: the error and notification files go here
     std::string remessa;              // batch number: CNES followed by YYYYMM (13 characters)
     DataHora geracao;                 // batch generation date (last change of the extracted file)

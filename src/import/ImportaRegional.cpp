@@ -43,16 +43,6 @@ namespace {
 
 using C = CampoRemessa;
 
-std::string conta5(int n) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%5d", n);
-    return b;
-}
-
-char maiuscula(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
 // Where each field of a transmission line goes in the layout of an establishment's data line:
 // the two layouts give every record field the same width, so a transmission line is read as the
 // data line it was made from and goes through the same normalisation and checks.
@@ -222,14 +212,14 @@ struct PassoRegional {
 class ExecucaoRegional {
 public:
     ExecucaoRegional(Database& db, Driver& driver, const OpcoesRegional& op, const Gestor& gestor,
-                     fs::path dirtrab, std::string competencia)
+                     fs::path dirtrab, Competencia competencia)
         : db_(db),
           driver_(driver),
           op_(op),
           gestor_(gestor),
           dirtrab_(std::move(dirtrab)),
           competencia_(std::move(competencia)),
-          dir_(dirtrab_ / "VELT02" / competencia_),
+          dir_(dirtrab_ / "VELT02" / competencia_.aaaamm()),
           cache_(db),
           armazena_(db, driver),
           controle_(db, driver),
@@ -289,7 +279,7 @@ private:
     const OpcoesRegional& op_;
     const Gestor& gestor_;
     fs::path dirtrab_;
-    std::string competencia_;
+    Competencia competencia_;
     fs::path dir_;
     CacheReferencia cache_;
     ArmazenaRemessa armazena_;
@@ -369,7 +359,7 @@ void ExecucaoRegional::extrai(const fs::path& zip) {
     if (!ArquivoRegional(nome + ".VLT", gestor_.uf, competencia_)) {
         driver_.erro("Arquivo " + zip.filename().string() +
                      " não foi importado: o nome de um arquivo de regional é o código da UF do gestor (" +
-                     gestor_.uf + "), cinco caracteres e a competência " + competencia_ +
+                     gestor_.uf + "), cinco caracteres e a competência " + competencia_.aaaamm() +
                      ", com extensão .ZIP");
         ++r_.contadores.naoDescompactados;
         desfecho(DesfechoRemessa::Situacao::NaoDescompactada, zip,
@@ -395,8 +385,8 @@ void ExecucaoRegional::extrai(const fs::path& zip) {
     std::error_code ec;
     fs::remove(copia, ec);
     // The sender's compaction names its file after its state: the file takes the archive's name.
-    const fs::path extraido =
-        pasta / (nome.substr(0, std::min<std::size_t>(2, nome.size())) + "0000" + competencia_ + ".VLT");
+    const fs::path extraido = pasta / (nome.substr(0, std::min<std::size_t>(2, nome.size())) + "0000" +
+                                       competencia_.aaaamm() + ".VLT");
     const fs::path destino = pasta / (nome + ".VLT");
     for (const fs::path& f : x.extraidos) {
         if (f == extraido) continue;
@@ -614,7 +604,7 @@ void ExecucaoRegional::le(Transaction& tx, const fs::path& caminho, const std::s
         lote.envia(tx);
         updSubstituida_.bind("st1", ControleRemessa::kSubstituida)
             .bind("remessa", remessa)
-            .bind("cmpt", ControleRemessa::competencia(remessa))
+            .bind("cmpt", ControleRemessa::competencia(remessa).aaaamm())
             .bind("st2", ControleRemessa::kImportada)
             .execute(tx);
     }
@@ -709,7 +699,7 @@ void ExecucaoRegional::le(Transaction& tx, const fs::path& caminho, const std::s
     d.gestor = cp1252::toUtf8(gestor_.identificacao) + "  -  UF: " + cp1252::toUtf8(gestor_.uf) +
                "  -  Cod Município: " + cp1252::toUtf8(gestor_.codmunic);
     d.arquivo = remessa;
-    d.competencia = op_.textoCompetencia;
+    d.competencia = op_.competencia;
     d.totalImportado = e.inseridos;
     d.registrosLidos = passo.linhas;
     d.ambulatoriais = e.ambulatoriais;
@@ -776,17 +766,12 @@ long long ExecucaoRegional::figura(Transaction& tx, Statement& st, const std::st
 }  // namespace
 
 std::vector<std::string> LinhasResumoRegional(const ContadoresRegional& c) {
-    std::vector<std::string> linhas = {
-        "Importação concluída...",
-        conta5(c.selecionados) + " arquivo(s) selecionado(s)",
-        conta5(c.importados) + " arquivo(s) importado(s) sem erros (importação total da remessa)",
-        conta5(c.arquivosErro) + " arquivo(s) de erro(s) gerado(s)",
-        conta5(c.arquivosAgravo) + " arquivo(s) de agravo gerado(s)",
-        conta5(c.comErros) + " arquivo(s) importado(s) com erros (importação parcial da remessa)",
-    };
-    if (c.naoDescompactados > 0)
-        linhas.push_back(conta5(c.naoDescompactados) + " arquivo(s) não descompactado(s)");
-    return linhas;
+    return LinhasResumo({{c.selecionados, "arquivo(s) selecionado(s)"},
+                         {c.importados, "arquivo(s) importado(s) sem erros (importação total da remessa)"},
+                         {c.arquivosErro, "arquivo(s) de erro(s) gerado(s)"},
+                         {c.arquivosAgravo, "arquivo(s) de agravo gerado(s)"},
+                         {c.comErros, "arquivo(s) importado(s) com erros (importação parcial da remessa)"}},
+                        c.naoDescompactados, 5);
 }
 
 std::vector<std::string> LinhasResumoRegionalInterrompida(const ContadoresRegional& c) {
@@ -795,7 +780,8 @@ std::vector<std::string> LinhasResumoRegionalInterrompida(const ContadoresRegion
     return l;
 }
 
-bool ArquivoRegional(const std::string& nome, const std::string& uf, const std::string& competencia) {
+bool ArquivoRegional(const std::string& nome, const std::string& uf, const Competencia& cmpt) {
+    const std::string& competencia = cmpt.aaaamm();
     if (nome.size() != 17 || uf.size() != 2 || competencia.size() != 6) return false;
     if (nome.compare(0, 2, uf) != 0 || nome.compare(7, 6, competencia) != 0) return false;
     const char* ext = ".VLT";
@@ -812,7 +798,7 @@ bool VersaoRegionalAceita(std::string_view versao) {
 }
 
 ResultadoRegional ImportaRegionais(Database& db, Driver& driver, const OpcoesRegional& op) {
-    InicioExecucao ini = IniciaExecucao(db, driver, op.textoCompetencia, {}, !op.arquivos.empty());
+    InicioExecucao ini = IniciaExecucao(db, driver, op.competencia, std::nullopt, !op.arquivos.empty());
     if (ini.recusa != RecusaExecucao::Nenhuma) {
         ResultadoRegional vazio;
         vazio.substituicao = op.substituicao;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/Competencia.h"
 #include "import/ImportaRemessa.h"
 #include "import/LeitorRemessa.h"
 
@@ -32,7 +33,7 @@ std::vector<std::string> LinhasResumoRegional(const ContadoresRegional& c);
 std::vector<std::string> LinhasResumoRegionalInterrompida(const ContadoresRegional& c);
 
 struct OpcoesRegional {
-    std::string textoCompetencia;                 // the competência edit text, MM/YYYY
+    Competencia competencia;                      // the competência field as it stands
     std::vector<std::filesystem::path> arquivos;  // the regional archives chosen, in list order
     // The replacement answer in force when the run starts (true: "OK"); it lives as long as the
     // program, apart from the establishment import's.
@@ -71,7 +72,7 @@ ResultadoRegional ImportaRegionais(Database& db, Driver& driver, const OpcoesReg
 
 // The regional files a run takes: state code + five characters + competência + ".VLT" (the
 // extension in any case).
-bool ArquivoRegional(const std::string& nome, const std::string& uf, const std::string& competencia);
+bool ArquivoRegional(const std::string& nome, const std::string& uf, const Competencia& competencia);
 
 // The regional version rule: characters 1, 3 and 5 of the version read as a whole number must be
 // 104 or more (every line of a transmission file has the same layout whatever that version).

@@ -36,19 +36,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string conta4(int n) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%4d", n);
-    return b;
-}
-
 // A batch file is named by its batch number: the CNES and the competência, 13 characters.
 bool NumeroDeRemessa(const std::string& nome) {
     return nome.size() == 13;
-}
-
-char maiuscula(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
 // The run ends after a batch whose statistics row failed, or whose storing failed for a reason
@@ -116,14 +106,14 @@ struct Pendente {
 class Execucao {
 public:
     Execucao(Database& db, Driver& driver, const OpcoesImportacao& op, const Gestor& gestor, fs::path dirtrab,
-             std::string competencia)
+             Competencia competencia)
         : db_(db),
           driver_(driver),
           op_(op),
           gestor_(gestor),
           dirtrab_(std::move(dirtrab)),
           competencia_(std::move(competencia)),
-          dir_(dirtrab_ / "VELT02" / competencia_),
+          dir_(dirtrab_ / "VELT02" / competencia_.aaaamm()),
           cache_(db),
           estagios_{std::make_unique<Estagio>(db, cache_, calado_),
                     std::make_unique<Estagio>(db, cache_, calado_)},
@@ -184,7 +174,7 @@ private:
     const OpcoesImportacao& op_;
     const Gestor& gestor_;
     fs::path dirtrab_;
-    std::string competencia_;
+    Competencia competencia_;
     fs::path dir_;
     CacheReferencia cache_;
     std::unique_ptr<Estagio> estagios_[2];
@@ -218,7 +208,7 @@ ResultadoImportacao Execucao::executa() {
         for (const fs::path& f : x.extraidos)
             if (!ArquivoDaCompetencia(f.filename().string(), competencia_))
                 driver_.avisa("Arquivo " + f.filename().string() + " de " + zip.filename().string() +
-                              " não foi importado: não é da competência " + competencia_);
+                              " não foi importado: não é da competência " + competencia_.aaaamm());
         driver_.processaEventos();
     }
     AvisaRemanescentes(dir_, driver_,
@@ -546,10 +536,9 @@ void Execucao::armazena(Arquivo& a) {
 
 void Execucao::fechaPasso(Gravacao& g, Transaction& tx, const std::string& razaoSocial, long long lidos,
                           Pendente& p) {
-    const std::string cmptRun = Competencia::deMMBarraAAAA(op_.textoCompetencia).aaaamm();
     const EstatisticaRemessa e =
         g.armazena.estatistica(tx, p.cnes, ControleRemessa::competencia(p.remessa), p.remessa);
-    p.falhaEstatistica = g.controle.linhaEstatistica(tx, p.remessa, cmptRun, e, lidos);
+    p.falhaEstatistica = g.controle.linhaEstatistica(tx, p.remessa, op_.competencia, e, lidos);
     if (!p.falhaEstatistica.empty()) return;
     p.estatistica = true;
     DadosProtocolo& d = p.protocolo;
@@ -559,7 +548,7 @@ void Execucao::fechaPasso(Gravacao& g, Transaction& tx, const std::string& razao
     d.gestor = cp1252::toUtf8(gestor_.identificacao) + "  -  UF: " + cp1252::toUtf8(gestor_.uf) +
                "  -  Cod Município: " + cp1252::toUtf8(gestor_.codmunic);
     d.arquivo = p.remessa;
-    d.competencia = op_.textoCompetencia;
+    d.competencia = op_.competencia;
     d.totalImportado = e.inseridos;
     d.registrosLidos = lidos;
     d.ambulatoriais = e.ambulatoriais;
@@ -649,21 +638,29 @@ std::string MensagemFalhaDoBanco(const std::string& remessa, const std::string& 
            "). Nada desta remessa foi gravado; selecione de novo o arquivo compactado para importá-la.";
 }
 
-std::vector<std::string> LinhasResumo(const ContadoresImportacao& c) {
-    std::vector<std::string> linhas = {
-        "Importação concluída...",
-        conta4(c.selecionados) + " arquivo(s) selecionado(s)",
-        conta4(c.criticados) + " arquivo(s) criticado(s)",
-        conta4(c.corretos) + " arquivo(s) correto(s)",
-        conta4(c.comErros) + " arquivo(s) com erros",
-        conta4(c.importados) + " arquivo(s) importado(s)",
-        conta4(c.semMovimento) + " arquivo(s) sem movimento",
-        conta4(c.arquivosAgravo) + " arquivo(s) de agravo (*.agr) gerado(s)",
-        conta4(c.arquivosErro) + " arquivo(s) de erros (*.err) gerado(s)",
+std::vector<std::string> LinhasResumo(std::initializer_list<ContagemResumo> contagens, int naoDescompactados,
+                                      int largura) {
+    auto linha = [largura](int n, const char* texto) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%*d", largura, n);
+        return std::string(b) + " " + texto;
     };
-    if (c.naoDescompactados > 0)
-        linhas.push_back(conta4(c.naoDescompactados) + " arquivo(s) não descompactado(s)");
+    std::vector<std::string> linhas = {"Importação concluída..."};
+    for (const ContagemResumo& c : contagens) linhas.push_back(linha(c.quantidade, c.texto));
+    if (naoDescompactados > 0) linhas.push_back(linha(naoDescompactados, "arquivo(s) não descompactado(s)"));
     return linhas;
+}
+
+std::vector<std::string> LinhasResumo(const ContadoresImportacao& c) {
+    return LinhasResumo({{c.selecionados, "arquivo(s) selecionado(s)"},
+                         {c.criticados, "arquivo(s) criticado(s)"},
+                         {c.corretos, "arquivo(s) correto(s)"},
+                         {c.comErros, "arquivo(s) com erros"},
+                         {c.importados, "arquivo(s) importado(s)"},
+                         {c.semMovimento, "arquivo(s) sem movimento"},
+                         {c.arquivosAgravo, "arquivo(s) de agravo (*.agr) gerado(s)"},
+                         {c.arquivosErro, "arquivo(s) de erros (*.err) gerado(s)"}},
+                        c.naoDescompactados, 4);
 }
 
 std::unique_ptr<PastaDeExecucao> PastaDaExecucao(const fs::path& dir) {
@@ -723,53 +720,43 @@ std::string MensagemGeracaoRecusada(const std::string& remessa, const std::strin
            "da remessa com a data correta.";
 }
 
-bool ArquivoDaCompetencia(const std::string& nome, const std::string& competencia) {
-    const std::string fim = competencia + ".VLT";
+bool ArquivoDaCompetencia(const std::string& nome, const Competencia& competencia) {
+    const std::string fim = competencia.aaaamm() + ".VLT";
     if (nome.size() < fim.size()) return false;
     for (std::size_t i = 0; i < fim.size(); ++i)
         if (maiuscula(nome[nome.size() - fim.size() + i]) != fim[i]) return false;
     return true;
 }
 
-std::string CompetenciaLocalizar(const std::string& t) {
-    if (t.size() < 7 || t == "  /    ") return {};
-    const std::string mm = t.substr(0, 2), yyyy = t.substr(3, 4);
-    if (apara(mm + yyyy).size() < 6) return {};
-    if (Competencia::deAAAAMM(yyyy + mm).posteriorAAtual()) return {};
-    if (yyyy == "0000" || mm == "00") return {};
-    return yyyy + mm;
-}
-
-InicioExecucao IniciaExecucao(Database& db, Driver& driver, const std::string& textoCompetencia,
-                              const std::string& competencia, bool haArquivos) {
+InicioExecucao IniciaExecucao(Database& db, Driver& driver, const Competencia& digitada,
+                              const std::optional<Competencia>& localizada, bool haArquivos) {
     InicioExecucao r;
     auto recusa = [&](RecusaExecucao porque, const std::string& texto) {
         driver.erro(texto);
         r.recusa = porque;
         return r;
     };
-    if (!ValidaCompetencia(textoCompetencia))
+    if (!digitada.valida())
         return recusa(RecusaExecucao::Competencia, "Competência Inválida.\nInforme uma competência válida.");
     if (!haArquivos) return recusa(RecusaExecucao::SemArquivos, "Nenhum arquivo foi selecionado");
     r.gestor = LeGestor(db);
     if (!r.gestor || r.gestor->dirtrab.empty())
         return recusa(RecusaExecucao::Gestor,
                       "Cadastrar ou corrigir dados do gestor (opção \"Gestor\" no Menu Principal).");
-    r.competencia = competencia.empty() ? Competencia::deMMBarraAAAA(textoCompetencia).aaaamm() : competencia;
+    r.competencia = localizada.value_or(digitada);
     r.dirtrab = fs::path(cp1252::toUtf8(r.gestor->dirtrab));
     std::error_code ec;
     const fs::path velt02 = r.dirtrab / "VELT02";
     if (!fs::is_directory(velt02) && (CriaPastas(velt02, ec), ec))
         return recusa(RecusaExecucao::Diretorio, "Erro ao criar o diretorio de trabalho " + velt02.string());
-    const fs::path dir = velt02 / r.competencia;
+    const fs::path dir = velt02 / r.competencia.aaaamm();
     if (!fs::is_directory(dir) && (CriaPastas(dir, ec), ec))
         return recusa(RecusaExecucao::Diretorio, "Erro ao criar o subdiretorio de trabalho " + dir.string());
     return r;
 }
 
 ResultadoImportacao ImportaRemessas(Database& db, Driver& driver, const OpcoesImportacao& op) {
-    InicioExecucao ini =
-        IniciaExecucao(db, driver, op.textoCompetencia, op.competencia, !op.arquivos.empty());
+    InicioExecucao ini = IniciaExecucao(db, driver, op.competencia, op.localizada, !op.arquivos.empty());
     if (ini.recusa != RecusaExecucao::Nenhuma) {
         ResultadoImportacao vazio;
         vazio.recusa = ini.recusa;

@@ -1,11 +1,13 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/Competencia.h"
 #include "gestor/Gestor.h"
 
 namespace velt {
@@ -42,14 +44,24 @@ struct ContadoresImportacao {
     }
 };
 
+// A count of a run's summary and what it counts.
+struct ContagemResumo {
+    int quantidade;
+    const char* texto;
+};
+// The lines of an import run's summary: "Importação concluída...", then each count right-aligned
+// in `largura` characters before its text, and a last line naming the archives that could not be
+// read when there are any. UTF-8.
+std::vector<std::string> LinhasResumo(std::initializer_list<ContagemResumo> contagens, int naoDescompactados,
+                                      int largura);
 // The nine lines of the run's summary, in the order they are shown (the notification files
 // above the error files), each count right-aligned in 4 characters, and a tenth naming the
-// archives that could not be read when there are any. UTF-8.
+// archives that could not be read when there are any.
 std::vector<std::string> LinhasResumo(const ContadoresImportacao& c);
 
 struct OpcoesImportacao {
-    std::string textoCompetencia;  // the competência edit text, MM/YYYY, as it stands at "Executar"
-    std::string competencia;       // run competência YYYYMM (fixed by "Localizar"); empty: from the text
+    Competencia competencia;                      // the competência field as it stands at "Executar"
+    std::optional<Competencia> localizada;        // fixed by "Localizar": the run's folder and files
     std::vector<std::filesystem::path> arquivos;  // the archives chosen, in list order
     // Asks whether the batch file named (batch number + ".VLT"), imported already, is replaced by
     // the one in this run, and returns the answer. Empty: the driver's yes/no question decides.
@@ -67,11 +79,10 @@ struct InicioExecucao {
     RecusaExecucao recusa = RecusaExecucao::Nenhuma;
     std::optional<Gestor> gestor;
     std::filesystem::path dirtrab;
-    std::string competencia;  // YYYYMM
+    Competencia competencia;  // the run's: `localizada` when fixed, the field's otherwise
 };
-// `competencia` (YYYYMM) when already fixed; empty: taken from the edit text.
-InicioExecucao IniciaExecucao(Database& db, Driver& driver, const std::string& textoCompetencia,
-                              const std::string& competencia, bool haArquivos);
+InicioExecucao IniciaExecucao(Database& db, Driver& driver, const Competencia& digitada,
+                              const std::optional<Competencia>& localizada, bool haArquivos);
 
 // What became of one file of the run, for the run's summary (texts UTF-8).
 struct DesfechoRemessa {
@@ -107,11 +118,6 @@ struct ResultadoImportacao {
 // not writable, a failing commit).
 ResultadoImportacao ImportaRemessas(Database& db, Driver& driver, const OpcoesImportacao& opcoes);
 
-// The competência check of "Localizar": the run competência YYYYMM of an edit text MM/YYYY, or
-// empty when it is refused (still the empty mask, incomplete, later than the current month, year
-// 0000 or month 00).
-std::string CompetenciaLocalizar(const std::string& texto);
-
 // What a run says when the database could not write a batch for a reason other than its data (no
 // space, a lost connection): the batch, the engine's lines on one line, and that nothing of it was
 // written.
@@ -132,6 +138,6 @@ std::string GeracaoRecusada(const DataHora& geracao);
 std::string MensagemGeracaoRecusada(const std::string& remessa, const std::string& data);
 
 // "*" + competência + ".VLT" (letters ignoring case), the files a run takes.
-bool ArquivoDaCompetencia(const std::string& nome, const std::string& competencia);
+bool ArquivoDaCompetencia(const std::string& nome, const Competencia& competencia);
 
 }  // namespace velt

@@ -107,10 +107,10 @@ bool VersaoAceita(std::string_view versao) {
     return versao.substr(0, 5) == "1.0.4";
 }
 
-bool MarcadorOrigemValido(std::string_view marcador, std::string_view competenciaAAAAMM) {
+bool MarcadorOrigemValido(std::string_view marcador, const Competencia& run) {
     const std::string decodificado = DeslocaCaracteres(marcador);
-    if (competenciaAAAAMM.size() != 6) return false;
-    const auto competencia = ComoInteiro(Competencia::deAAAAMM(competenciaAAAAMM).mmaaaa());
+    if (!run.completa()) return false;
+    const auto competencia = ComoInteiro(run.mmaaaa());
     if (!competencia) return false;
     const int multiplicador = !decodificado.empty() && decodificado[0] == 'S' ? 3 : 7;
     const std::string produto = std::to_string(*competencia * multiplicador);

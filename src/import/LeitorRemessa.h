@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Competencia.h"
 #include "common/Linhas.h"
 
 namespace velt {
@@ -106,6 +107,6 @@ bool VersaoAceita(std::string_view versao);
 
 // Origin-marker rule: the marker, shifted back, carries the run competência (MMYYYY) multiplied by 3
 // (first decoded character "S") or by 7 at its characters 8 to 14.
-bool MarcadorOrigemValido(std::string_view marcador, std::string_view competenciaAAAAMM);
+bool MarcadorOrigemValido(std::string_view marcador, const Competencia& competencia);
 
 }  // namespace velt

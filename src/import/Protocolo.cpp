@@ -39,7 +39,7 @@ std::vector<LinhaProtocolo> LinhasProtocolo(const DadosProtocolo& d) {
         {"Prestador:", d.prestador},
         {"Gestor:", d.gestor},
         {"Arquivo:", d.arquivo},
-        {"Competência:", d.competencia},
+        {"Competência:", d.competencia.completa() ? d.competencia.mmBarraAaaa() : d.competencia.aaaamm()},
         {"Total Importado:", n(d.totalImportado)},
         {"Data/Hora:", d.momento.ddmmyyyy() + " " + d.momento.hhnnss()},
         {"Total de Registros Lidos no Arquivo :", n(d.registrosLidos)},
@@ -139,7 +139,7 @@ DadosProtocolo ProtocoloDaRemessa(Database& db, const std::string& remessa,
         // name the import gave it.
         d.momento = c.timestamp("DT_CHEGADA_REMESSA");
         const std::string cmpt(aparaDireita(c.text("DT_COMPETENCIA")));
-        d.competencia = cmpt.size() == 6 ? cmpt.substr(4, 2) + "/" + cmpt.substr(0, 4) : cmpt;
+        d.competencia = Competencia::deAAAAMM(cmpt);
         d.ambulatoriais = numero(c, "QT_AT_AMB");
         d.internacoes = numero(c, "QT_AT_INT");
         d.consolidados = numero(c, "QT_AT_CON");

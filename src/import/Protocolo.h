@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "common/Competencia.h"
 #include "common/DataHora.h"
 
 namespace velt {
@@ -20,7 +21,7 @@ struct DadosProtocolo {
     std::string prestador;         // NO_RAZAO_SOCIAL of the establishment
     std::string gestor;            // IDENTIFICACAO + "  -  UF: " + UF + "  -  Cod Município: " + CODMUNIC
     std::string arquivo;           // batch number
-    std::string competencia;       // the competência as typed, MM/YYYY
+    Competencia competencia;       // printed MM/YYYY
     long long totalImportado = 0;  // rows inserted
     long long registrosLidos = 0;  // lines read minus 2
     long long ambulatoriais = 0;   // individual ambulatory total

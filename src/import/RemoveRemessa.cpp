@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/Competencia.h"
 #include "common/Driver.h"
 #include "common/Texto.h"
 #include "data/Blocos.h"
@@ -39,7 +40,7 @@ std::vector<std::string> estabelecimentos(Database& db, Transaction& tx, const c
 ResultadoRemocao RemoveRemessa(Database& db, const std::string& remessa,
                                const std::optional<DataHora>& geracao, Driver& driver) {
     ResultadoRemocao r;
-    const std::string cmpt(corta(remessa, 8, 6));
+    const Competencia cmpt = Competencia::deAAAAMM(corta(remessa, 8, 6));
     try {
         Transaction tx(db);
         // Held as an import holds it: an import of the same batch running now is waited for, and
@@ -62,7 +63,7 @@ ResultadoRemocao RemoveRemessa(Database& db, const std::string& remessa,
         LoteDeLinhas porEstabelecimento(delHosp);
         auto apagaEstabelecimentos = [&](const std::vector<std::string>& lista) {
             for (const auto& cnes : lista) {
-                delHosp.bind("cnes", cnes).bind("cmpt", cmpt);
+                delHosp.bind("cnes", cnes).bind("cmpt", cmpt.aaaamm());
                 porEstabelecimento.adiciona(tx);
             }
             r.estabelecimentos += porEstabelecimento.envia(tx);
@@ -90,7 +91,8 @@ ResultadoRemocao RemoveRemessa(Database& db, const std::string& remessa,
         // all at once and in order, as the regional import holds them.
         std::vector<std::string> numeros;
         for (const auto* lista : {&deInternacoes, &deConsolidados})
-            for (const auto& cnes : *lista) numeros.push_back(std::string(aparaDireita(cnes)) + cmpt);
+            for (const auto& cnes : *lista)
+                numeros.push_back(std::string(aparaDireita(cnes)) + cmpt.aaaamm());
         trava.trava(tx, std::move(numeros), driver);
 
         apagaEstabelecimentos(deInternacoes);

@@ -44,9 +44,15 @@ void registraNoBanco(const ConnectionParams& conexao, const Operacao& op) {
 // A backup of an older version that cannot take the row is restored all the same.
 void registraRestauracao(const ConnectionParams& restaurado, const std::string& arquivoBackup,
                          const std::string& banco) {
-    registraNoBanco(restaurado,
-                    {operacao::kRestauracao, Desfecho::Concluida, "", "", std::nullopt, std::nullopt,
-                     std::nullopt, arquivoBackup, MensagemPorCodigo("70") + " (" + banco + ")"});
+    registraNoBanco(restaurado, {operacao::kRestauracao,
+                                 Desfecho::Concluida,
+                                 {},
+                                 "",
+                                 std::nullopt,
+                                 std::nullopt,
+                                 std::nullopt,
+                                 arquivoBackup,
+                                 MensagemPorCodigo("70") + " (" + banco + ")"});
 }
 
 // The service works on the file itself: the program's own connection is closed first and
@@ -82,16 +88,28 @@ ResultadoManutencao backup(const ConnectionParams& credenciais, Database* db, Dr
         });
     } catch (const DatabaseError& e) {
         driver.erro(e.what());
-        registraNoBanco(conexaoCom(credenciais, banco),
-                        {operacao::kBackup, Desfecho::Falhou, "", "", std::nullopt, std::nullopt,
-                         std::nullopt, r.arquivoBackup, e.what()});
+        registraNoBanco(conexaoCom(credenciais, banco), {operacao::kBackup,
+                                                         Desfecho::Falhou,
+                                                         {},
+                                                         "",
+                                                         std::nullopt,
+                                                         std::nullopt,
+                                                         std::nullopt,
+                                                         r.arquivoBackup,
+                                                         e.what()});
         return r;
     }
     r.sucesso = true;
     // The backup file is whole: logged in the database it copies (the copy itself without the row).
-    registraNoBanco(conexaoCom(credenciais, banco),
-                    {operacao::kBackup, Desfecho::Concluida, "", "", std::nullopt, std::nullopt, std::nullopt,
-                     r.arquivoBackup, MensagemPorCodigo("67")});
+    registraNoBanco(conexaoCom(credenciais, banco), {operacao::kBackup,
+                                                     Desfecho::Concluida,
+                                                     {},
+                                                     "",
+                                                     std::nullopt,
+                                                     std::nullopt,
+                                                     std::nullopt,
+                                                     r.arquivoBackup,
+                                                     MensagemPorCodigo("67")});
     driver.informa(MensagemPorCodigo("67"));
     return r;
 }
@@ -239,9 +257,15 @@ ResultadoManutencao restore(const ConnectionParams& credenciais, Database* db, D
         const std::string texto =
             std::string("A restauração falhou e o banco de dados não foi alterado.\n") + e.what();
         driver.erro(texto);
-        registraNoBanco(conexaoCom(credenciais, banco),
-                        {operacao::kRestauracao, Desfecho::Falhou, "", "", std::nullopt, std::nullopt,
-                         std::nullopt, arquivoBackup, texto});
+        registraNoBanco(conexaoCom(credenciais, banco), {operacao::kRestauracao,
+                                                         Desfecho::Falhou,
+                                                         {},
+                                                         "",
+                                                         std::nullopt,
+                                                         std::nullopt,
+                                                         std::nullopt,
+                                                         arquivoBackup,
+                                                         texto});
         return r;
     }
     r.sucesso = true;

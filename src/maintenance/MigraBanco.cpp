@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Cp1252.h"
+#include "common/Texto.h"
 #include "data/Blocos.h"
 #include "data/HistoricoOperacoes.h"
 
@@ -28,13 +29,6 @@ struct FalhaTabela {
     std::size_t linha;
     std::string texto;
 };
-
-std::string apara(std::string_view s) {
-    auto ini = s.find_first_not_of(' ');
-    if (ini == std::string_view::npos) return {};
-    auto fim = s.find_last_not_of(' ');
-    return std::string(s.substr(ini, fim - ini + 1));
-}
 
 // The old timestamp as the current table takes it; the old version's empty (or zero) date is none.
 std::optional<DataHora> momento(const Cursor& c, std::string_view coluna) {
@@ -213,7 +207,7 @@ private:
                     {"cmpt", "dt_competencia"},
                     {"st", "nu_status_mov"},
                     {"remessa", "nu_remessa"}});
-        st.bind("remu", apara(c.text("co_Fonte_Remunera")));
+        st.bind("remu", std::string(apara(c.text("co_Fonte_Remunera"))));
         bindMomento(st, "ger", momento(c, "Dt_Geracao_Remessa"));
         grava(0, tx);
     }
@@ -295,8 +289,15 @@ ResultadoMigracao MigraBanco(Database& atual, ConnectionParams antigo, Driver& d
         if (!falha) {
             std::int64_t copiadas = 0;
             for (std::size_t n : r.copiadas) copiadas += std::int64_t(n);
-            RegistraOperacao(tx, {operacao::kMigracao, Desfecho::Concluida, "", "", std::nullopt, copiadas,
-                                  copiadas, antigo.local, "Fim Importação"});
+            RegistraOperacao(tx, {operacao::kMigracao,
+                                  Desfecho::Concluida,
+                                  {},
+                                  "",
+                                  std::nullopt,
+                                  copiadas,
+                                  copiadas,
+                                  antigo.local,
+                                  "Fim Importação"});
             tx.commit();
             driver.progresso(std::int64_t(etapas.size()), std::int64_t(etapas.size()));
         }
@@ -314,8 +315,15 @@ ResultadoMigracao MigraBanco(Database& atual, ConnectionParams antigo, Driver& d
             texto += ":\n";
         }
         driver.erro(texto + falha->texto);
-        RegistraOperacaoAParte(atual, {operacao::kMigracao, Desfecho::Falhou, "", "", std::nullopt, 0,
-                                       std::nullopt, antigo.local, texto + falha->texto});
+        RegistraOperacaoAParte(atual, {operacao::kMigracao,
+                                       Desfecho::Falhou,
+                                       {},
+                                       "",
+                                       std::nullopt,
+                                       0,
+                                       std::nullopt,
+                                       antigo.local,
+                                       texto + falha->texto});
         r.copiadas = {};
         return r;
     }

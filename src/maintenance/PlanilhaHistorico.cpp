@@ -51,7 +51,7 @@ void SalvaPlanilhaHistorico(const std::filesystem::path& arquivo, const std::vec
                                       l.usuario,
                                       l.versao,
                                       DescricaoOperacao(l.operacao),
-                                      l.competencia,
+                                      l.competencia.aaaamm(),
                                       l.remessa,
                                       l.geracao ? dataHora(*l.geracao) : std::string(),
                                       DescricaoDesfecho(l.desfecho)};

@@ -67,8 +67,15 @@ void CadastraCnes::insere(const std::string& cnes, const std::string& cnpj, cons
         valido.bind("cnes", cnes);
         valido.execute(tx);
     }
-    RegistraOperacao(tx, {operacao::kCnesInclusao, Desfecho::Concluida, "", "", std::nullopt, 1, std::nullopt,
-                          "", "CNES " + cp1252::toUtf8(cnes) + " - " + cp1252::toUtf8(nome)});
+    RegistraOperacao(tx, {operacao::kCnesInclusao,
+                          Desfecho::Concluida,
+                          {},
+                          "",
+                          std::nullopt,
+                          1,
+                          std::nullopt,
+                          "",
+                          "CNES " + cp1252::toUtf8(cnes) + " - " + cp1252::toUtf8(nome)});
     tx.commit();
 }
 
@@ -85,7 +92,14 @@ void CadastraCnes::altera(const std::string& cnes, const std::string& cnpj, cons
     Transaction tx(db_);
     const std::int64_t alteradas = std::int64_t(st.execute(tx));
     RegistraOperacao(
-        tx, {operacao::kCnesAlteracao, Desfecho::Concluida, "", "", std::nullopt, alteradas, std::nullopt, "",
+        tx, {operacao::kCnesAlteracao,
+             Desfecho::Concluida,
+             {},
+             "",
+             std::nullopt,
+             alteradas,
+             std::nullopt,
+             "",
              "CNES " + cp1252::toUtf8(cnes) + " - " + cp1252::toUtf8(referencia::maiusculas(razaoSocial))});
     tx.commit();
 }
@@ -98,8 +112,15 @@ void CadastraCnes::exclui(const std::string& cnes) {
     b.bind("cnes", cnes);
     const std::int64_t removidas = std::int64_t(a.execute(tx));
     b.execute(tx);
-    RegistraOperacao(tx, {operacao::kCnesExclusao, Desfecho::Concluida, "", "", std::nullopt, removidas,
-                          std::nullopt, "", "CNES " + cp1252::toUtf8(cnes)});
+    RegistraOperacao(tx, {operacao::kCnesExclusao,
+                          Desfecho::Concluida,
+                          {},
+                          "",
+                          std::nullopt,
+                          removidas,
+                          std::nullopt,
+                          "",
+                          "CNES " + cp1252::toUtf8(cnes)});
     tx.commit();
 }
 

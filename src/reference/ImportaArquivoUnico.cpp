@@ -167,8 +167,15 @@ ResultadoArquivoUnico ImportaArquivoUnico::executa(const fs::path& pasta) {
         r.situacao = ResultadoArquivoUnico::Situacao::ReducaoRecusada;
         return r;
     }
-    RegistraOperacao(tx, {carga, Desfecho::Concluida, "", "", std::nullopt, r.inseridas, r.lidas,
-                          arquivo.string(), "FIM DA IMPORTAÇÃO!"});
+    RegistraOperacao(tx, {carga,
+                          Desfecho::Concluida,
+                          {},
+                          "",
+                          std::nullopt,
+                          r.inseridas,
+                          r.lidas,
+                          arquivo.string(),
+                          "FIM DA IMPORTAÇÃO!"});
     tx.commit();
     memo.substitui(indice, s + "......OK!");
     memo.adiciona("");

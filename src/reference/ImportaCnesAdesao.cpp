@@ -63,14 +63,27 @@ ResultadoCnesAdesao ImportaCnesAdesao::executa(const std::filesystem::path& arqu
             r.reducaoRecusada = true;
             return r;
         }
-        RegistraOperacao(
-            tx, {operacao::kCargaCnesAdesao, Desfecho::Concluida, "", "", std::nullopt, r.inseridos, total,
-                 arquivo.string(), "Importação de CNES adesão concluído com sucesso!"});
+        RegistraOperacao(tx, {operacao::kCargaCnesAdesao,
+                              Desfecho::Concluida,
+                              {},
+                              "",
+                              std::nullopt,
+                              r.inseridos,
+                              total,
+                              arquivo.string(),
+                              "Importação de CNES adesão concluído com sucesso!"});
         tx.commit();
     } catch (const std::exception& e) {  // a line the database refuses, or the file could not be read
         driver_.erro(e.what());
-        RegistraOperacaoAParte(db_, {operacao::kCargaCnesAdesao, Desfecho::Falhou, "", "", std::nullopt, 0,
-                                     std::nullopt, arquivo.string(), e.what()});
+        RegistraOperacaoAParte(db_, {operacao::kCargaCnesAdesao,
+                                     Desfecho::Falhou,
+                                     {},
+                                     "",
+                                     std::nullopt,
+                                     0,
+                                     std::nullopt,
+                                     arquivo.string(),
+                                     e.what()});
         r.inseridos = 0;
         return r;
     }

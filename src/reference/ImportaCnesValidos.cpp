@@ -12,10 +12,10 @@ namespace velt {
 ImportaCnesValidos::ImportaCnesValidos(Database& db, Driver& driver) : db_(db), driver_(driver) {}
 
 ResultadoCnesValidos ImportaCnesValidos::executa(const std::filesystem::path& pasta,
-                                                 const std::string& competencia) {
+                                                 const Competencia& competencia) {
     using Situacao = ResultadoCnesValidos::Situacao;
     ResultadoCnesValidos r;
-    if (!ValidaCompetencia(competencia)) {
+    if (!competencia.valida()) {
         driver_.avisa("INFORME UMA COMPETÊNCIA VÁLIDA!", "ERRO");
         r.situacao = Situacao::CompetenciaInvalida;
         return r;
@@ -48,7 +48,7 @@ ResultadoCnesValidos ImportaCnesValidos::executa(const std::filesystem::path& pa
         std::string linha;
         linhas.proxima(linha);  // header
 
-        const std::string chave = Competencia::deMMBarraAAAA(competencia).aaaamm();
+        const std::string& chave = competencia.aaaamm();
         bool achou = false;
         while (!achou && linhas.proxima(linha)) achou = corta(linha, 16, 6) == chave;
 
@@ -72,21 +72,21 @@ ResultadoCnesValidos ImportaCnesValidos::executa(const std::filesystem::path& pa
             tx.rollback();
             driver_.progresso(r.lidas, 0);
             driver_.erro("ARQUIVO NÃO IMPORTADO! VERIFIQUE A COMPETÊNCIA/PASTA INFORMADA", "ERRO");
-            RegistraOperacaoAParte(
-                db_, {operacao::kCargaCnesValidos, Desfecho::Recusada, chave, "", std::nullopt, 0, r.lidas,
-                      arquivo.string(), "ARQUIVO NÃO IMPORTADO! VERIFIQUE A COMPETÊNCIA/PASTA INFORMADA"});
+            RegistraOperacaoAParte(db_, {operacao::kCargaCnesValidos, Desfecho::Recusada, competencia, "",
+                                         std::nullopt, 0, r.lidas, arquivo.string(),
+                                         "ARQUIVO NÃO IMPORTADO! VERIFIQUE A COMPETÊNCIA/PASTA INFORMADA"});
             r.situacao = Situacao::NaoImportado;
             return r;
         }
         if (!guarda.aceita(driver_)) {
             tx.rollback();
             RegistraOperacaoAParte(
-                db_, guarda.recusa(operacao::kCargaCnesValidos, r.lidas, arquivo.string(), chave));
+                db_, guarda.recusa(operacao::kCargaCnesValidos, r.lidas, arquivo.string(), competencia));
             r.inseridos = 0;
             r.situacao = Situacao::ReducaoRecusada;
             return r;
         }
-        RegistraOperacao(tx, {operacao::kCargaCnesValidos, Desfecho::Concluida, chave, "", std::nullopt,
+        RegistraOperacao(tx, {operacao::kCargaCnesValidos, Desfecho::Concluida, competencia, "", std::nullopt,
                               r.inseridos, r.lidas, arquivo.string(), "CONCLUÍDO COM SUCESSO!"});
         tx.commit();
         driver_.progresso(r.lidas, r.lidas);
@@ -94,8 +94,9 @@ ResultadoCnesValidos ImportaCnesValidos::executa(const std::filesystem::path& pa
         r.situacao = Situacao::Concluida;
     } catch (const std::exception& e) {  // the database failed, or the file could not be read
         driver_.erro(e.what());
-        RegistraOperacaoAParte(db_, {operacao::kCargaCnesValidos, Desfecho::Falhou, "", "", std::nullopt, 0,
-                                     r.lidas, "", e.what()});
+        RegistraOperacaoAParte(
+            db_,
+            {operacao::kCargaCnesValidos, Desfecho::Falhou, {}, "", std::nullopt, 0, r.lidas, "", e.what()});
         r.situacao = Situacao::Interrompida;
         r.inseridos = 0;
     }

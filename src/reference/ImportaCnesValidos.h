@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/Competencia.h"
 #include "common/Driver.h"
 
 namespace velt {
@@ -29,8 +30,7 @@ struct ResultadoCnesValidos {
 class ImportaCnesValidos {
 public:
     ImportaCnesValidos(Database& db, Driver& driver);
-    // competencia as typed, MM/YYYY.
-    ResultadoCnesValidos executa(const std::filesystem::path& pasta, const std::string& competencia);
+    ResultadoCnesValidos executa(const std::filesystem::path& pasta, const Competencia& competencia);
 
 private:
     Database& db_;

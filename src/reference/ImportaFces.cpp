@@ -213,9 +213,15 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
         driver_.progresso(posicao, total);
         if (!ok) {
             driver_.erro("ERRO AO IMPORTAR O ARQUIVO " + tabela + "!", kErro);
-            RegistraOperacaoAParte(db_,
-                                   {operacao::kCargaFces, Desfecho::Falhou, "", "", std::nullopt, 0, posicao,
-                                    pasta.string(), "ERRO AO IMPORTAR O ARQUIVO " + tabela + "!"});
+            RegistraOperacaoAParte(db_, {operacao::kCargaFces,
+                                         Desfecho::Falhou,
+                                         {},
+                                         "",
+                                         std::nullopt,
+                                         0,
+                                         posicao,
+                                         pasta.string(),
+                                         "ERRO AO IMPORTAR O ARQUIVO " + tabela + "!"});
             memo_.substitui(linhaMemo, status + "......ERRO!");
             return false;
         }
@@ -277,9 +283,15 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
                 r.situacao = ResultadoImportaFces::Situacao::ReducaoRecusada;
                 return r;
             }
-            RegistraOperacao(
-                tx, {operacao::kCargaFces, Desfecho::Concluida, "", "", std::nullopt, r.estabelecimentos,
-                     r.leitos + r.unidades + r.atendimentos, pasta.string(), "FIM DA IMPORTAÇÃO!"});
+            RegistraOperacao(tx, {operacao::kCargaFces,
+                                  Desfecho::Concluida,
+                                  {},
+                                  "",
+                                  std::nullopt,
+                                  r.estabelecimentos,
+                                  r.leitos + r.unidades + r.atendimentos,
+                                  pasta.string(),
+                                  "FIM DA IMPORTAÇÃO!"});
             tx.commit();
         }
     } catch (const DatabaseError&) {
@@ -287,8 +299,14 @@ ResultadoImportaFces ImportaFces::executa(const fs::path& pasta, FiltroFces filt
     }
     if (!gravou) {
         driver_.erro("ERRO AO INSERIR NA TABELA DE ESTABELECIMENTO", kErro);
-        RegistraOperacaoAParte(db_, {operacao::kCargaFces, Desfecho::Falhou, "", "", std::nullopt, 0,
-                                     r.leitos + r.unidades + r.atendimentos, pasta.string(),
+        RegistraOperacaoAParte(db_, {operacao::kCargaFces,
+                                     Desfecho::Falhou,
+                                     {},
+                                     "",
+                                     std::nullopt,
+                                     0,
+                                     r.leitos + r.unidades + r.atendimentos,
+                                     pasta.string(),
                                      "ERRO AO INSERIR NA TABELA DE ESTABELECIMENTO"});
         r.estabelecimentos = 0;
         return r;

@@ -49,15 +49,28 @@ ResultadoImportaMunicipio ImportaMunicipio::executa(const std::filesystem::path&
             r.reducaoRecusada = true;
             return r;
         }
-        RegistraOperacao(tx, {operacao::kCargaMunicipio, Desfecho::Concluida, "", "", std::nullopt,
-                              r.inseridas, r.inseridas, arquivo.string(), "Fim importação Municípios"});
+        RegistraOperacao(tx, {operacao::kCargaMunicipio,
+                              Desfecho::Concluida,
+                              {},
+                              "",
+                              std::nullopt,
+                              r.inseridas,
+                              r.inseridas,
+                              arquivo.string(),
+                              "Fim importação Municípios"});
         tx.commit();
     } catch (const DatabaseError&) {
         tx.rollback();
         driver_.informa("Erro na Importação da Tabela de Municípios - Refazer o processo");
-        RegistraOperacaoAParte(
-            db_, {operacao::kCargaMunicipio, Desfecho::Falhou, "", "", std::nullopt, 0, std::nullopt,
-                  arquivo.string(), "Erro na Importação da Tabela de Municípios - Refazer o processo"});
+        RegistraOperacaoAParte(db_, {operacao::kCargaMunicipio,
+                                     Desfecho::Falhou,
+                                     {},
+                                     "",
+                                     std::nullopt,
+                                     0,
+                                     std::nullopt,
+                                     arquivo.string(),
+                                     "Erro na Importação da Tabela de Municípios - Refazer o processo"});
         r.inseridas = 0;
         return r;
     }

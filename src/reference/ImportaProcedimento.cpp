@@ -267,8 +267,15 @@ ResultadoImportaProcedimento ImportaProcedimento::executa(const fs::path& pasta)
         r.memo = memo.linhas();
         return r;
     }
-    RegistraOperacao(tx, {operacao::kCargaProcedimento, Desfecho::Concluida, "", "", std::nullopt, inseridas,
-                          lidas, pasta.string(), "FIM DA IMPORTAÇÃO!"});
+    RegistraOperacao(tx, {operacao::kCargaProcedimento,
+                          Desfecho::Concluida,
+                          {},
+                          "",
+                          std::nullopt,
+                          inseridas,
+                          lidas,
+                          pasta.string(),
+                          "FIM DA IMPORTAÇÃO!"});
     tx.commit();
     memo.adiciona("FIM DA IMPORTAÇÃO!");
     driver_.progresso(0, 0);

@@ -97,7 +97,7 @@ std::string GuardaReducao::mantida() const {
 }
 
 Operacao GuardaReducao::recusa(const char* operacao, std::optional<std::int64_t> lidas, std::string arquivo,
-                               std::string competencia) const {
+                               Competencia competencia) const {
     return {operacao,           Desfecho::Recusada, std::move(competencia), "", std::nullopt, 0, lidas,
             std::move(arquivo), mantida()};
 }

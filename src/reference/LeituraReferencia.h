@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Competencia.h"
 #include "common/Driver.h"
 #include "common/Linhas.h"
 #include "common/Texto.h"
@@ -62,7 +63,7 @@ public:
     // The log's row of a reload the user refused: nothing changed, so nothing stored; written
     // after the rollback in a transaction of its own.
     Operacao recusa(const char* operacao, std::optional<std::int64_t> lidas, std::string arquivo,
-                    std::string competencia = "") const;
+                    Competencia competencia = {}) const;
     std::int64_t antes() const { return antes_; }
     std::int64_t depois() const { return depois_; }
 

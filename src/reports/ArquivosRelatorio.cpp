@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "common/Linhas.h"
+#include "common/Texto.h"
 #include "common/Validacao.h"
 
 namespace velt {
@@ -32,15 +33,6 @@ void LinhasDoArquivo::fecha() {
     leitor_.reset();
 }
 
-namespace {
-
-std::string corta(std::string_view s, std::size_t inicio1, std::size_t tamanho) {
-    if (s.size() < inicio1) return {};
-    return std::string(s.substr(inicio1 - 1, tamanho));
-}
-
-}  // namespace
-
 bool LeitorErros::abre() {
     ultimo_ = "xxxxx";
     registro_.clear();
@@ -50,7 +42,7 @@ bool LeitorErros::abre() {
 
 bool LeitorErros::proxima(LinhaErro& l) {
     if (!linhas_.proxima(linha_)) return false;
-    std::string numero = corta(linha_, 1, 10);
+    std::string numero(corta(linha_, 1, 10));
     l.texto = corta(linha_, 11, 96);
     l.continuacao = numero == ultimo_;
     if (l.continuacao) {
@@ -85,9 +77,9 @@ std::string NomeArquivoRelatorio(const std::filesystem::path& arquivo) {
     return NomeSemExtensao(arquivo.string()) + ".txt";
 }
 
-std::string CompetenciaArquivoAgravo(const std::filesystem::path& arquivo) {
+Competencia CompetenciaArquivoAgravo(const std::filesystem::path& arquivo) {
     const std::string nome = arquivo.filename().string();
-    return corta(nome, 15, 2) + "/" + corta(nome, 11, 4);
+    return Competencia::deAAAAMM(corta(nome, 11, 6));
 }
 
 ResultadoRemocao RemoveArquivos(const std::vector<std::filesystem::path>& arquivos) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Competencia.h"
+
 // Reading of the import's error and notification files for their reports. The files are read
 // line by line as the report asks for its next detail: nothing holds a whole file.
 namespace velt {
@@ -77,9 +79,9 @@ private:
 
 // The report's name of a file: its name without folder and extension followed by ".txt".
 std::string NomeArquivoRelatorio(const std::filesystem::path& arquivo);
-// The competência MM/YYYY of a notification file, from its name without folder: characters
-// 15-16, "/", characters 11-14 ("Agr" + CNES + YYYYMM).
-std::string CompetenciaArquivoAgravo(const std::filesystem::path& arquivo);
+// The competência of a notification file, from its name without folder: characters 11-16
+// ("Agr" + CNES + AAAAMM).
+Competencia CompetenciaArquivoAgravo(const std::filesystem::path& arquivo);
 
 // "Remover (todos)": deletes the listed files that still exist. Returns how many were deleted and
 // the files that could not be.

@@ -7,23 +7,13 @@
 
 #include "common/Catalogo.h"
 #include "common/Driver.h"
+#include "common/Texto.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
 
 namespace velt {
 
 namespace {
-
-std::string apara(std::string_view s) {
-    std::size_t i = 0, f = s.size();
-    while (i < f && s[i] == ' ') ++i;
-    while (f > i && s[f - 1] == ' ') --f;
-    return std::string(s.substr(i, f - i));
-}
-
-std::string parte(std::string_view s, std::size_t inicio, std::size_t tamanho) {
-    return inicio < s.size() ? std::string(s.substr(inicio, tamanho)) : std::string();
-}
 
 std::string filtro(bool comCnes, bool comCompetencia, const char* colunaCompetencia) {
     const std::string cmpt = std::string(colunaCompetencia) + " = :cmpt";
@@ -97,10 +87,9 @@ const char* const kMovimento =
 
 }  // namespace sql_fonte
 
-std::vector<LinhaFonteAlta> FontePorAlta(Database& db, std::string_view cnesDigitado,
-                                         std::string_view competencia) {
-    const std::string cnes = apara(cnesDigitado), cmpt = apara(competencia);
-    const bool comCnes = !cnes.empty(), comCmpt = !cmpt.empty();
+std::vector<LinhaFonteAlta> FontePorAlta(Database& db, const FiltroCnes& filtro) {
+    const std::string& cnes = filtro.cnes;
+    const bool comCnes = !cnes.empty(), comCmpt = filtro.competencia.has_value();
     Transaction tx(db, Transaction::Modo::SomenteLeitura);
     std::vector<LinhaFonteAlta> r;
     {
@@ -120,14 +109,14 @@ std::vector<LinhaFonteAlta> FontePorAlta(Database& db, std::string_view cnesDigi
     };
     auto abre = [&](Statement& st) {
         if (comCnes) st.bind("cnes", cnes);
-        if (comCmpt) st.bind("cmpt", cmpt);
+        if (comCmpt) st.bind("cmpt", filtro.competencia->aaaamm());
         return st.open(tx);
     };
     {
         auto st = db.prepare(sql_fonte::altaInternacao(comCnes, comCmpt));
         auto c = abre(st);
         while (c.next()) {
-            LinhaFonteAlta* l = linhaDe(apara(c.text("FONTE")));
+            LinhaFonteAlta* l = linhaDe(std::string(apara(c.text("FONTE"))));
             if (!l) continue;
             const std::int64_t q = c.integer("QTD");
             switch (c.integer("CLASSE")) {
@@ -153,7 +142,8 @@ std::vector<LinhaFonteAlta> FontePorAlta(Database& db, std::string_view cnesDigi
         auto st = db.prepare(sql_fonte::altaConsolidado(comCnes, comCmpt));
         auto c = abre(st);
         while (c.next())
-            if (LinhaFonteAlta* l = linhaDe(apara(c.text("FONTE")))) l->naoSeAplica += c.integer("QTD");
+            if (LinhaFonteAlta* l = linhaDe(std::string(apara(c.text("FONTE")))))
+                l->naoSeAplica += c.integer("QTD");
     }
     tx.commit();
     for (auto& l : r) l.total = l.alta + l.obito + l.parto + l.outras + l.naoSeAplica;
@@ -181,9 +171,10 @@ ResultadoFonteQuantidade QuantidadePorFonte(Database& db, Driver& driver, std::s
         st.bind("cnes", cnes).bind("cmpt", padrao);
         auto c = st.open(tx);
         while (c.next()) {
-            LinhaFonteQuantidade l{apara(c.text("CO_CNES")), apara(c.text("NU_CMPT")),
-                                   c.integer("QUANTIDADE"), apara(c.text("DS_FONTE_REMUNERA")),
-                                   apara(c.text("CO_FONTE_REMUNERA"))};
+            LinhaFonteQuantidade l{std::string(apara(c.text("CO_CNES"))),
+                                   Competencia::deAAAAMM(apara(c.text("NU_CMPT"))), c.integer("QUANTIDADE"),
+                                   std::string(apara(c.text("DS_FONTE_REMUNERA"))),
+                                   std::string(apara(c.text("CO_FONTE_REMUNERA")))};
             r.total += l.quantidade;
             if (funde) {
                 auto igual =
@@ -215,24 +206,20 @@ std::string RazaoSocialFonte(Database& db, std::string_view cnes) {
     auto st = db.prepare("Select NO_RAZAO_SOCIAL FROM TB_ESTABELECIMENTO  WHERE CO_CNES like :cnes");
     st.bind("cnes", cnes);
     auto c = st.open();
-    return c.next() ? apara(c.text("NO_RAZAO_SOCIAL")) : std::string();
+    return c.next() ? std::string(apara(c.text("NO_RAZAO_SOCIAL"))) : std::string();
 }
 
-ResultadoFonteMovimento MovimentoPorFonte(Database& db, Driver& driver, std::string_view texto) {
+ResultadoFonteMovimento MovimentoPorFonte(Database& db, Driver& driver, const Competencia& competencia) {
     ResultadoFonteMovimento r;
-    const std::string digitos = apara(parte(texto, 0, 2)) + apara(parte(texto, 3, 4));
-    if (digitos.empty() && apara(texto).find_first_not_of("/ _") == std::string::npos) {
+    if (competencia.vazia()) {
         driver.mensagem("", "Informe a Competência", Driver::Icone::Nenhum);
         return r;
     }
-    const std::string cmpt = apara(apara(parte(texto, 3, 4)) + apara(parte(texto, 0, 2)));
-    const DataAtual hoje = LeDataAtual();
-    const bool valida = cmpt.size() == 6 && cmpt <= hoje.AnoAtual + hoje.MesAtual &&
-                        cmpt.substr(0, 4) != "0000" && cmpt.substr(4, 2) != "00";
-    if (!valida) {
+    if (!competencia.completa() || !competencia.aceitavel()) {
         driver.mensagem("", "Competência Inválida", Driver::Icone::Nenhum);
         return r;
     }
+    const std::string& cmpt = competencia.aaaamm();
 
     Transaction tx(db, Transaction::Modo::SomenteLeitura);
     std::map<std::string, LinhaFonteMovimento> individuais, soConsolidado;
@@ -246,10 +233,11 @@ ResultadoFonteMovimento MovimentoPorFonte(Database& db, Driver& driver, std::str
         while (c.next()) {
             algumaLinha = true;
             const bool individual = c.integer("ORIGEM") == 1;
-            const std::string cnes = apara(c.text("CO_CNES"));
+            const std::string cnes(apara(c.text("CO_CNES")));
             if (individual) individuais[cnes].cnes = cnes;
             if (!individual && !c.isNull("CO_FONTE_REMUNERA")) consolidadoComFonte.insert(cnes);
-            somas.emplace_back(individual, cnes, apara(c.text("CO_FONTE_REMUNERA")), c.integer("QTD"));
+            somas.emplace_back(individual, cnes, std::string(apara(c.text("CO_FONTE_REMUNERA"))),
+                               c.integer("QTD"));
         }
         for (const auto& [individual, cnes, fonte, qtd] : somas) {
             (void)individual;

@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Competencia.h"
+#include "reports/FiltroCnes.h"
+
 namespace velt {
 
 class Database;
@@ -25,13 +28,13 @@ struct LinhaFonteAlta {
 
 // The quantities of TB_INTERNACAO (by discharge class: modality 02 with discharge 11-19, 41-43,
 // 61-67; modality 01 does not apply; any other row is "other") and of TB_A_CONSOLIDADO (all "does
-// not apply") per source, restricted by the CNES and the competência (YYYYMM) when given.
-std::vector<LinhaFonteAlta> FontePorAlta(Database& db, std::string_view cnes, std::string_view competencia);
+// not apply") per source, restricted by the filter's CNES and competência when given.
+std::vector<LinhaFonteAlta> FontePorAlta(Database& db, const FiltroCnes& filtro);
 
 // A row of the quantities per competência and source of one establishment.
 struct LinhaFonteQuantidade {
     std::string cnes;
-    std::string competencia;  // YYYYMM
+    Competencia competencia;
     std::int64_t quantidade = 0;
     std::string descricao;  // DS_FONTE_REMUNERA (Windows-1252), trimmed; "" for an unknown source
     std::string codigo;     // CO_FONTE_REMUNERA, trimmed
@@ -67,12 +70,12 @@ struct ResultadoFonteMovimento {
     std::vector<LinhaFonteMovimento> linhas;
 };
 
-// "Executar" of the movement screen (competência typed MM/YYYY): establishments with individual
-// records in the competência first, by CNES, each with the sums of both tables per source; then
+// "Executar" of the movement screen (the field read as Competencia::daMascara): establishments with
+// individual records in the competência first, by CNES, each with the sums of both tables per source; then
 // those with consolidated records only (of a known source), by CNES. Messages: "Informe a
 // Competência", "Competência Inválida" (later than the current month, year 0000, month 00), "Não
 // existe movimento para esta competência".
-ResultadoFonteMovimento MovimentoPorFonte(Database& db, Driver& driver, std::string_view competenciaMesAno);
+ResultadoFonteMovimento MovimentoPorFonte(Database& db, Driver& driver, const Competencia& competencia);
 
 // The legend of the movement screen, one text per source column.
 extern const std::array<const char*, 8> kLegendaFontes;

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Competencia.h"
+
 namespace velt {
 
 class Database;
@@ -20,9 +22,10 @@ struct ResultadoNaoEnviaram {
 };
 
 // "Executar" of the non-senders screen: the establishments of TB_ESTABELECIMENTO without a batch
-// of the competência (typed MM/YYYY) in TB_ESTAGIO_REMESSA_HOSP. The competência may not be later
-// than the current month. Messages through the driver: "Competência Inválida", "Não existem
-// estabelecimentos cadastrados", "Todos os estabelecimentos estão em dia para esta competência".
-ResultadoNaoEnviaram ConsultaNaoEnviaram(Database& db, Driver& driver, std::string_view competenciaMesAno);
+// of the competência (the field read as Competencia::doCampo) in TB_ESTAGIO_REMESSA_HOSP. The
+// competência must be complete and acceptable (Competencia::aceitavel). Messages through the driver:
+// "Competência Inválida", "Não existem estabelecimentos cadastrados", "Todos os estabelecimentos estão em dia
+// para esta competência".
+ResultadoNaoEnviaram ConsultaNaoEnviaram(Database& db, Driver& driver, const Competencia& competencia);
 
 }  // namespace velt

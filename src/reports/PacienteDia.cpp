@@ -4,22 +4,12 @@
 #include <cstdio>
 
 #include "common/Driver.h"
+#include "common/Texto.h"
 #include "data/Database.h"
 
 namespace velt {
 
 namespace {
-
-std::string apara(std::string_view s) {
-    std::size_t i = 0, f = s.size();
-    while (i < f && s[i] == ' ') ++i;
-    while (f > i && s[f - 1] == ' ') --f;
-    return std::string(s.substr(i, f - i));
-}
-
-std::string parte(std::string_view s, std::size_t inicio, std::size_t tamanho) {
-    return inicio < s.size() ? std::string(s.substr(inicio, tamanho)) : std::string();
-}
 
 // Day counts are differences of timestamps: whole numbers printed without decimals.
 std::string numero(double v) {
@@ -70,21 +60,16 @@ std::string soConsolidado(bool umCnes) {
 
 }  // namespace sql_paciente_dia
 
-std::string CompetenciaPacienteDia(std::string_view texto) {
-    std::string ano = apara(parte(texto, 0, 4)), mes = apara(parte(texto, 5, 2));
-    if (ano.size() != 4 || mes.size() != 2) return {};
-    return ano + mes;
-}
-
-RelatorioPacienteDia GeraPacienteDia(Database& db, Driver& driver, std::string_view competenciaAnoMes,
+RelatorioPacienteDia GeraPacienteDia(Database& db, Driver& driver,
+                                     const std::optional<Competencia>& competencia,
                                      std::string_view cnesDigitado) {
     RelatorioPacienteDia r;
-    const std::string p = CompetenciaPacienteDia(competenciaAnoMes);
-    if (p.empty()) {
+    if (!competencia) {
         driver.mensagem("AVISO", "COMPETÊNCIA NÃO PREENCHIDA CORRETAMENTE!", Driver::Icone::Aviso);
         r.recusa = RecusaPacienteDia::Competencia;
         return r;
     }
+    const std::string& p = competencia->aaaamm();
 
     {
         auto st = db.prepare(
@@ -98,9 +83,9 @@ RelatorioPacienteDia GeraPacienteDia(Database& db, Driver& driver, std::string_v
             r.cabecalho.sigla = apara(c.text("SIGLA"));
         }
     }
-    r.cabecalho.competencia = std::string(competenciaAnoMes);
+    r.cabecalho.competencia = *competencia;
 
-    const std::string cnes = apara(cnesDigitado);
+    const std::string cnes(apara(cnesDigitado));
     if (!cnes.empty() && cnes.size() != 7) {
         driver.mensagem("AVISO", "CNES NÃO PREENCHIDO CORRETAMENTE!", Driver::Icone::Aviso);
         r.recusa = RecusaPacienteDia::Cnes;
@@ -128,7 +113,7 @@ RelatorioPacienteDia GeraPacienteDia(Database& db, Driver& driver, std::string_v
             auto cur = totais.open(tx);
             while (cur.next()) {
                 if (cur.isNull("TOTAL")) continue;
-                const std::string m = apara(cur.text("MODALIDADE"));
+                const std::string m(apara(cur.text("MODALIDADE")));
                 if (m == "01") l.qtdIndividualizados = std::to_string(cur.integer("TOTAL"));
                 if (m == "02") l.qtdInternacoes = std::to_string(cur.integer("TOTAL"));
             }
@@ -145,7 +130,7 @@ RelatorioPacienteDia GeraPacienteDia(Database& db, Driver& driver, std::string_v
         bool temLinha = false;
         LinhaPacienteDia atual;
         while (cur.next()) {
-            const std::string c = apara(cur.text("CNES"));
+            const std::string c(apara(cur.text("CNES")));
             if (!temLinha || c != atual.cnes) {
                 if (temLinha) r.linhas.push_back(std::move(atual));
                 atual = LinhaPacienteDia{};
@@ -153,7 +138,7 @@ RelatorioPacienteDia GeraPacienteDia(Database& db, Driver& driver, std::string_v
                 atual.razao = apara(cur.text("RAZAO"));
                 temLinha = true;
             }
-            const std::string m = apara(cur.text("MODALIDADE"));
+            const std::string m(apara(cur.text("MODALIDADE")));
             const std::string d = cur.isNull("DIAS") ? "0" : numero(cur.real("DIAS"));
             if (m == "01") atual.qtdTotalDiasInd = d;
             if (m == "02") atual.qtdTotalDiasInt = d;

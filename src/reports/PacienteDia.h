@@ -1,7 +1,10 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/Competencia.h"
 
 namespace velt {
 
@@ -22,12 +25,12 @@ struct LinhaPacienteDia {
 };
 
 // The report's heading: the manager's identification, municipality and state, and the
-// competência as typed (YYYY/MM). Texts trimmed, Windows-1252.
+// competência (printed YYYY/MM). Texts trimmed, Windows-1252.
 struct CabecalhoPacienteDia {
     std::string identificacao;
     std::string municipio;
     std::string sigla;
-    std::string competencia;
+    Competencia competencia;
 };
 
 // Which field the report refused, so the screen can put the focus there.
@@ -39,13 +42,14 @@ struct RelatorioPacienteDia {
     std::vector<LinhaPacienteDia> linhas;  // in report order
 };
 
-// "Imprimir" of the patient-day screen: checks the competência typed as YYYY/MM and the optional
+// "Imprimir" of the patient-day screen: checks the competência (none: the YYYY/MM field was not
+// complete) and the optional
 // CNES (warnings through the driver), then gathers one row per establishment with hospitalisations
 // or individual attendances in the competência (by CNES), then one per establishment with only
 // consolidated attendances in it and no individual record in any competência. Values are bound
 // as parameters. With no row, says "NÃO HÁ DADOS PARA CONSULTA!".
-RelatorioPacienteDia GeraPacienteDia(Database& db, Driver& driver, std::string_view competenciaAnoMes,
-                                     std::string_view cnes);
+RelatorioPacienteDia GeraPacienteDia(Database& db, Driver& driver,
+                                     const std::optional<Competencia>& competencia, std::string_view cnes);
 
 // The report's statements (parameters :cmpt, :cnes, :modalidade), for whoever measures them alone.
 namespace sql_paciente_dia {
@@ -55,18 +59,5 @@ extern const char* const kTotais;        // sums of quantities per modality of a
 extern const char* const kConsolidado;   // consolidated attendances of a CNES
 std::string soConsolidado(bool umCnes);  // establishments with consolidated attendances only
 }  // namespace sql_paciente_dia
-
-// The report's statements (parameters :cmpt, :cnes, :modalidade), for whoever measures them alone.
-namespace sql_paciente_dia {
-std::string dias(bool umCnes);           // days per CNES and modality of the competência
-extern const char* const kPacientes;     // patients of a CNES, modality and competência (a count)
-extern const char* const kTotais;        // sums of quantities per modality of a CNES
-extern const char* const kConsolidado;   // consolidated attendances of a CNES
-std::string soConsolidado(bool umCnes);  // establishments with consolidated attendances only
-}  // namespace sql_paciente_dia
-
-// The YYYYMM of a competência typed YYYY/MM (the year in characters 1-4, the month in 6-7, each
-// complete after trimming), or "" when it is not.
-std::string CompetenciaPacienteDia(std::string_view texto);
 
 }  // namespace velt

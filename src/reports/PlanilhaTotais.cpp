@@ -94,7 +94,7 @@ void SalvaPlanilhaTotais(const fs::path& arquivo, const std::vector<LinhaTotalCn
     p.cabecalho({"CNES", "COMPETÊNCIA", "MODALIDADE", "QUANTIDADE"});
     int r = 1;
     for (const auto& l : linhas)
-        p.linha(r++, {l.cnes, l.competencia, l.modalidade, std::to_string(l.quantidade)});
+        p.linha(r++, {l.cnes, l.competencia.aaaamm(), l.modalidade, std::to_string(l.quantidade)});
     p.fecha(int(linhas.size()), gerado);
 }
 
@@ -105,8 +105,8 @@ void SalvaPlanilhaAtendimentos(const fs::path& arquivo, const std::vector<LinhaA
                  "TOTAL DE ATENDIMENTOS"});
     int r = 1;
     for (const auto& l : linhas)
-        p.linha(r++, {l.cnes, l.competencia, std::to_string(l.ambulatorial), std::to_string(l.internacao),
-                      std::to_string(l.consolidado), std::to_string(l.total)});
+        p.linha(r++, {l.cnes, l.competencia.aaaamm(), std::to_string(l.ambulatorial),
+                      std::to_string(l.internacao), std::to_string(l.consolidado), std::to_string(l.total)});
     p.fecha(int(linhas.size()), gerado);
 }
 

@@ -1,54 +1,10 @@
 #include "reports/TotaisCnes.h"
 
 #include "common/Driver.h"
+#include "common/Texto.h"
 #include "data/Database.h"
 
 namespace velt {
-
-namespace {
-
-std::string apara(std::string_view s) {
-    std::size_t i = 0, f = s.size();
-    while (i < f && s[i] == ' ') ++i;
-    while (f > i && s[f - 1] == ' ') --f;
-    return std::string(s.substr(i, f - i));
-}
-
-std::string parte(std::string_view s, std::size_t inicio, std::size_t tamanho) {
-    return inicio < s.size() ? std::string(s.substr(inicio, tamanho)) : std::string();
-}
-
-// A mask edit shows its blanks as spaces; only digits count as typed.
-std::string semMascara(std::string_view s) {
-    std::string r;
-    for (char c : s)
-        if (c != ' ' && c != '_' && c != '/') r += c;
-    return r;
-}
-
-}  // namespace
-
-std::string CompetenciaDaMascara(std::string_view mesAno) {
-    if (semMascara(mesAno).empty()) return {};
-    return apara(parte(mesAno, 3, 4)) + apara(parte(mesAno, 0, 2));
-}
-
-FiltroCnes EscolheFiltroCnes(std::string_view edtCnes, std::string_view mkeCmpt, std::string_view mkeCmpt1,
-                             std::string_view edtCnes1) {
-    FiltroCnes f;
-    if (!apara(edtCnes).empty()) {
-        f.tipo = TipoPesquisaCnes::Cnes;
-        f.cnes = apara(edtCnes);
-    } else if (!CompetenciaDaMascara(mkeCmpt).empty()) {
-        f.tipo = TipoPesquisaCnes::Competencia;
-        f.competencia = CompetenciaDaMascara(mkeCmpt);
-    } else if (!CompetenciaDaMascara(mkeCmpt1).empty() && !apara(edtCnes1).empty()) {
-        f.tipo = TipoPesquisaCnes::CnesCompetencia;
-        f.cnes = apara(edtCnes1);
-        f.competencia = CompetenciaDaMascara(mkeCmpt1);
-    }
-    return f;
-}
 
 namespace sql_totais_cnes {
 
@@ -123,33 +79,35 @@ std::string atendimentos(TipoPesquisaCnes tipo) {
 }  // namespace sql_totais_cnes
 
 std::vector<LinhaTotalCnes> TotaisPorCnes(Database& db, const FiltroCnes& filtro) {
-    const bool comCnes = !filtro.cnes.empty(), comCmpt = !filtro.competencia.empty();
+    const bool comCnes = !filtro.cnes.empty(), comCmpt = filtro.competencia.has_value();
     auto st = db.prepare(sql_totais_cnes::totais(comCnes, comCmpt));
     if (comCnes) st.bind("cnes", filtro.cnes);
-    if (comCmpt) st.bind("cmpt", filtro.competencia);
+    if (comCmpt) st.bind("cmpt", filtro.competencia->aaaamm());
     std::vector<LinhaTotalCnes> r;
     auto c = st.open();
     while (c.next())
-        r.push_back({apara(c.text("CNES")), apara(c.text("CMPT")), c.text("MODALIDADE"), c.integer("QTD"),
-                     c.integer("TOTAL")});
+        r.push_back({std::string(apara(c.text("CNES"))), Competencia::deAAAAMM(apara(c.text("CMPT"))),
+                     c.text("MODALIDADE"), c.integer("QTD"), c.integer("TOTAL")});
     return r;
 }
 
 std::vector<LinhaAtendimentoCnes> AtendimentosPorCnes(Database& db, Driver& driver,
                                                       const FiltroCnes& filtro) {
     std::vector<LinhaAtendimentoCnes> r;
-    if (filtro.tipo == TipoPesquisaCnes::Nenhuma) return r;
-    auto st = db.prepare(sql_totais_cnes::atendimentos(filtro.tipo));
+    const TipoPesquisaCnes tipo = filtro.tipo();
+    if (tipo == TipoPesquisaCnes::Nenhuma) return r;
+    auto st = db.prepare(sql_totais_cnes::atendimentos(tipo));
     if (st.hasParameter("cnes")) st.bind("cnes", filtro.cnes);
-    if (st.hasParameter("cmpt")) st.bind("cmpt", filtro.competencia);
+    if (st.hasParameter("cmpt")) st.bind("cmpt", filtro.competencia->aaaamm());
     {
         auto c = st.open();
         while (c.next()) {
-            LinhaAtendimentoCnes l{apara(c.text("CNES")), apara(c.text("CMPT")), c.integer("AMB"),
+            LinhaAtendimentoCnes l{std::string(apara(c.text("CNES"))),
+                                   Competencia::deAAAAMM(apara(c.text("CMPT"))), c.integer("AMB"),
                                    c.integer("HOSP"), c.integer("CONS")};
             l.total = l.ambulatorial + l.internacao + l.consolidado;
             // By both the row stands only when something was counted.
-            if (filtro.tipo == TipoPesquisaCnes::CnesCompetencia && l.total == 0) continue;
+            if (tipo == TipoPesquisaCnes::CnesCompetencia && l.total == 0) continue;
             r.push_back(std::move(l));
         }
     }

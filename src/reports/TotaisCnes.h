@@ -4,34 +4,18 @@
 #include <string_view>
 #include <vector>
 
+#include "reports/FiltroCnes.h"
+
 namespace velt {
 
 class Database;
 class Driver;
 
-// The YYYYMM of a competência typed in a "99/9999" mask: characters 4-7 followed by characters
-// 1-2, each trimmed. "" when nothing was typed.
-std::string CompetenciaDaMascara(std::string_view mesAno);
-
-// Which search the selector of the totals and attendance screens asks for.
-enum class TipoPesquisaCnes { Cnes, Competencia, CnesCompetencia, Nenhuma };
-
-// The filter of a search, taken from the four edits (the first that applies): the CNES edit; the
-// competência edit; the second competência with the second CNES; otherwise none. The CNES is
-// trimmed, the competência is YYYYMM.
-struct FiltroCnes {
-    TipoPesquisaCnes tipo = TipoPesquisaCnes::Nenhuma;
-    std::string cnes;
-    std::string competencia;
-};
-FiltroCnes EscolheFiltroCnes(std::string_view edtCnes, std::string_view mkeCmpt, std::string_view mkeCmpt1,
-                             std::string_view edtCnes1);
-
 // A row of the totals per establishment: the records of a kind ("AMB.  IND.", "INTERNACAO",
 // "AMB. CONS.") of a CNES in a competência, and the CNES's total over the rows searched.
 struct LinhaTotalCnes {
     std::string cnes;
-    std::string competencia;  // YYYYMM
+    Competencia competencia;
     std::string modalidade;
     std::int64_t quantidade = 0;
     std::int64_t total = 0;
@@ -46,7 +30,7 @@ std::vector<LinhaTotalCnes> TotaisPorCnes(Database& db, const FiltroCnes& filtro
 // A row of the attendances per establishment.
 struct LinhaAtendimentoCnes {
     std::string cnes;
-    std::string competencia;  // YYYYMM
+    Competencia competencia;
     std::int64_t ambulatorial = 0;
     std::int64_t internacao = 0;
     std::int64_t consolidado = 0;

@@ -128,7 +128,7 @@ void LimpaRegistroTransmissao(RegistroTransmissao& r) {
     }
 }
 
-void PreencheIndividualizado(RegistroTransmissao& r, const Cursor& c, std::string_view competencia) {
+void PreencheIndividualizado(RegistroTransmissao& r, const Cursor& c, const Competencia& competencia) {
     using namespace campo;
     r[Versao] = kVersao;
     as(r, Cnes, c, iCnes);
@@ -160,7 +160,7 @@ void PreencheIndividualizado(RegistroTransmissao& r, const Cursor& c, std::strin
     tp(r, Nascido4, c, iNasc4);
     tp(r, Nascido5, c, iNasc5);
     tp(r, Uti, c, iUti);
-    r[Competencia] = PreencheAS(competencia, largura(Competencia));
+    r[campo::Competencia] = PreencheAS(competencia.aaaamm(), largura(campo::Competencia));
     tp(r, Quantidade, c, iQuantidade);
     tp(r, Modalidade, c, iModalidade);
     tp(r, GuiaTiss, c, iTiss);
@@ -174,7 +174,7 @@ void PreencheIndividualizado(RegistroTransmissao& r, const Cursor& c, std::strin
     }
 }
 
-void PreencheConsolidado(RegistroTransmissao& r, const Cursor& c, std::string_view competencia) {
+void PreencheConsolidado(RegistroTransmissao& r, const Cursor& c, const Competencia& competencia) {
     using namespace campo;
     r[Tipo] = "5";
     r[Versao] = kVersao;
@@ -182,16 +182,16 @@ void PreencheConsolidado(RegistroTransmissao& r, const Cursor& c, std::string_vi
     tp(r, Procedimento, c, cProcedimento);
     tp(r, FonteRemuneracao, c, cFonte);
     tp(r, Operadora, c, cOperadora);
-    r[Competencia] = PreencheAS(competencia, largura(Competencia));
+    r[campo::Competencia] = PreencheAS(competencia.aaaamm(), largura(campo::Competencia));
     tp(r, Quantidade, c, cQuantidade);
 }
 
-void PreencheSemMovimento(RegistroTransmissao& r, std::string_view cnes, std::string_view competencia) {
+void PreencheSemMovimento(RegistroTransmissao& r, std::string_view cnes, const Competencia& competencia) {
     using namespace campo;
     r[Tipo] = "3";
     r[Versao] = kVersao;
     r[Cnes] = PreencheAS(cnes, largura(Cnes));
-    r[Competencia] = PreencheAS(competencia, largura(Competencia));
+    r[campo::Competencia] = PreencheAS(competencia.aaaamm(), largura(campo::Competencia));
 }
 
 const std::string& MontaLinhaTransmissao(RegistroTransmissao& r, std::string_view nomeArquivo) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/Competencia.h"
+
 namespace velt {
 
 class ArquivoAtomico;
@@ -104,11 +106,11 @@ extern const char* const kSqlSemMovimento;      // parameters :cmpt, :st
 void LimpaRegistroTransmissao(RegistroTransmissao& r);
 // From the current row of kSqlIndividualizados: type "4" for modality "01" (discharge date and
 // reason left blank), type "2" otherwise.
-void PreencheIndividualizado(RegistroTransmissao& r, const Cursor& linha, std::string_view competencia);
+void PreencheIndividualizado(RegistroTransmissao& r, const Cursor& linha, const Competencia& competencia);
 // From the current row of kSqlConsolidados.
-void PreencheConsolidado(RegistroTransmissao& r, const Cursor& linha, std::string_view competencia);
+void PreencheConsolidado(RegistroTransmissao& r, const Cursor& linha, const Competencia& competencia);
 // An establishment without movement.
-void PreencheSemMovimento(RegistroTransmissao& r, std::string_view cnes, std::string_view competencia);
+void PreencheSemMovimento(RegistroTransmissao& r, std::string_view cnes, const Competencia& competencia);
 // The 38 fields in order, field 35 being the transmission file's base name; also kept in r.linha.
 const std::string& MontaLinhaTransmissao(RegistroTransmissao& r, std::string_view nomeArquivo);
 

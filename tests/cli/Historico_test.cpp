@@ -30,8 +30,8 @@ const std::time_t kGeracaoAnterior = DataLocal(2012, 3, 30, 9, 0, 0);
 // A row as the assertions compare it: operation, competência, batch, outcome, counts, message.
 std::string resumo(const LinhaHistorico& l) {
     auto n = [](const std::optional<std::int64_t>& v) { return v ? std::to_string(*v) : std::string("-"); };
-    return l.operacao + "|" + l.competencia + "|" + l.remessa + "|" + l.desfecho + "|" + n(l.registros) +
-           "|" + n(l.linhas) + "|" + l.mensagem;
+    return l.operacao + "|" + l.competencia.aaaamm() + "|" + l.remessa + "|" + l.desfecho + "|" +
+           n(l.registros) + "|" + n(l.linhas) + "|" + l.mensagem;
 }
 
 }  // namespace
@@ -188,7 +188,7 @@ TEST_F(HistoricoTeste, ImportacaoRegionalERecusa) {
     };
     auto importaRegional = [&](const fs::path& zip) {
         OpcoesRegional op;
-        op.textoCompetencia = kTexto;
+        op.competencia = Competencia::deMMBarraAAAA(kTexto);
         op.arquivos = {zip};
         op.protocolo = &protocolos_;
         return ImportaRegionais(db(), driver_, op);
@@ -223,7 +223,7 @@ TEST_F(HistoricoTeste, ArquivosGeradosRegistramQuandoInteiros) {
     ASSERT_TRUE(r.planilhaSalva);
     const auto gestor = LeGestor(db());
     ASSERT_TRUE(gestor.has_value());
-    const ResultadoDbf dbf = GeraDbf(db(), *gestor, kCmpt, driver_);
+    const ResultadoDbf dbf = GeraDbf(db(), *gestor, Competencia::deAAAAMM(kCmpt), driver_);
     ASSERT_EQ(dbf.fim, ResultadoDbf::Fim::Gerado);
 
     const std::int64_t noArquivo = std::int64_t(r.individualizados + r.consolidados + r.semMovimento);
@@ -275,8 +275,8 @@ TEST_F(HistoricoTeste, CliImprimeOQueATabelaGuarda) {
     std::ostringstream esperado;
     for (const auto& l : ConsultaHistorico(db(), {})) {
         auto n = [](const std::optional<std::int64_t>& v) { return v ? std::to_string(*v) : std::string(); };
-        std::string cmpt =
-            l.competencia.empty() ? "" : l.competencia.substr(4, 2) + "/" + l.competencia.substr(0, 4);
+        const std::string& a = l.competencia.aaaamm();
+        std::string cmpt = a.empty() ? "" : a.substr(4, 2) + "/" + a.substr(0, 4);
         esperado << l.momento.ddmmyyyy() << ' ' << l.momento.hhnnss() << '\t' << l.estacao << '\t'
                  << l.usuario << '\t' << l.operacao << '\t' << cmpt << '\t' << l.remessa << '\t'
                  << (l.geracao ? l.geracao->ddmmyyyy() + " " + l.geracao->hhnnss() : "") << '\t' << l.desfecho

@@ -65,7 +65,7 @@ protected:
 
     ResultadoCompactacao roda(const std::string& competencia, bool planilha = false) {
         Compactacao c(t.db(), d);
-        auto r = c.executa(competencia, planilha);
+        auto r = c.executa(Competencia::deMMBarraAAAA(competencia), planilha);
         if (r.backup) {
             const auto& b = r.backup->espera();
             EXPECT_TRUE(b.sucesso) << b.erro;
@@ -192,7 +192,7 @@ TEST_F(CompactacaoTest, CompactacaoInteiraDoMes) {
 TEST_F(CompactacaoTest, ConexaoFechadaAoFimEReabertaNoProximoAcesso) {
     mesTresDoisUm();
     Compactacao c(t.db(), d);
-    auto r = c.executa("04/2011", false);
+    auto r = c.executa(Competencia::deMMBarraAAAA("04/2011"), false);
     ASSERT_TRUE(r.backup);
     EXPECT_FALSE(t.db().attached());
     EXPECT_EQ(t.conta("TB_INTERNACAO"), 4);  // reattaches while the backup may still run
@@ -210,7 +210,7 @@ TEST_F(CompactacaoTest, GestorEstadualUsaUfMaisZeros) {
     EXPECT_TRUE(fs::exists(sus / "310000201104.VLT"));
     EXPECT_TRUE(fs::exists(sus / "310000201104.ZIP"));
     Gestor m{"X", "2", "31", "310620", "/t"};
-    EXPECT_EQ(NomeBaseTransmissao(m, "201104"), "310620201104");
+    EXPECT_EQ(NomeBaseTransmissao(m, Competencia::deAAAAMM("201104")), "310620201104");
 }
 
 TEST_F(CompactacaoTest, SoSemMovimentoDaLinhasTipo3) {
@@ -434,7 +434,7 @@ TEST_F(CompactacaoTest, ZipEmDiscoCheioDizOQueFalhouEOnde) {
     mesTresDoisUm();
     DriverEncheDisco cheio(sus);
     Compactacao c(t.db(), cheio);
-    auto r = c.executa("04/2011", false);
+    auto r = c.executa(Competencia::deMMBarraAAAA("04/2011"), false);
     EXPECT_EQ(r.fim, ResultadoCompactacao::Fim::ErroCompactacao);
     EXPECT_FALSE(r.backup);
     EXPECT_FALSE(r.carimbado);

@@ -107,7 +107,9 @@ protected:
     void TearDown() override { defineRelogio({}); }
 
     Gestor gestor() { return *LeGestor(t.db()); }
-    ResultadoDbf gera(const std::string& aaaamm = "201104") { return GeraDbf(t.db(), gestor(), aaaamm, d); }
+    ResultadoDbf gera(const std::string& aaaamm = "201104") {
+        return GeraDbf(t.db(), gestor(), Competencia::deAAAAMM(aaaamm), d);
+    }
 };
 
 // The columns the program defines, each character column as wide as the stored value of its
@@ -350,7 +352,7 @@ TEST_F(ExportaDbfTest, NomeDoArquivo) {
                           {"1", "31", "000000", "310000201104.dbf"}};
     for (const auto& c : casos) {
         Gestor g{"SECRETARIA", c.estadual, c.uf, c.codmunic, trab.path().string()};
-        EXPECT_EQ(CaminhoDbf(g, "201104"), trab / "VELT02" / c.nome);
+        EXPECT_EQ(CaminhoDbf(g, Competencia::deAAAAMM("201104")), trab / "VELT02" / c.nome);
     }
     {
         GeradorArmazenado g(t.db());
@@ -444,7 +446,7 @@ TEST_F(ExportaDbfTest, GradesMostramOsValoresArmazenados) {
         g.atendimento(PacienteArmazenado{}, amb);
         g.consolidado(test::ConsolidadoArmazenado{});
     }
-    GradeDbf ind = GradeIndividualizadosDbf(t.db(), "201104");
+    GradeDbf ind = GradeIndividualizadosDbf(t.db(), Competencia::deAAAAMM("201104"));
     ASSERT_EQ(ind.colunas.size(), 34u);
     EXPECT_EQ(ind.colunas[3], "DT_SAIDA");
     EXPECT_EQ(ind.colunas[10], "NU_TISS");
@@ -455,7 +457,7 @@ TEST_F(ExportaDbfTest, GradesMostramOsValoresArmazenados) {
     EXPECT_EQ(ind.valor(0, 10), "TISS0001");
     EXPECT_EQ(ind.valor(0, 32), "01");
     EXPECT_EQ(ind.valor(0, 33), "1");
-    GradeDbf cons = GradeConsolidadosDbf(t.db(), "201104");
+    GradeDbf cons = GradeConsolidadosDbf(t.db(), Competencia::deAAAAMM("201104"));
     EXPECT_EQ(cons.colunas, (std::vector<std::string>{"CO_CNES", "CO_PROCEDIMENTO", "CO_FONTE_REMUNERA",
                                                       "CO_OPERADORA", "NU_QUANTIDADE"}));
     ASSERT_EQ(cons.linhas(), 1u);

@@ -70,7 +70,7 @@ protected:
 
     ResultadoCompactacao roda(bool planilha = false) {
         Compactacao c(t.db(), d);
-        auto r = c.executa("04/2011", planilha);
+        auto r = c.executa(Competencia::deMMBarraAAAA("04/2011"), planilha);
         if (r.backup) r.backup->espera();
         return r;
     }

@@ -43,7 +43,7 @@ std::vector<std::string> linhasIndividuais(
     RegistroTransmissao r;
     while (c.next()) {
         LimpaRegistroTransmissao(r);
-        PreencheIndividualizado(r, c, "201104");
+        PreencheIndividualizado(r, c, Competencia::deAAAAMM("201104"));
         linhas.push_back(MontaLinhaTransmissao(r, kNomeArquivo));
     }
     EXPECT_EQ(linhas.size(), casos.size());
@@ -231,7 +231,7 @@ TEST(LinhaTransmissao, ConsolidadoTipo5ESemMovimentoTipo3Dourados) {
     ASSERT_TRUE(c.next());
     RegistroTransmissao r;
     LimpaRegistroTransmissao(r);
-    PreencheConsolidado(r, c, "201104");
+    PreencheConsolidado(r, c, Competencia::deAAAAMM("201104"));
     const std::string cinco =
         "5"
         "1.0.5.0"
@@ -245,7 +245,7 @@ TEST(LinhaTransmissao, ConsolidadoTipo5ESemMovimentoTipo3Dourados) {
     EXPECT_EQ(MontaLinhaTransmissao(r, kNomeArquivo), cinco);
 
     LimpaRegistroTransmissao(r);
-    PreencheSemMovimento(r, "2000024", "201104");
+    PreencheSemMovimento(r, "2000024", Competencia::deAAAAMM("201104"));
     const std::string tres =
         "3"
         "1.0.5.0"
@@ -282,7 +282,7 @@ TEST(LinhaTransmissao, RegrasDePreenchimento) {
 TEST(LinhaTransmissao, LimpaApagaORegistroAnterior) {
     RegistroTransmissao r;
     LimpaRegistroTransmissao(r);
-    PreencheSemMovimento(r, "2000024", "201104");
+    PreencheSemMovimento(r, "2000024", Competencia::deAAAAMM("201104"));
     MontaLinhaTransmissao(r, kNomeArquivo);
     LimpaRegistroTransmissao(r);
     EXPECT_TRUE(r.linha.empty());

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     {
         RegistroTransmissao r;
         LimpaRegistroTransmissao(r);
-        PreencheSemMovimento(r, kCnesGerador, c);
+        PreencheSemMovimento(r, kCnesGerador, Competencia::deAAAAMM(c));
         std::string arquivo = MontaLinhaTransmissao(r, "GESTOR202011.VLT") + "\r\n";
         std::string individual(kTamanhoLinhaTransmissao, ' ');
         individual.replace(0, 1, "2");

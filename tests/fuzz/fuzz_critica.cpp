@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         const auto p = fuzz::escreve("entrada.VLT", bytes);
         std::filesystem::rename(p, arquivo);
     }
-    const ParametrosCritica parametros{fuzz::kCompetencia, dir, remessa, DataHora{2020, 12, 2, 8, 30, 0, 0}};
+    const ParametrosCritica parametros{Competencia::deAAAAMM(fuzz::kCompetencia), dir, remessa,
+                                       DataHora{2020, 12, 2, 8, 30, 0, 0}};
     CriticaRemessa critica(db, cache, driver);
     ResultadoCritica r;
     if (estagia) {

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
             break;
         case 4:
             arquivo(dir, "CNESVAL.txt", bytes);
-            ImportaCnesValidos(db, driver).executa(dir, "11/2020");
+            ImportaCnesValidos(db, driver).executa(dir, Competencia::deMMBarraAAAA("11/2020"));
             break;
         case 5:
             ImportaCnesAdesao(db, driver).executa(arquivo(dir, "TERMOSADESAOCNES.txt", bytes));

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
             cabecalho = false;
             const auto c = CabecalhoRemessa::corta(linha);
             VersaoAceita(c.versao);
-            MarcadorOrigemValido(c.marcador, fuzz::kCompetencia);
+            MarcadorOrigemValido(c.marcador, Competencia::deAAAAMM(fuzz::kCompetencia));
             validaCampo(c.cnes);
             continue;
         }

@@ -218,8 +218,8 @@ TEST_F(ArmazenaRemessaRun, SobreposicaoComImportacaoAnterior) {
                      .com(CampoRemessa::DataInternacao, "25022012")
                      .com(CampoRemessa::DataSaida, "29022012"));
     OpcoesImportacao op;
-    op.textoCompetencia = "02/2012";
-    op.competencia = "201202";
+    op.competencia = Competencia::deMMBarraAAAA("02/2012");
+    op.localizada = Competencia::deAAAAMM("201202");
     op.arquivos = {zipa(fev, kGeracao)};
     ASSERT_EQ(ImportaRemessas(db(), driver_, op).contadores.importados, 1)
         << ::testing::PrintToString(driver_.textos());

@@ -143,7 +143,7 @@ TEST_F(CacheReferenciaTeste, MotivoDaAltaComparaCompetenciaComoTexto) {
     for (std::string alta : {"11", "12", "14", "15", "1", "1 ", " 1", "99"})
         for (std::string cmpt : {"201203", "2010", "201009", "999912", "9999", "200001", "201601", ""}) {
             SCOPED_TRACE("alta [" + alta + "] cmpt [" + cmpt + "]");
-            EXPECT_EQ(c.tipoAlta(alta, cmpt),
+            EXPECT_EQ(c.tipoAlta(alta, Competencia::deAAAAMM(cmpt)),
                       achou("select * from tb_tipo_alta where co_tipo_alta = :alta and "
                             " dt_cmpt_fim >= :cmpt",
                             {{":alta", alta}, {":cmpt", cmpt}}));
@@ -198,8 +198,8 @@ TEST(CacheReferenciaReal, TabelasNacionais) {
     EXPECT_EQ(c.cid("A90")->agravo, 1);
     EXPECT_EQ(cp1252::toUtf8(c.cid("A00")->descricao), "Cólera");
     EXPECT_TRUE(c.municipio("355030"));
-    EXPECT_TRUE(c.tipoAlta("13", "201009"));
-    EXPECT_FALSE(c.tipoAlta("13", "201010"));
+    EXPECT_TRUE(c.tipoAlta("13", Competencia::deAAAAMM("201009")));
+    EXPECT_FALSE(c.tipoAlta("13", Competencia::deAAAAMM("201010")));
 }
 
 }  // namespace

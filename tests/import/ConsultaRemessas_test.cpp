@@ -12,7 +12,11 @@ namespace {
 
 const std::time_t kGeracao = DataLocal(2012, 4, 2, 8, 30, 0);
 
-using Situacao = CompetenciaConsulta::Situacao;
+// How the control screens take what was typed: nothing, an acceptable competência, or a refused one.
+enum class Situacao { NadaDigitado, Aceita, Recusada };
+
+// Which of the two searches of the removal and statistics screens.
+enum class Por { Remessa, Competencia };
 
 // Today as the screens note it when shown: 15/04/2016.
 DataAtual hoje() {
@@ -68,6 +72,16 @@ protected:
             .bind("cmpt", cmpt)
             .execute();
     }
+    // The removal's and the statistics' searches, a competência read from its field.
+    std::unique_ptr<LinhasEmBlocos<LinhaRemessa>> remocao(Por por, const char* texto) {
+        return por == Por::Remessa
+                   ? BuscaRemessasParaRemocao(db(), texto, driver_)
+                   : BuscaRemessasParaRemocao(db(), Competencia::deMMBarraAAAA(texto), driver_);
+    }
+    std::unique_ptr<LinhasEmBlocos<LinhaEstatistica>> estatisticas(Por por, const char* texto) {
+        return por == Por::Remessa ? BuscaEstatisticas(db(), texto, driver_)
+                                   : BuscaEstatisticas(db(), Competencia::deMMBarraAAAA(texto), driver_);
+    }
     // The messages shown since the last call, as "caption|text".
     std::vector<std::string> mensagens() {
         std::vector<std::string> r;
@@ -94,22 +108,27 @@ TEST_F(ConsultaRemessas, ChecagemDaCompetencia) {
         // Only blanks at the ends go; the rest is taken by position, whatever its length.
         {" 5/2014", Situacao::Aceita, "01452"},
         {"05/14  ", Situacao::Aceita, "1405"},
+        // In a short text the month is still the last two characters read: "00001" has month 00.
+        {"00/001 ", Situacao::Recusada, ""},
     };
     for (const auto& c : casos) {
-        const CompetenciaConsulta r = ChecaCompetenciaConsulta(c.texto, hoje());
-        EXPECT_EQ(r.situacao, c.situacao) << c.texto;
-        EXPECT_EQ(r.aaaamm, c.aaaamm) << c.texto;
+        const Competencia lida = Competencia::doCampo(c.texto);
+        const Situacao s = lida.vazia()                                      ? Situacao::NadaDigitado
+                           : lida.aceitavel(Competencia::deAAAAMM("201604")) ? Situacao::Aceita
+                                                                             : Situacao::Recusada;
+        EXPECT_EQ(s, c.situacao) << c.texto;
+        if (s == Situacao::Aceita) EXPECT_EQ(lida.aaaamm(), c.aaaamm) << c.texto;
     }
 }
 
 // Both control screens over the same database: what each lists and says for each text typed.
 TEST_F(ConsultaRemessas, BuscasDasTelasDeControleComMensagens) {
     // An empty table answers "nothing found" also when nothing was typed.
-    EXPECT_EQ(BuscaRemessasImportadas(db(), "  /    ", hoje(), driver_)->linhas(), 0u);
+    EXPECT_EQ(BuscaRemessasImportadas(db(), Competencia::doCampo("  /    "), hoje(), driver_)->linhas(), 0u);
     EXPECT_EQ(mensagens(),
               std::vector<std::string>{"ATENÇÃO|NENHUMA REMESSA ENCONTRADA PARA ESTA COMPETÊNCIA!"});
     EXPECT_EQ(driver_.mensagens.size(), 0u);
-    EXPECT_EQ(BuscaRemessasRecebidas(db(), "  /    ", hoje(), driver_)->linhas(), 0u);
+    EXPECT_EQ(BuscaRemessasRecebidas(db(), Competencia::doCampo("  /    "), hoje(), driver_)->linhas(), 0u);
     EXPECT_EQ(mensagens(), std::vector<std::string>{"|Nenhuma remessa encontrada "});
 
     importaUma();
@@ -133,9 +152,9 @@ TEST_F(ConsultaRemessas, BuscasDasTelasDeControleComMensagens) {
         return m ? std::vector<std::string>{m} : std::vector<std::string>{};
     };
     for (const auto& c : casos) {
-        auto imp = BuscaRemessasImportadas(db(), c.texto, hoje(), driver_);
+        auto imp = BuscaRemessasImportadas(db(), Competencia::doCampo(c.texto), hoje(), driver_);
         EXPECT_EQ(mensagens(), esperadas(c.msgImportadas)) << c.texto;
-        auto rec = BuscaRemessasRecebidas(db(), c.texto, hoje(), driver_);
+        auto rec = BuscaRemessasRecebidas(db(), Competencia::doCampo(c.texto), hoje(), driver_);
         EXPECT_EQ(mensagens(), esperadas(c.msgRecebidas)) << c.texto;
         if (c.linhas < 0) {
             EXPECT_EQ(imp, nullptr) << c.texto;
@@ -147,10 +166,10 @@ TEST_F(ConsultaRemessas, BuscasDasTelasDeControleComMensagens) {
         EXPECT_EQ(rec->linhas(), std::size_t(c.linhas)) << c.texto;
     }
     // What the import recorded, as the grids show it.
-    auto imp = BuscaRemessasImportadas(db(), "03/2012", hoje(), driver_);
+    auto imp = BuscaRemessasImportadas(db(), Competencia::doCampo("03/2012"), hoje(), driver_);
     EXPECT_EQ(campos(*imp, {"CO_CNES", "DT_COMPETENCIA", "NU_REMESSA", "DT_GERACAO_REMESSA", "NU_STATUS"}),
               std::vector<std::string>{"2000016|201203|||1"});
-    auto rec = BuscaRemessasRecebidas(db(), "03/2012", hoje(), driver_);
+    auto rec = BuscaRemessasRecebidas(db(), Competencia::doCampo("03/2012"), hoje(), driver_);
     EXPECT_EQ(
         campos(*rec,
                {"NU_REMESSA", "DT_GERACAO_REMESSA", "DT_CHEGADA_REMESSA", "DT_COMPETENCIA", "NU_STATUS"}),
@@ -171,19 +190,19 @@ TEST_F(ConsultaRemessas, OrdemDasListas) {
     linhaRemessa("2000008201203", DataHora{2012, 4, 1, 10, 0, 0}, "201203", "3");
     linhaRemessa("2000024201202", DataHora{2012, 3, 1, 10, 0, 0}, "201202", "1");
 
-    auto imp = BuscaRemessasImportadas(db(), "  /    ", hoje(), driver_);
+    auto imp = BuscaRemessasImportadas(db(), Competencia::doCampo("  /    "), hoje(), driver_);
     EXPECT_EQ(
         campos(*imp, {"CO_CNES", "DT_COMPETENCIA"}),
         (std::vector<std::string>{"2000008|201202", "2000024|201202", "2000008|201203", "2000016|201203"}));
-    imp = BuscaRemessasImportadas(db(), "03/2012", hoje(), driver_);
+    imp = BuscaRemessasImportadas(db(), Competencia::doCampo("03/2012"), hoje(), driver_);
     EXPECT_EQ(campos(*imp, {"CO_CNES"}), (std::vector<std::string>{"2000008", "2000016"}));
 
-    auto rec = BuscaRemessasRecebidas(db(), "  /    ", hoje(), driver_);
+    auto rec = BuscaRemessasRecebidas(db(), Competencia::doCampo("  /    "), hoje(), driver_);
     EXPECT_EQ(
         campos(*rec, {"NU_REMESSA", "DT_GERACAO_REMESSA"}),
         (std::vector<std::string>{"2000024201202|01/03/2012 10:00:00", "2000008201203|01/04/2012 10:00:00",
                                   "2000008201203|03/04/2012 10:00:00", "2000016201203|02/04/2012 08:30:00"}));
-    rec = BuscaRemessasRecebidas(db(), "03/2012", hoje(), driver_);
+    rec = BuscaRemessasRecebidas(db(), Competencia::doCampo("03/2012"), hoje(), driver_);
     EXPECT_EQ(campos(*rec, {"NU_REMESSA", "NU_STATUS"}),
               (std::vector<std::string>{"2000008201203|3", "2000008201203|1", "2000016201203|1"}));
     EXPECT_TRUE(driver_.mensagens.empty());
@@ -197,31 +216,28 @@ TEST_F(ConsultaRemessas, BuscaDaRemocao) {
     linhaRemessa("2000008201203", DataHora{2012, 4, 1, 10, 0, 0}, "201203", "1");
     linhaRemessa("2000024201202", DataHora{2012, 3, 1, 10, 0, 0}, "201202", "1");
     struct Caso {
-        BuscaRemocao por;
+        Por por;
         const char* texto;
         bool busca;
         std::vector<std::string> linhas;
     } casos[] = {
-        {BuscaRemocao::PorRemessa,
+        {Por::Remessa,
          "",
          true,
          {"2000008201203|1", "2000008201203|2", "2000016201203|1", "2000024201202|1"}},
-        {BuscaRemocao::PorRemessa,
+        {Por::Remessa,
          "   ",
          true,
          {"2000008201203|1", "2000008201203|2", "2000016201203|1", "2000024201202|1"}},
-        {BuscaRemocao::PorRemessa, " 2000008201203 ", true, {"2000008201203|1", "2000008201203|2"}},
-        {BuscaRemocao::PorRemessa, "200000820120", true, {}},
-        {BuscaRemocao::PorCompetencia, "  /    ", false, {}},
-        {BuscaRemocao::PorCompetencia,
-         "03/2012",
-         true,
-         {"2000008201203|1", "2000008201203|2", "2000016201203|1"}},
-        {BuscaRemocao::PorCompetencia, "02/2012", true, {"2000024201202|1"}},
-        {BuscaRemocao::PorCompetencia, "01/2012", true, {}},
+        {Por::Remessa, " 2000008201203 ", true, {"2000008201203|1", "2000008201203|2"}},
+        {Por::Remessa, "200000820120", true, {}},
+        {Por::Competencia, "  /    ", false, {}},
+        {Por::Competencia, "03/2012", true, {"2000008201203|1", "2000008201203|2", "2000016201203|1"}},
+        {Por::Competencia, "02/2012", true, {"2000024201202|1"}},
+        {Por::Competencia, "01/2012", true, {}},
     };
     for (const auto& c : casos) {
-        auto l = BuscaRemessasParaRemocao(db(), c.por, c.texto, driver_);
+        auto l = remocao(c.por, c.texto);
         const auto ditas = mensagens();
         if (!c.busca) {
             EXPECT_EQ(l, nullptr) << c.texto;
@@ -283,21 +299,21 @@ TEST_F(ConsultaRemessas, BuscaDeEstatisticas) {
     linhaEstatistica("2000008201202", "201202");
     linhaEstatistica("355030201203", "201203");
     struct Caso {
-        BuscaEstatistica por;
+        Por por;
         const char* texto;
         std::vector<std::string> remessas;
     } casos[] = {
-        {BuscaEstatistica::PorCompetencia, "03/2012", {"2000016201203", "2000024201203", "355030201203"}},
-        {BuscaEstatistica::PorCompetencia, "02/2012", {"2000008201202"}},
-        {BuscaEstatistica::PorCompetencia, "01/2012", {}},
-        {BuscaEstatistica::PorRemessa, "2000016201203", {"2000016201203"}},
-        {BuscaEstatistica::PorRemessa, "355030201203", {"355030201203"}},  // 12 characters: as given
-        {BuscaEstatistica::PorRemessa, "20000162012", {}},  // shorter: "%" appended to an equality
-        {BuscaEstatistica::PorRemessa, "2000016", {}},
-        {BuscaEstatistica::PorRemessa, "-1", {}},
+        {Por::Competencia, "03/2012", {"2000016201203", "2000024201203", "355030201203"}},
+        {Por::Competencia, "02/2012", {"2000008201202"}},
+        {Por::Competencia, "01/2012", {}},
+        {Por::Remessa, "2000016201203", {"2000016201203"}},
+        {Por::Remessa, "355030201203", {"355030201203"}},  // 12 characters: as given
+        {Por::Remessa, "20000162012", {}},                 // shorter: "%" appended to an equality
+        {Por::Remessa, "2000016", {}},
+        {Por::Remessa, "-1", {}},
     };
     for (const auto& c : casos) {
-        auto l = BuscaEstatisticas(db(), c.por, c.texto, driver_);
+        auto l = estatisticas(c.por, c.texto);
         ASSERT_NE(l, nullptr) << c.texto;
         auto achadas = campos(*l, {"NU_REMESSA"});
         std::sort(achadas.begin(), achadas.end());
@@ -305,11 +321,11 @@ TEST_F(ConsultaRemessas, BuscaDeEstatisticas) {
     }
     EXPECT_TRUE(driver_.mensagens.empty());
     // Nothing typed: the prefix pattern "      %" does not fit the parameter's 6 characters.
-    EXPECT_EQ(BuscaEstatisticas(db(), BuscaEstatistica::PorCompetencia, "  /    ", driver_), nullptr);
+    EXPECT_EQ(estatisticas(Por::Competencia, "  /    "), nullptr);
     EXPECT_EQ(driver_.textos(), std::vector<std::string>{"Parametro Incorreto"});
 
     // The figures of the real import, as the grid shows them; rows ordered by the column searched.
-    auto l = BuscaEstatisticas(db(), BuscaEstatistica::PorRemessa, "2000016201203", driver_);
+    auto l = estatisticas(Por::Remessa, "2000016201203");
     EXPECT_EQ(
         campos(*l, {"DT_CHEGADA_REMESSA", "DT_COMPETENCIA", "QT_AT_AMB", "QT_AT_INT", "QT_AT_CON",
                     "QT_TOT_AT", "QT_REG_LIDOS", "QT_REG_INSERIDOS"}),
@@ -352,7 +368,7 @@ TEST_F(ConsultaRemessas, LinhasLidasEmBlocos) {
         }
         tx.commit();
     }
-    auto l = BuscaRemessasRecebidas(db(), "  /    ", hoje(), driver_);
+    auto l = BuscaRemessasRecebidas(db(), Competencia::doCampo("  /    "), hoje(), driver_);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->linhas(), FonteLinhas::kBloco);
     EXPECT_TRUE(l->temMais());
@@ -371,7 +387,7 @@ TEST_F(ConsultaRemessas, LinhasLidasEmBlocos) {
 
     // Nothing stays open between blocks: the connection closed meanwhile (a backup closes it) is
     // opened again for the next block.
-    l = BuscaRemessasRecebidas(db(), "  /    ", hoje(), driver_);
+    l = BuscaRemessasRecebidas(db(), Competencia::doCampo("  /    "), hoje(), driver_);
     db().detach();
     EXPECT_EQ(l->buscaMais(), FonteLinhas::kBloco);
     EXPECT_EQ((*l)[FonteLinhas::kBloco].remessa, std::to_string(1000000 + FonteLinhas::kBloco) + "201203");

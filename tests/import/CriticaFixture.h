@@ -49,7 +49,8 @@ protected:
     }
 
     ParametrosCritica parametros(const GeradorRemessa& g, const std::string& competencia) const {
-        return ParametrosCritica{competencia, dir_.path(), g.remessa(), DataHora{2012, 4, 2, 8, 30, 0, 0}};
+        return ParametrosCritica{Competencia::deAAAAMM(competencia), dir_.path(), g.remessa(),
+                                 DataHora{2012, 4, 2, 8, 30, 0, 0}};
     }
 
     // Writes the batch and reads and checks it (without staging) for the run competência.

@@ -47,8 +47,8 @@ TEST_F(ImportaTeste, DiscoCheioDesfazARemessaEPara) {
     encheDisco(cheio, 256 * 1024);
 
     OpcoesImportacao op;
-    op.textoCompetencia = kTexto;
-    op.competencia = kCmpt;
+    op.competencia = Competencia::deMMBarraAAAA(kTexto);
+    op.localizada = Competencia::deAAAAMM(kCmpt);
     op.arquivos = {zip};
     op.protocolo = &protocolos_;
     const ResultadoImportacao r = ImportaRemessas(*banco, driver_, op);

@@ -81,8 +81,8 @@ protected:
 
     ResultadoImportacao importa(const std::vector<std::filesystem::path>& zips) {
         OpcoesImportacao op;
-        op.textoCompetencia = kTexto;
-        op.competencia = kCmpt;
+        op.competencia = Competencia::deMMBarraAAAA(kTexto);
+        op.localizada = Competencia::deAAAAMM(kCmpt);
         op.arquivos = zips;
         op.protocolo = &protocolos_;
         return ImportaRemessas(db(), driver_, op);
@@ -98,7 +98,9 @@ protected:
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator(dirRun(), ec)) {
             const std::string nome = e.path().filename().string();
-            if (nome.rfind(kPrefixoPastaExecucao, 0) == 0 || ArquivoDaCompetencia(nome, kCmpt)) return false;
+            if (nome.rfind(kPrefixoPastaExecucao, 0) == 0 ||
+                ArquivoDaCompetencia(nome, Competencia::deAAAAMM(kCmpt)))
+                return false;
         }
         return true;
     }

@@ -75,7 +75,7 @@ protected:
 
     ResultadoRegional importa(const std::vector<fs::path>& zips, bool substituicao = false) {
         OpcoesRegional op;
-        op.textoCompetencia = kTexto;
+        op.competencia = Competencia::deMMBarraAAAA(kTexto);
         op.arquivos = zips;
         op.substituicao = substituicao;
         op.perguntaSubstituicao = [this](const std::string& nome) {
@@ -142,8 +142,8 @@ TEST_F(ImportaRegionalTeste, IdaEVoltaPelaCompactacao) {
                           DataLocal(2012, 4, 1));
         }
         OpcoesImportacao op;
-        op.textoCompetencia = kTexto;
-        op.competencia = kCmpt;
+        op.competencia = Competencia::deMMBarraAAAA(kTexto);
+        op.localizada = Competencia::deAAAAMM(kCmpt);
         op.arquivos = zips;
         ScriptedDriver d;
         const ResultadoImportacao r = ImportaRemessas(remetente.db(), d, op);

@@ -68,7 +68,7 @@ TEST_F(ImportaTeste, RemessaCorretaArmazenadaComControlesEstatisticaEProtocolo) 
     EXPECT_EQ(d.prestador, kRazaoGerador);
     EXPECT_EQ(d.gestor, "SECRETARIA MUNICIPAL DE SAUDE DE SAO PAULO  -  UF: 35  -  Cod Município: 355030");
     EXPECT_EQ(d.arquivo, rem);
-    EXPECT_EQ(d.competencia, kTexto);
+    EXPECT_EQ(d.competencia.mmBarraAaaa(), kTexto);
     EXPECT_EQ(d.totalImportado, 5);
     EXPECT_EQ(d.registrosLidos, 5);
     EXPECT_EQ(d.ambulatoriais, 1);
@@ -219,8 +219,8 @@ TEST_F(ImportaTeste, SubstituicaoNaoSimComErrosESimCorreta) {
     // NÃO: skipped without any change.
     std::vector<std::string> perguntadas;
     OpcoesImportacao op;
-    op.textoCompetencia = kTexto;
-    op.competencia = kCmpt;
+    op.competencia = Competencia::deMMBarraAAAA(kTexto);
+    op.localizada = Competencia::deAAAAMM(kCmpt);
     op.arquivos = {zipNova};
     op.protocolo = &protocolos_;
     bool resposta = false;
@@ -535,7 +535,7 @@ TEST_F(ImportaTeste, ChecagensAntesDeComecar) {
     for (const auto& c : casos) {
         driver_.mensagens.clear();
         OpcoesImportacao op;
-        op.textoCompetencia = c.texto;
+        op.competencia = Competencia::deMMBarraAAAA(c.texto);
         op.arquivos = c.arquivos;
         auto r = ImportaRemessas(db(), driver_, op);
         EXPECT_FALSE(r.executada);
@@ -560,7 +560,8 @@ TEST(ImportaLocalizar, CompetenciaDoLocalizar) {
         const char* esperado;
     } casos[] = {{"03/2012", "201203"}, {"04/2012", "201204"}, {"05/2012", ""}, {"  /    ", ""},
                  {"3 /2012", ""},       {"00/2012", ""},       {"01/0000", ""}, {"12/2011", "201112"}};
-    for (const auto& c : casos) EXPECT_EQ(CompetenciaLocalizar(c.texto), c.esperado) << c.texto;
+    for (const auto& c : casos)
+        EXPECT_EQ(Competencia::daExecucao(c.texto).value_or(Competencia()).aaaamm(), c.esperado) << c.texto;
     defineRelogio({});
 }
 
@@ -709,8 +710,8 @@ TEST_F(ImportaTeste, ContadorTomadoPorOutraImportacaoArmazenaDeNovoDepoisDela) {
     } outra(db().params());
     Transaction::defineEsperaPorTrava(1);
     OpcoesImportacao op;
-    op.textoCompetencia = kTexto;
-    op.competencia = kCmpt;
+    op.competencia = Competencia::deMMBarraAAAA(kTexto);
+    op.localizada = Competencia::deAAAAMM(kCmpt);
     op.arquivos = {zip};
     const auto r = ImportaRemessas(db(), outra, op);
     Transaction::defineEsperaPorTrava(10);

@@ -177,18 +177,19 @@ TEST(CabecalhoRemessa, MarcadorDeOrigem) {
         return decodificado;
     };
     const std::string resto(46, 'Q');
-    EXPECT_TRUE(MarcadorOrigemValido(codifica("XABCDEF224084 " + resto), "201203"));
-    EXPECT_TRUE(MarcadorOrigemValido(codifica("XABCDEF 224084" + resto), "201203"));
-    EXPECT_FALSE(MarcadorOrigemValido(codifica("SABCDEF224084 " + resto), "201203"));  // S: times 3
-    EXPECT_TRUE(MarcadorOrigemValido(codifica("SABCDEF96036  " + resto), "201203"));
-    EXPECT_FALSE(MarcadorOrigemValido(codifica("XABCDEF224084 " + resto), "201204"));
-    EXPECT_FALSE(MarcadorOrigemValido(codifica("XABCDEF2240840" + resto), "201203"));
+    EXPECT_TRUE(MarcadorOrigemValido(codifica("XABCDEF224084 " + resto), Competencia::deAAAAMM("201203")));
+    EXPECT_TRUE(MarcadorOrigemValido(codifica("XABCDEF 224084" + resto), Competencia::deAAAAMM("201203")));
+    EXPECT_FALSE(MarcadorOrigemValido(codifica("SABCDEF224084 " + resto),
+                                      Competencia::deAAAAMM("201203")));  // S: times 3
+    EXPECT_TRUE(MarcadorOrigemValido(codifica("SABCDEF96036  " + resto), Competencia::deAAAAMM("201203")));
+    EXPECT_FALSE(MarcadorOrigemValido(codifica("XABCDEF224084 " + resto), Competencia::deAAAAMM("201204")));
+    EXPECT_FALSE(MarcadorOrigemValido(codifica("XABCDEF2240840" + resto), Competencia::deAAAAMM("201203")));
     // Bytes near 255 wrap around when shifted.
     std::string alto = codifica("XABCDEF224084 ") + std::string(46, '\xf8');
-    EXPECT_TRUE(MarcadorOrigemValido(alto, "201203"));
-    EXPECT_TRUE(MarcadorOrigemValido(MarcadorOrigem("201203"), "201203"));
-    EXPECT_TRUE(MarcadorOrigemValido(MarcadorOrigem("199912", false), "199912"));
-    EXPECT_FALSE(MarcadorOrigemValido("", "201203"));
+    EXPECT_TRUE(MarcadorOrigemValido(alto, Competencia::deAAAAMM("201203")));
+    EXPECT_TRUE(MarcadorOrigemValido(MarcadorOrigem("201203"), Competencia::deAAAAMM("201203")));
+    EXPECT_TRUE(MarcadorOrigemValido(MarcadorOrigem("199912", false), Competencia::deAAAAMM("199912")));
+    EXPECT_FALSE(MarcadorOrigemValido("", Competencia::deAAAAMM("201203")));
 }
 
 }  // namespace

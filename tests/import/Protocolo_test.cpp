@@ -61,8 +61,8 @@ TEST_F(ProtocoloTeste, SinalDepoisDoCommitAindaGravaOProtocolo) {
     const GeradorRemessa g = remessaCorreta();
     SinalAposCommit d(dirRun() / g.nomeArquivo());
     OpcoesImportacao op;
-    op.textoCompetencia = kTexto;
-    op.competencia = kCmpt;
+    op.competencia = Competencia::deMMBarraAAAA(kTexto);
+    op.localizada = Competencia::deAAAAMM(kCmpt);
     op.arquivos = {zipa(g, DataLocal(2012, 4, 2, 8, 30, 0))};
     op.protocolo = &protocolos_;
     EXPECT_THROW(ImportaRemessas(db(), d, op), sinais::Interrupcao);
@@ -82,7 +82,7 @@ TEST_F(ProtocoloTeste, SinalDepoisDoCommitDoArquivoRegionalAindaGravaOProtocolo)
         {GeradorRegional::linha(InternacaoValida(kCmpt), kCnesGerador, kCmpt)}, DataLocal(2012, 4, 2));
     SinalAposCommit d(dirRun() / (remessa + ".VLT"));
     OpcoesRegional op;
-    op.textoCompetencia = kTexto;
+    op.competencia = Competencia::deMMBarraAAAA(kTexto);
     op.arquivos = {zip};
     op.protocolo = &protocolos_;
     EXPECT_THROW(ImportaRegionais(db(), d, op), sinais::Interrupcao);

@@ -26,8 +26,8 @@ class RemoveRemessaTeste : public ImportaTeste {
 protected:
     ResultadoImportacao importaSubstituindo(const std::vector<std::filesystem::path>& zips) {
         OpcoesImportacao op;
-        op.textoCompetencia = kTexto;
-        op.competencia = kCmpt;
+        op.competencia = Competencia::deMMBarraAAAA(kTexto);
+        op.localizada = Competencia::deAAAAMM(kCmpt);
         op.arquivos = zips;
         op.protocolo = &protocolos_;
         op.perguntaSubstituicao = [](const std::string&) { return true; };

@@ -28,7 +28,8 @@ struct Rodada {
                                  const std::string& competencia = "12/2020",
                                  const std::string& nome = "CNESVAL.txt") {
         fixtures::escreveCnesVal(pasta / nome, linhas);
-        return ImportaCnesValidos(banco.db(), driver).executa(pasta.path(), competencia);
+        return ImportaCnesValidos(banco.db(), driver)
+            .executa(pasta.path(), Competencia::deMMBarraAAAA(competencia));
     }
     std::set<std::string> cnes() {
         std::set<std::string> s;
@@ -130,7 +131,8 @@ TEST(CnesValidos, CompetenciaInvalidaOuArquivoAusente) {
     }
     {
         Rodada r;
-        auto res = ImportaCnesValidos(r.banco.db(), r.driver).executa(r.pasta.path(), "12/2020");
+        auto res = ImportaCnesValidos(r.banco.db(), r.driver)
+                       .executa(r.pasta.path(), Competencia::deMMBarraAAAA("12/2020"));
         EXPECT_EQ(res.situacao, Situacao::ArquivoAusente);
         ASSERT_EQ(r.driver.mensagens.size(), 1u);
         EXPECT_EQ(r.driver.mensagens[0].texto, "ARQUIVO CNESVAL.TXT NÃO ENCONTRADO!");

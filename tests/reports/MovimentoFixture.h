@@ -20,8 +20,8 @@ protected:
     ResultadoImportacao importaEm(const std::string& cmpt, const std::string& texto,
                                   const std::vector<std::filesystem::path>& zips) {
         OpcoesImportacao op;
-        op.textoCompetencia = texto;
-        op.competencia = cmpt;
+        op.competencia = Competencia::deMMBarraAAAA(texto);
+        op.localizada = Competencia::deAAAAMM(cmpt);
         op.arquivos = zips;
         op.protocolo = &protocolos_;
         return ImportaRemessas(db(), driver_, op);

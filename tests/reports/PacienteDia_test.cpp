@@ -27,8 +27,8 @@ protected:
     ResultadoImportacao importaEm(const std::string& cmpt, const std::string& texto,
                                   const GeradorRemessa& g) {
         OpcoesImportacao op;
-        op.textoCompetencia = texto;
-        op.competencia = cmpt;
+        op.competencia = Competencia::deMMBarraAAAA(texto);
+        op.localizada = Competencia::deAAAAMM(cmpt);
         op.arquivos = {zipa(g, DataLocal(2012, 4, 1, 8, 0, 0))};
         op.protocolo = &protocolos_;
         return ImportaRemessas(db(), driver_, op);
@@ -86,7 +86,7 @@ std::vector<std::string> figuras(const LinhaPacienteDia& l) {
 
 TEST_F(PacienteDia, FigurasPorEstabelecimentoEBlocoDeSoConsolidado) {
     importaTudo();
-    const RelatorioPacienteDia r = GeraPacienteDia(db(), driver_, "2012/03", "");
+    const RelatorioPacienteDia r = GeraPacienteDia(db(), driver_, Competencia::deAAAABarraMM("2012/03"), "");
     ASSERT_EQ(r.recusa, RecusaPacienteDia::Nenhuma);
     EXPECT_TRUE(driver_.mensagens.empty());
     ASSERT_EQ(r.linhas.size(), 2u);
@@ -97,7 +97,7 @@ TEST_F(PacienteDia, FigurasPorEstabelecimentoEBlocoDeSoConsolidado) {
     EXPECT_EQ(r.cabecalho.identificacao, "SECRETARIA MUNICIPAL DE SAUDE DE SAO PAULO");
     EXPECT_EQ(r.cabecalho.municipio,
               valor("select trim(ds_municipio) from tb_municipio where co_municipio = '355030'"));
-    EXPECT_EQ(r.cabecalho.competencia, "2012/03");
+    EXPECT_EQ(r.cabecalho.competencia.aaaaBarraMm(), "2012/03");
 
     // In the PDF: one block per row in that order, the third establishment in none.
     TempDir dir;
@@ -157,7 +157,8 @@ TEST_F(PacienteDia, VerificacoesDosCampos) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.competencia) + " / " + c.cnes);
         driver_.mensagens.clear();
-        const RelatorioPacienteDia r = GeraPacienteDia(db(), driver_, c.competencia, c.cnes);
+        const RelatorioPacienteDia r =
+            GeraPacienteDia(db(), driver_, Competencia::deAAAABarraMM(c.competencia), c.cnes);
         EXPECT_EQ(r.recusa, c.recusa);
         std::string caixa;
         for (const auto& m : driver_.mensagens) caixa += m.titulo + "|" + m.texto;
@@ -195,7 +196,7 @@ TEST_F(PacienteDia, NaoEnviaram) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.competencia);
         driver_.mensagens.clear();
-        const auto r = ConsultaNaoEnviaram(db(), driver_, c.competencia);
+        const auto r = ConsultaNaoEnviaram(db(), driver_, Competencia::doCampo(c.competencia));
         EXPECT_EQ(r.competenciaValida, c.valida);
         EXPECT_EQ(::testing::PrintToString(driver_.textos()),
                   ::testing::PrintToString(*c.mensagem ? std::vector<std::string>{c.mensagem}
@@ -205,12 +206,12 @@ TEST_F(PacienteDia, NaoEnviaram) {
     // Every establishment with a batch of the competência.
     db().execute("delete from tb_estabelecimento where co_cnes = '2000032'");
     driver_.mensagens.clear();
-    EXPECT_TRUE(ConsultaNaoEnviaram(db(), driver_, "03/2012").linhas.empty());
+    EXPECT_TRUE(ConsultaNaoEnviaram(db(), driver_, Competencia::doCampo("03/2012")).linhas.empty());
     EXPECT_EQ(driver_.textos(),
               std::vector<std::string>{"Todos os estabelecimentos estão em dia para esta competência"});
     db().execute("delete from tb_estabelecimento");
     driver_.mensagens.clear();
-    EXPECT_TRUE(ConsultaNaoEnviaram(db(), driver_, "03/2012").linhas.empty());
+    EXPECT_TRUE(ConsultaNaoEnviaram(db(), driver_, Competencia::doCampo("03/2012")).linhas.empty());
     EXPECT_EQ(driver_.textos(), std::vector<std::string>{"Não existem estabelecimentos cadastrados"});
 }
 

@@ -201,7 +201,7 @@ TEST_F(RelatoriosArquivo, AgravoCamposECompetenciaDoNome) {
     EXPECT_EQ(c.internacao, "02052012");
     EXPECT_EQ(c.cid, "A90-D");
     EXPECT_EQ(c.agravo, "ENGUE CLASSICO");
-    EXPECT_EQ(CompetenciaArquivoAgravo(arq), "05/2012");
+    EXPECT_EQ(CompetenciaArquivoAgravo(arq).mmBarraAaaa(), "05/2012");
 
     const fs::path saida = pdf(relatorios::RelatorioAgravo(arq, identificacao));
     EXPECT_NE(paginaInfo(saida).find("(A4)"), std::string::npos);  // A4

@@ -12,47 +12,39 @@ namespace {
 
 using Linhas = std::vector<std::string>;
 
+std::optional<Competencia> cmpt(const char* aaaamm) {
+    return Competencia::deAAAAMM(aaaamm);
+}
+
 Linhas textoDe(const std::vector<LinhaTotalCnes>& v) {
     Linhas r;
     for (const auto& l : v)
-        r.push_back(l.cnes + " " + l.competencia + " " + l.modalidade + " " + std::to_string(l.quantidade) +
-                    " " + std::to_string(l.total));
+        r.push_back(l.cnes + " " + l.competencia.aaaamm() + " " + l.modalidade + " " +
+                    std::to_string(l.quantidade) + " " + std::to_string(l.total));
     return r;
 }
 
 Linhas textoDe(const std::vector<LinhaAtendimentoCnes>& v) {
     Linhas r;
     for (const auto& l : v)
-        r.push_back(l.cnes + " " + l.competencia + " " + std::to_string(l.ambulatorial) + " " +
+        r.push_back(l.cnes + " " + l.competencia.aaaamm() + " " + std::to_string(l.ambulatorial) + " " +
                     std::to_string(l.internacao) + " " + std::to_string(l.consolidado) + " " +
                     std::to_string(l.total));
     return r;
 }
 
-TEST(FiltroCnes, OPrimeiroQueValeEscolheAPesquisa) {
-    struct Caso {
-        const char *cnes, *cmpt, *cmpt1, *cnes1;
+// What a filter holds decides the search.
+TEST(FiltroCnes, OQueOFiltroTemEscolheAPesquisa) {
+    const struct {
+        FiltroCnes filtro;
         TipoPesquisaCnes tipo;
-        const char *cnesEsperado, *cmptEsperada;
+    } casos[] = {
+        {{"2000016", {}}, TipoPesquisaCnes::Cnes},
+        {{"", cmpt("201205")}, TipoPesquisaCnes::Competencia},
+        {{"2000024", cmpt("201203")}, TipoPesquisaCnes::CnesCompetencia},
+        {{"", {}}, TipoPesquisaCnes::Nenhuma},
     };
-    const Caso casos[] = {
-        {" 2000016 ", "  /    ", "  /    ", "", TipoPesquisaCnes::Cnes, "2000016", ""},
-        {"", "05/2012", "", "", TipoPesquisaCnes::Competencia, "", "201205"},
-        {"", "  /    ", "03/2012", "2000024", TipoPesquisaCnes::CnesCompetencia, "2000024", "201203"},
-        // The second pair needs both fields.
-        {"", "  /    ", "03/2012", "", TipoPesquisaCnes::Nenhuma, "", ""},
-        {"", "  /    ", "  /    ", "2000024", TipoPesquisaCnes::Nenhuma, "", ""},
-        {"", "", "", "", TipoPesquisaCnes::Nenhuma, "", ""},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(std::string(c.cnes) + "|" + c.cmpt + "|" + c.cmpt1 + "|" + c.cnes1);
-        const FiltroCnes f = EscolheFiltroCnes(c.cnes, c.cmpt, c.cmpt1, c.cnes1);
-        EXPECT_EQ(f.tipo, c.tipo);
-        EXPECT_EQ(f.cnes, c.cnesEsperado);
-        EXPECT_EQ(f.competencia, c.cmptEsperada);
-    }
-    EXPECT_EQ(CompetenciaDaMascara("03/2012"), "201203");
-    EXPECT_EQ(CompetenciaDaMascara("  /    "), "");
+    for (const auto& c : casos) EXPECT_EQ(c.filtro.tipo(), c.tipo) << c.filtro.cnes;
 }
 
 class Totais : public MovimentoTeste {};
@@ -71,7 +63,7 @@ TEST_F(Totais, RegistrosPorCnesCompetenciaETipo) {
           h + " 201203 INTERNACAO 4 8", s + " 201203 AMB. CONS. 1 1", o + " 201202 AMB.  IND. 1 2",
           o + " 201203 AMB. CONS. 1 2"}},
         // By competência: the competência's rows, totals of that competência only.
-        {{TipoPesquisaCnes::Competencia, "", "201203"},
+        {{"", cmpt("201203")},
          {h + " 201203 AMB.  IND. 1 7", h + " 201203 AMB. CONS. 2 7", h + " 201203 INTERNACAO 4 7",
           s + " 201203 AMB. CONS. 1 1", o + " 201203 AMB. CONS. 1 1"}},
         // Right after a search by competência, nothing typed sums every competência again.
@@ -79,13 +71,13 @@ TEST_F(Totais, RegistrosPorCnesCompetenciaETipo) {
          {h + " 201202 INTERNACAO 1 8", h + " 201203 AMB.  IND. 1 8", h + " 201203 AMB. CONS. 2 8",
           h + " 201203 INTERNACAO 4 8", s + " 201203 AMB. CONS. 1 1", o + " 201202 AMB.  IND. 1 2",
           o + " 201203 AMB. CONS. 1 2"}},
-        {{TipoPesquisaCnes::Cnes, o, ""}, {o + " 201202 AMB.  IND. 1 2", o + " 201203 AMB. CONS. 1 2"}},
-        {{TipoPesquisaCnes::CnesCompetencia, h, "201202"}, {h + " 201202 INTERNACAO 1 1"}},
-        {{TipoPesquisaCnes::Competencia, "", "201205"}, {}},
-        {{TipoPesquisaCnes::Cnes, kCnesSoLocal, ""}, {}},
+        {{o, {}}, {o + " 201202 AMB.  IND. 1 2", o + " 201203 AMB. CONS. 1 2"}},
+        {{h, cmpt("201202")}, {h + " 201202 INTERNACAO 1 1"}},
+        {{"", cmpt("201205")}, {}},
+        {{kCnesSoLocal, {}}, {}},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.filtro.cnes + "/" + c.filtro.competencia);
+        SCOPED_TRACE(c.filtro.cnes + "/" + (c.filtro.competencia ? c.filtro.competencia->aaaamm() : ""));
         EXPECT_EQ(textoDe(TotaisPorCnes(db(), c.filtro)), c.linhas);
     }
     // The view keeps its definition: the totals of every competência.
@@ -103,24 +95,22 @@ TEST_F(Totais, AtendimentosPorCnesECompetencia) {
     const Linhas nenhum{"AVISO|NENHUM REGISTRO ENCONTRADO!"};
     const Caso casos[] = {
         // By CNES: hospitalisations are the quantities of every modality but 01 (2 + 1 + 1 + 1).
-        {{TipoPesquisaCnes::Cnes, h, ""}, {h + " 201202 0 1 0 1", h + " 201203 1 5 15 21"}, {}},
+        {{h, {}}, {h + " 201202 0 1 0 1", h + " 201203 1 5 15 21"}, {}},
         // Consolidated records only: each competência with its own figure.
-        {{TipoPesquisaCnes::Cnes, s, ""}, {s + " 201203 0 0 7 7"}, {}},
-        {{TipoPesquisaCnes::Cnes, o, ""}, {o + " 201202 1 0 0 1", o + " 201203 0 0 3 3"}, {}},
-        {{TipoPesquisaCnes::Competencia, "", "201203"},
-         {h + " 201203 1 5 15 21", s + " 201203 0 0 7 7", o + " 201203 0 0 3 3"},
-         {}},
-        {{TipoPesquisaCnes::Competencia, "", "201202"}, {h + " 201202 0 1 0 1", o + " 201202 1 0 0 1"}, {}},
+        {{s, {}}, {s + " 201203 0 0 7 7"}, {}},
+        {{o, {}}, {o + " 201202 1 0 0 1", o + " 201203 0 0 3 3"}, {}},
+        {{"", cmpt("201203")}, {h + " 201203 1 5 15 21", s + " 201203 0 0 7 7", o + " 201203 0 0 3 3"}, {}},
+        {{"", cmpt("201202")}, {h + " 201202 0 1 0 1", o + " 201202 1 0 0 1"}, {}},
         // By both: hospitalisations are the number of records of modality 02.
-        {{TipoPesquisaCnes::CnesCompetencia, h, "201203"}, {h + " 201203 1 4 15 20"}, {}},
-        {{TipoPesquisaCnes::CnesCompetencia, h, "201202"}, {h + " 201202 0 1 0 1"}, {}},
-        {{TipoPesquisaCnes::CnesCompetencia, s, "201202"}, {}, nenhum},
-        {{TipoPesquisaCnes::Cnes, kCnesSoLocal, ""}, {}, nenhum},
-        {{TipoPesquisaCnes::Competencia, "", "201201"}, {}, nenhum},
+        {{h, cmpt("201203")}, {h + " 201203 1 4 15 20"}, {}},
+        {{h, cmpt("201202")}, {h + " 201202 0 1 0 1"}, {}},
+        {{s, cmpt("201202")}, {}, nenhum},
+        {{kCnesSoLocal, {}}, {}, nenhum},
+        {{"", cmpt("201201")}, {}, nenhum},
         {{}, {}, {}},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.filtro.cnes + "/" + c.filtro.competencia);
+        SCOPED_TRACE(c.filtro.cnes + "/" + (c.filtro.competencia ? c.filtro.competencia->aaaamm() : ""));
         driver_.mensagens.clear();
         EXPECT_EQ(textoDe(AtendimentosPorCnes(db(), driver_, c.filtro)), c.linhas);
         Linhas msgs;
@@ -159,7 +149,7 @@ TEST_F(Fontes, AltaPorFonte) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.cnes + "/" + c.cmpt);
-        const auto r = FontePorAlta(db(), c.cnes, c.cmpt);
+        const auto r = FontePorAlta(db(), {c.cnes, c.cmpt.empty() ? std::nullopt : cmpt(c.cmpt.c_str())});
         EXPECT_EQ(textoDe(r), c.linhas);
         // Every source gets a row, in the table's order.
         ASSERT_EQ(r.size(), static_cast<std::size_t>(conta("tb_fonte_remuneracao")));
@@ -173,8 +163,8 @@ TEST_F(Fontes, QuantidadePorCompetenciaEFonte) {
     auto texto = [](const ResultadoFonteQuantidade& r) {
         Linhas v;
         for (const auto& l : r.linhas)
-            v.push_back(l.cnes + " " + l.competencia + " " + std::to_string(l.quantidade) + " " + l.codigo +
-                        " " + cp1252::toUtf8(l.descricao));
+            v.push_back(l.cnes + " " + l.competencia.aaaamm() + " " + std::to_string(l.quantidade) + " " +
+                        l.codigo + " " + cp1252::toUtf8(l.descricao));
         return v;
     };
     const std::string h = kCnesGerador;
@@ -259,7 +249,7 @@ TEST_F(Fontes, MovimentoPorFonte) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.cmpt);
         driver_.mensagens.clear();
-        const auto r = MovimentoPorFonte(db(), driver_, c.cmpt);
+        const auto r = MovimentoPorFonte(db(), driver_, Competencia::daMascara(c.cmpt));
         EXPECT_EQ(r.executou, c.executou);
         EXPECT_EQ(texto(r), c.linhas);
         EXPECT_EQ(driver_.textos(), *c.mensagem ? Linhas{c.mensagem} : Linhas{});

@@ -145,8 +145,8 @@ TEST_F(ServidorTeste, ImportacaoEmBlocosPoucasViagensERecusasComoNoEmbutido) {
         for (const auto& r : recusas) db->execute(r);
         ScriptedDriver d;
         OpcoesImportacao op;
-        op.textoCompetencia = kTexto;
-        op.competencia = kCmpt;
+        op.competencia = Competencia::deMMBarraAAAA(kTexto);
+        op.localizada = Competencia::deAAAAMM(kCmpt);
         op.arquivos = zips;
         const auto antes = Database::viagensDoProcesso();
         const ResultadoImportacao r = ImportaRemessas(*db, d, op);

@@ -129,7 +129,8 @@ void CompactacaoScreen::botaoExecutarClick() {
         driver.juntaAvisos();
         ResultadoCompactacao r;
         try {
-            r = c.executa(paraUtf8(campoCompetencia->text()), ChkExecel->isChecked(), aoTerminar);
+            r = c.executa(Competencia::deMMBarraAAAA(paraUtf8(campoCompetencia->text())),
+                          ChkExecel->isChecked(), aoTerminar);
         } catch (...) {
             if (!driver.avisosJuntos().isEmpty())
                 mostraCaixa(this, Caixa{"VELT02", driver.avisosJuntos().join("\n\n"),

@@ -82,8 +82,7 @@ CriaDbfScreen::CriaDbfScreen(QWidget* pai) : QDialog(pai) {
     cmpt->setInputMask("99/9999;_");
     cmpt->setMaxLength(7);
     cmpt->setMaximumWidth(90);
-    const std::string atual = Competencia::atual().aaaamm();
-    cmpt->setText(QString::fromStdString(atual.substr(4, 2) + "/" + atual.substr(0, 4)));
+    cmpt->setText(QString::fromStdString(Competencia::atual().mmBarraAaaa()));
 
     SpeedButton1 = new QPushButton("Confirma", this);
     SpeedButton1->setObjectName("SpeedButton1");
@@ -125,7 +124,7 @@ void CriaDbfScreen::SpeedButton1Click() {
     individualizados_->esvazia();
     consolidados_->esvazia();
     noFim_ = true;
-    carregada_ = Competencia::deMMBarraAAAA(paraUtf8(cmpt->text())).aaaamm();
+    carregada_ = Competencia::deMMBarraAAAA(paraUtf8(cmpt->text()));
     try {
         individualizados_->carrega(GradeIndividualizadosDbf(banco(), carregada_));
         consolidados_->carrega(GradeConsolidadosDbf(banco(), carregada_));

@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <string>
 
+#include "common/Competencia.h"
+
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -33,7 +35,7 @@ public:
 private:
     ModeloGradeDbf* individualizados_;
     ModeloGradeDbf* consolidados_;
-    std::string carregada_;  // YYYYMM of the records in the grids
+    Competencia carregada_;  // of the records in the grids
     // The individualized set is at its end: nothing loaded, or its file already written since the
     // last "Confirma".
     bool noFim_ = true;

@@ -100,11 +100,10 @@ void ConsultarRemessasScreen::btnExecutarClick() {
     try {
         std::unique_ptr<LinhasEmBlocos<LinhaEstatistica>> linhas;
         if (porRemessa())
-            linhas = BuscaEstatisticas(banco(), BuscaEstatistica::PorRemessa,
-                                       paraCp1252(mkedtNu_Remessa->text().toUpper()), driver);
+            linhas = BuscaEstatisticas(banco(), paraCp1252(mkedtNu_Remessa->text().toUpper()), driver);
         else
-            linhas = BuscaEstatisticas(banco(), BuscaEstatistica::PorCompetencia,
-                                       paraCp1252(textoMascara(mkedtDt_Competencia)), driver);
+            linhas = BuscaEstatisticas(
+                banco(), Competencia::deMMBarraAAAA(paraCp1252(textoMascara(mkedtDt_Competencia))), driver);
         // A failed search leaves the data set closed.
         CDS_REMESSA_ESTAT->mostra(std::move(linhas));
     } catch (const std::exception& e) {

@@ -144,8 +144,8 @@ void ImportaRegionalScreen::habilitaComandos(bool sim) {
 void ImportaRegionalScreen::BtnImportarClick() {
     if (executando_) return;
     const std::string texto = paraUtf8(textoCompetencia());
-    const std::string cmpt = CompetenciaLocalizar(texto);
-    if (cmpt.empty()) {
+    const std::optional<Competencia> cmpt = Competencia::daExecucao(texto);
+    if (!cmpt) {
         mostraCaixa(this, Caixa{"", QString::fromUtf8("Competência Inválida"), Driver::Icone::Erro, false});
         MaskEdit1->setFocus();
         return;
@@ -157,7 +157,7 @@ void ImportaRegionalScreen::BtnImportarClick() {
         mostraCaixa(this, Caixa{"", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
         return;
     }
-    const QString filtro = "Arquivos VELT |" + deUtf8(uf) + "?????" + deUtf8(cmpt) + ".ZIP";
+    const QString filtro = "Arquivos VELT |" + deUtf8(uf) + "?????" + deUtf8(cmpt->aaaamm()) + ".ZIP";
     const QStringList escolhidos = escolheArquivos(this, filtro);
     if (!escolhidos.isEmpty()) {  // a cancelled choice keeps the list
         ListBox1->clear();
@@ -165,7 +165,7 @@ void ImportaRegionalScreen::BtnImportarClick() {
     }
 
     OpcoesRegional op;
-    op.textoCompetencia = texto;
+    op.competencia = Competencia::deMMBarraAAAA(texto);
     for (int i = 0; i < ListBox1->count(); ++i)
         op.arquivos.emplace_back(ListBox1->item(i)->text().toStdString());
     op.substituicao = TDlgRegional::resposta();

@@ -151,14 +151,14 @@ QString ImportaRemessaScreen::textoCompetencia() const {
 
 void ImportaRemessaScreen::SpeedButton1Click() {
     const std::string t = paraUtf8(textoCompetencia());
-    const std::string cmpt = CompetenciaLocalizar(t);
-    if (cmpt.empty()) {
+    const std::optional<Competencia> cmpt = Competencia::daExecucao(t);
+    if (!cmpt) {
         mostraCaixa(this, Caixa{"", QString::fromUtf8("Competência Inválida"), Driver::Icone::Erro, false});
         MaskEdit1->setFocus();
         return;
     }
     competencia_ = cmpt;
-    const QString filtro = "Arquivos VELT |*" + deUtf8(cmpt) + ".ZIP";
+    const QString filtro = "Arquivos VELT |*" + deUtf8(cmpt->aaaamm()) + ".ZIP";
     const QStringList escolhidos =
         escolheArquivos(this, QString::fromUtf8("Localização de Arquivo(s) de VELT compactados"), filtro);
     if (escolhidos.isEmpty()) return;  // cancelled: the list stays as it was
@@ -177,8 +177,8 @@ void ImportaRemessaScreen::habilitaComandos(bool sim) {
 void ImportaRemessaScreen::BitBtn1Click() {
     if (executando_) return;
     OpcoesImportacao op;
-    op.textoCompetencia = paraUtf8(textoCompetencia());
-    op.competencia = competencia_;
+    op.competencia = Competencia::deMMBarraAAAA(paraUtf8(textoCompetencia()));
+    op.localizada = competencia_;
     for (int i = 0; i < ListBox2->count(); ++i)
         op.arquivos.emplace_back(ListBox2->item(i)->text().toStdString());
     op.perguntaSubstituicao = [this](const std::string& arquivo) {

@@ -2,6 +2,9 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
+
+#include "common/Competencia.h"
 
 class QCheckBox;
 class QLabel;
@@ -46,7 +49,7 @@ private:
     QLabel* StatusBar1;
     QListWidget* FileListBox1;
     QCheckBox* abreCadaProtocolo_;
-    std::string competencia_;  // run competência, fixed by "Localizar"
+    std::optional<Competencia> competencia_;  // the run's, fixed by "Localizar"
     bool executando_ = false;
 };
 

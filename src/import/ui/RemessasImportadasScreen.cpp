@@ -80,7 +80,8 @@ void RemessasImportadasScreen::showEvent(QShowEvent* e) {
 void RemessasImportadasScreen::SpeedButton1Click() {
     QtDriver driver(this);
     try {
-        auto linhas = BuscaRemessasImportadas(banco(), paraCp1252(textoMascara(MaskEdit1)), hoje_, driver);
+        auto linhas = BuscaRemessasImportadas(
+            banco(), Competencia::doCampo(paraCp1252(textoMascara(MaskEdit1))), hoje_, driver);
         if (!linhas) {
             MaskEdit1->setFocus();
             return;

@@ -98,7 +98,8 @@ void RemessasRecebidasScreen::showEvent(QShowEvent* e) {
 void RemessasRecebidasScreen::SpeedButton1Click() {
     QtDriver driver(this);
     try {
-        auto linhas = BuscaRemessasRecebidas(banco(), paraCp1252(textoMascara(MaskEdit1)), hoje_, driver);
+        auto linhas = BuscaRemessasRecebidas(
+            banco(), Competencia::doCampo(paraCp1252(textoMascara(MaskEdit1))), hoje_, driver);
         if (!linhas) {
             MaskEdit1->setFocus();
             return;

@@ -132,9 +132,11 @@ void RemoveRemessaScreen::RbCmptClick() {
 void RemoveRemessaScreen::ConsultarClick() {
     QtDriver driver(this);
     try {
-        const auto por = porRemessa() ? BuscaRemocao::PorRemessa : BuscaRemocao::PorCompetencia;
-        const QString texto = porRemessa() ? EdtRemessa->text() : textoMascara(MskCmpt);
-        auto linhas = BuscaRemessasParaRemocao(banco(), por, paraCp1252(texto), driver);
+        auto linhas =
+            porRemessa()
+                ? BuscaRemessasParaRemocao(banco(), paraCp1252(EdtRemessa->text()), driver)
+                : BuscaRemessasParaRemocao(
+                      banco(), Competencia::deMMBarraAAAA(paraCp1252(textoMascara(MskCmpt))), driver);
         if (!linhas) return;  // nothing to search
         const bool achou = linhas->linhas() > 0;
         linhas_ = linhas.get();

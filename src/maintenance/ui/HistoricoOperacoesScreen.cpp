@@ -136,11 +136,12 @@ void HistoricoOperacoesScreen::filtra() {
     FiltroHistorico f;
     const std::string cmpt = paraUtf8(campoCompetencia->text());
     if (cmpt.find_first_of("0123456789") != std::string::npos) {
-        if (!ValidaCompetencia(cmpt)) {
+        const Competencia c = Competencia::deMMBarraAAAA(cmpt);
+        if (!c.valida()) {
             QtDriver(this).erro("Competência Inválida.\nInforme uma competência válida.");
             return;
         }
-        f.competencia = Competencia::deMMBarraAAAA(cmpt).aaaamm();
+        f.competencia = c;
     }
     f.operacao = paraUtf8(comboOperacao->currentData().toString());
     f.estacao = paraUtf8(comboEstacao->currentData().toString());
@@ -160,9 +161,7 @@ void HistoricoOperacoesScreen::filtra() {
     grade->setRowCount(int(linhas_.size()));
     for (int r = 0; r < int(linhas_.size()); ++r) {
         const LinhaHistorico& l = linhas_[std::size_t(r)];
-        const QString cmptTexto = l.competencia.size() == 6
-                                      ? deUtf8(l.competencia.substr(4, 2) + "/" + l.competencia.substr(0, 4))
-                                      : "";
+        const QString cmptTexto = l.competencia.completa() ? deUtf8(l.competencia.mmBarraAaaa()) : "";
         const QString valores[] = {dataHora(l.momento),
                                    deUtf8(l.estacao),
                                    deUtf8(l.usuario),

@@ -103,7 +103,8 @@ void ImportaCnesValidosScreen::BitBtn5Click() {
     try {
         DriverCnesValidos driver(this, Progresso);
         ImportaCnesValidos imp(banco(), driver);
-        auto r = imp.executa(pastaLembrada().toStdString(), MaskEdit3->text().toStdString());
+        auto r = imp.executa(pastaLembrada().toStdString(),
+                             Competencia::deMMBarraAAAA(MaskEdit3->text().toStdString()));
         using Situacao = ResultadoCnesValidos::Situacao;
         if (r.situacao == Situacao::CompetenciaInvalida || r.situacao == Situacao::ArquivoAusente) {
             MaskEdit3->clear();

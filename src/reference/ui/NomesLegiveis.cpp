@@ -1,5 +1,6 @@
 #include "reference/ui/NomesLegiveis.h"
 
+#include "common/Texto.h"
 #include "ui/Texto.h"
 
 namespace velt::ui {
@@ -44,10 +45,8 @@ constexpr Nome kNomes[] = {
 
 bool iguais(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto maiuscula = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
         if (maiuscula(a[i]) != maiuscula(b[i])) return false;
-    }
     return true;
 }
 

@@ -147,7 +147,8 @@ render::RelatorioBandas RelatorioAgravo(const std::filesystem::path& arquivo,
     r.cabecalhoPagina.altura = 36;
     cabecalhoComum(r.cabecalhoPagina, largura, r.titulo, identificacao, u8("data  : "));
     r.cabecalhoPagina
-        .texto(0, 18, largura, 5, u8("Competência : ") + q(CompetenciaArquivoAgravo(arquivo)), 8.5)
+        .texto(0, 18, largura, 5, u8("Competência : ") + q(CompetenciaArquivoAgravo(arquivo).mmBarraAaaa()),
+               8.5)
         .texto(0, 23, largura, 5, u8("Arquivo :") + q(arquivo.filename().string()), 8.5)
         .texto(0, 28, largura, 5, linhaVersao(), 7.5)
         .linha(0, 34, largura, 34);
@@ -181,7 +182,7 @@ render::RelatorioBandas RelatorioPacienteDia(const velt::RelatorioPacienteDia& d
         .texto(0, 23, 45, 5, u8("UF:"), 9, true)
         .texto(46, 23, 30, 5, q(d.cabecalho.sigla), 9)
         .texto(0, 29, 45, 5, u8("Competência:"), 9, true)
-        .texto(46, 29, 30, 5, q(d.cabecalho.competencia), 9)
+        .texto(46, 29, 30, 5, q(d.cabecalho.competencia.aaaaBarraMm()), 9)
         .linha(0, 37, largura, 37);
 
     constexpr double kXIgual = 95, kXValor = 100;

@@ -72,7 +72,7 @@ render::RelatorioBandas RelatorioTotais(const std::vector<LinhaTotalCnes>& linha
     const double largura = r.larguraUtil();
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const auto& l = linhas[i];
-        r.detalhe(linhaDe(colunas, {q(l.competencia), q(l.cnes), q(l.modalidade), n(l.quantidade)}));
+        r.detalhe(linhaDe(colunas, {q(l.competencia.aaaamm()), q(l.cnes), q(l.modalidade), n(l.quantidade)}));
         if (i + 1 == linhas.size() || linhas[i + 1].cnes != l.cnes) {
             render::Banda g;
             g.altura = 9;
@@ -91,13 +91,14 @@ render::RelatorioBandas RelatorioAtendimentos(const std::vector<LinhaAtendimento
                                          {110, 30, "At. Consolidado", true}, {142, 26, "Total", true}};
     auto r = tabela("Total de Atendimentos", colunas);
     for (const auto& l : linhas)
-        r.detalhe(linhaDe(colunas, {q(l.competencia), q(l.cnes), n(l.ambulatorial), n(l.internacao),
+        r.detalhe(linhaDe(colunas, {q(l.competencia.aaaamm()), q(l.cnes), n(l.ambulatorial), n(l.internacao),
                                     n(l.consolidado), n(l.total)}));
     return r;
 }
 
-render::RelatorioBandas RelatorioFonteAlta(const std::vector<LinhaFonteAlta>& linhas, const std::string& cnes,
-                                           const std::string& competencia) {
+render::RelatorioBandas RelatorioFonteAlta(const std::vector<LinhaFonteAlta>& linhas,
+                                           const FiltroCnes& filtro) {
+    const std::string& cnes = filtro.cnes;
     render::RelatorioBandas r;
     r.titulo = u8("Total de Atendimentos Por Fonte de  Remuneração x Alta");
     r.tamanho = QPageSize(QPageSize::Letter);
@@ -108,7 +109,7 @@ render::RelatorioBandas RelatorioFonteAlta(const std::vector<LinhaFonteAlta>& li
         .texto(0, 12, 20, 5, u8("CNES :"), 9, true)
         .texto(21, 12, 40, 5, cnes.empty() ? u8("Todos") : q(cnes), 9)
         .texto(70, 12, 28, 5, u8("Competência :"), 9, true)
-        .texto(99, 12, 40, 5, competencia.empty() ? u8("Todas") : q(competencia), 9);
+        .texto(99, 12, 40, 5, !filtro.competencia ? u8("Todas") : q(filtro.competencia->aaaamm()), 9);
     const std::vector<Coluna> colunas = {
         {0, 70, "FONTE PAGADORA", false},   {72, 18, "ALTA", true},    {92, 18, "OBITO", true},
         {112, 18, "PARTO", true},           {132, 18, "OUTRAS", true}, {152, 26, "NÃO SE APLICA", true},
@@ -160,7 +161,7 @@ render::RelatorioBandas RelatorioFonteQuantidade(const ResultadoFonteQuantidade&
                                  col.direita ? kDireita : Qt::AlignLeft | Qt::AlignVCenter);
     r.cabecalhoColunas.linha(0, 25, largura, 25);
     for (const auto& l : d.linhas)
-        r.detalhe(linhaDe(colunas, {q(l.competencia), q(l.descricao), n(l.quantidade)}));
+        r.detalhe(linhaDe(colunas, {q(l.competencia.aaaamm()), q(l.descricao), n(l.quantidade)}));
     render::Banda resumo;
     resumo.altura = 32;
     resumo.linha(0, 1, largura, 1)

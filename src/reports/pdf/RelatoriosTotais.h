@@ -17,8 +17,8 @@ render::RelatorioBandas RelatorioAtendimentos(const std::vector<LinhaAtendimento
 
 // "Total de Atendimentos Por Fonte de  Remuneração x Alta", Letter: the filter ("Todos"/"Todas"
 // when not given) and one line per source; printed even when empty.
-render::RelatorioBandas RelatorioFonteAlta(const std::vector<LinhaFonteAlta>& linhas, const std::string& cnes,
-                                           const std::string& competencia);
+render::RelatorioBandas RelatorioFonteAlta(const std::vector<LinhaFonteAlta>& linhas,
+                                           const FiltroCnes& filtro);
 
 // The heading of the quantity report: the manager's record and the establishment (Windows-1252).
 struct CabecalhoFonteQuantidade {

@@ -122,20 +122,20 @@ void AtendimentosPorCnesScreen::limpaTela() {
 void AtendimentosPorCnesScreen::BtnExecutarClick() {
     executaProtegido(this, [this] {
         const FiltroCnes f = seletor_.filtro();
-        if (f.tipo == TipoPesquisaCnes::Nenhuma) return;
+        if (f.tipo() == TipoPesquisaCnes::Nenhuma) return;
         QtDriver driver(this);
         linhas_ = AtendimentosPorCnes(banco(), driver, f);
         if (linhas_.empty()) {
             limpaTela();
-            (f.tipo == TipoPesquisaCnes::Cnes          ? seletor_.edtCnes
-             : f.tipo == TipoPesquisaCnes::Competencia ? seletor_.MkeCmpt
-                                                       : seletor_.edtCnes1)
+            (f.tipo() == TipoPesquisaCnes::Cnes          ? seletor_.edtCnes
+             : f.tipo() == TipoPesquisaCnes::Competencia ? seletor_.MkeCmpt
+                                                         : seletor_.edtCnes1)
                 ->setFocus();
             return;
         }
         std::vector<QStringList> v;
         for (const auto& r : linhas_)
-            v.push_back({deCp1252(r.cnes), deCp1252(r.competencia), QString::number(r.ambulatorial),
+            v.push_back({deCp1252(r.cnes), deCp1252(r.competencia.aaaamm()), QString::number(r.ambulatorial),
                          QString::number(r.internacao), QString::number(r.consolidado),
                          QString::number(r.total)});
         preenche(DBGMovimento, v);

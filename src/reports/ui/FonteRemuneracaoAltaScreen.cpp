@@ -68,20 +68,26 @@ FonteRemuneracaoAltaScreen::FonteRemuneracaoAltaScreen(QWidget* pai) : QDialog(p
 void FonteRemuneracaoAltaScreen::SpeedButton4Click() {
     if (!passaGuarda(this)) return;
     executaProtegido(this, [this] {
-        std::string cnes, cmpt;
+        // Here the option chosen decides, whatever its fields hold.
+        auto competencia = [](const QLineEdit* e) -> std::optional<Competencia> {
+            const Competencia c = Competencia::daMascara(e->text().toStdString());
+            if (c.vazia()) return std::nullopt;
+            return c;
+        };
+        FiltroCnes filtro;
         switch (seletor_.botoes->checkedId()) {
             case 0:
-                cnes = seletor_.edtCnes->text().trimmed().toStdString();
+                filtro.cnes = seletor_.edtCnes->text().trimmed().toStdString();
                 break;
             case 1:
-                cmpt = CompetenciaDaMascara(seletor_.MkeCmpt->text().toStdString());
+                filtro.competencia = competencia(seletor_.MkeCmpt);
                 break;
             default:
-                cnes = seletor_.edtCnes1->text().trimmed().toStdString();
-                cmpt = CompetenciaDaMascara(seletor_.MkeCmpt1->text().toStdString());
+                filtro.cnes = seletor_.edtCnes1->text().trimmed().toStdString();
+                filtro.competencia = competencia(seletor_.MkeCmpt1);
         }
-        const auto linhas = FontePorAlta(banco(), cnes, cmpt);
-        visualiza(relatorios::RelatorioFonteAlta(linhas, cnes, cmpt), this);
+        const auto linhas = FontePorAlta(banco(), filtro);
+        visualiza(relatorios::RelatorioFonteAlta(linhas, filtro), this);
     });
 }
 

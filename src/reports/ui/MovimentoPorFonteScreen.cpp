@@ -79,7 +79,8 @@ void MovimentoPorFonteScreen::SpeedButton1Click() {
     DBGMovimento->hide();
     executaProtegido(this, [this] {
         QtDriver driver(this);
-        const auto r = MovimentoPorFonte(banco(), driver, MaskEdit1->text().toStdString());
+        const auto r =
+            MovimentoPorFonte(banco(), driver, Competencia::daMascara(MaskEdit1->text().toStdString()));
         if (!r.executou) {
             MaskEdit1->setFocus();
             return;

@@ -60,7 +60,8 @@ void NaoEnviaramScreen::showEvent(QShowEvent* e) {
 void NaoEnviaramScreen::SpeedButton1Click() {
     executaProtegido(this, [this] {
         QtDriver driver(this);
-        const ResultadoNaoEnviaram r = ConsultaNaoEnviaram(banco(), driver, MaskEdit1->text().toStdString());
+        const ResultadoNaoEnviaram r =
+            ConsultaNaoEnviaram(banco(), driver, Competencia::doCampo(MaskEdit1->text().toStdString()));
         if (!r.competenciaValida) {
             MaskEdit1->setFocus();
             return;

@@ -63,7 +63,8 @@ void PacienteDiaScreen::BtnImprimirClick() {
     executaProtegido(this, [this] {
         QtDriver driver(this);
         const RelatorioPacienteDia r =
-            GeraPacienteDia(banco(), driver, MkeCmpt->text().toStdString(), MkeCnes->text().toStdString());
+            GeraPacienteDia(banco(), driver, Competencia::deAAAABarraMM(MkeCmpt->text().toStdString()),
+                            MkeCnes->text().toStdString());
         switch (r.recusa) {
             case RecusaPacienteDia::Competencia:
                 MkeCmpt->setFocus();

@@ -97,8 +97,8 @@ void QuantidadePorFonteScreen::btnExecutarClick() {
         DBGRemessa->setRowCount(int(resultado_.linhas.size()));
         for (int r = 0; r < int(resultado_.linhas.size()); ++r) {
             const auto& x = resultado_.linhas[r];
-            const QStringList v = {deCp1252(x.cnes), deCp1252(x.competencia), QString::number(x.quantidade),
-                                   deCp1252(x.descricao)};
+            const QStringList v = {deCp1252(x.cnes), deCp1252(x.competencia.aaaamm()),
+                                   QString::number(x.quantidade), deCp1252(x.descricao)};
             for (int c = 0; c < 4; ++c) DBGRemessa->setItem(r, c, new QTableWidgetItem(v[c]));
         }
         lblTotal->setText(QString::number(resultado_.total));

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "common/Texto.h"
 #include "reports/ui/ApoioTelasRelatorio.h"
 
 namespace velt::ui {
@@ -51,8 +52,18 @@ void SeletorPesquisa::escolhe(int item, bool foco) {
 }
 
 FiltroCnes SeletorPesquisa::filtro() const {
-    return EscolheFiltroCnes(edtCnes->text().toStdString(), MkeCmpt->text().toStdString(),
-                             MkeCmpt1->text().toStdString(), edtCnes1->text().toStdString());
+    auto cnes = [](const QLineEdit* e) { return std::string(apara(e->text().toStdString())); };
+    auto competencia = [](const QLineEdit* e) { return Competencia::daMascara(e->text().toStdString()); };
+    FiltroCnes f;
+    if (!cnes(edtCnes).empty()) {
+        f.cnes = cnes(edtCnes);
+    } else if (!competencia(MkeCmpt).vazia()) {
+        f.competencia = competencia(MkeCmpt);
+    } else if (!competencia(MkeCmpt1).vazia() && !cnes(edtCnes1).empty()) {
+        f.cnes = cnes(edtCnes1);
+        f.competencia = competencia(MkeCmpt1);
+    }
+    return f;
 }
 
 void SeletorPesquisa::limpa() {

@@ -24,6 +24,8 @@ struct SeletorPesquisa {
     // `foco`: the chosen CNES edit gets the focus when "Cnes" is chosen.
     void cria(QWidget* tela, const QString& titulo, bool foco);
     void escolhe(int item, bool foco);
+    // The first that applies: the CNES edit; the competência edit; the second competência with
+    // the second CNES; otherwise none. A competência edit read as Competencia::daMascara.
     FiltroCnes filtro() const;
     void limpa();
 };

@@ -107,7 +107,7 @@ void TotaisPorCnesScreen::SpeedButton1Click() {
         pesquisou_ = true;
         std::vector<QStringList> v;
         for (const auto& r : linhas_)
-            v.push_back({deCp1252(r.cnes), deCp1252(r.competencia), deCp1252(r.modalidade),
+            v.push_back({deCp1252(r.cnes), deCp1252(r.competencia.aaaamm()), deCp1252(r.modalidade),
                          QString::number(r.quantidade), QString::number(r.total)});
         preenche(DBGrid1, v);
         const QString total = u8("Total de Registros:  ") + QString::number(linhas_.size());

@@ -91,8 +91,8 @@ class ControleRemessasTest : public QObject {
             zips.push_back(zip);
         }
         OpcoesImportacao op;
-        op.textoCompetencia = "03/2012";
-        op.competencia = "201203";
+        op.competencia = Competencia::deMMBarraAAAA("03/2012");
+        op.localizada = Competencia::deAAAAMM("201203");
         op.arquivos = zips;
         op.perguntaSubstituicao = [](const std::string&) { return true; };
         test::ScriptedDriver d;

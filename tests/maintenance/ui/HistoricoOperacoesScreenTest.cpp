@@ -56,18 +56,18 @@ private slots:
         // Three operations of this workstation on three days, and one of another workstation.
         const DataHora dias[] = {{2012, 4, 10, 9, 0, 0}, {2012, 4, 12, 9, 0, 0}, {2012, 4, 14, 9, 0, 0}};
         const Operacao ops[] = {
-            {operacao::kImportacaoRemessa, Desfecho::Concluida, "201203", "2000016201203", dias[0], 5, 7, "",
-             ""},
+            {operacao::kImportacaoRemessa, Desfecho::Concluida, Competencia::deAAAAMM("201203"),
+             "2000016201203", dias[0], 5, 7, "", ""},
             {operacao::kRemocaoRemessa,
              Desfecho::Concluida,
-             "201203",
+             Competencia::deAAAAMM("201203"),
              "2000016201203",
              dias[0],
              5,
              {},
              "",
              ""},
-            {operacao::kCargaMunicipio, Desfecho::Falhou, "", "", {}, 0, {}, "", "Erro"},
+            {operacao::kCargaMunicipio, Desfecho::Falhou, {}, "", {}, 0, {}, "", "Erro"},
         };
         for (int i = 0; i < 3; ++i) {
             const DataHora d = dias[i];

@@ -25,6 +25,7 @@
 #include "reports/ui/FonteRemuneracaoAltaScreen.h"
 #include "reports/ui/MovimentoPorFonteScreen.h"
 #include "reports/ui/QuantidadePorFonteScreen.h"
+#include "reports/ui/SeletorPesquisa.h"
 #include "reports/ui/Telas.h"
 #include "reports/ui/TotaisPorCnesScreen.h"
 #include "support/ScriptedDriver.h"
@@ -94,8 +95,8 @@ class TotaisTelasTest : public QObject {
         clinica.registro(test::ConsolidadoValido("201203").com(CampoRemessa::Quantidade, "000007"));
         fs::create_directories(trab_->path() / "origem");
         OpcoesImportacao op;
-        op.textoCompetencia = "03/2012";
-        op.competencia = "201203";
+        op.competencia = Competencia::deMMBarraAAAA("03/2012");
+        op.localizada = Competencia::deAAAAMM("201203");
         for (auto* g : {&hosp, &clinica}) {
             const fs::path zip = trab_->path() / "origem" / (g->remessa() + ".ZIP");
             test::ZipaComLibzip(zip, {{g->nomeArquivo(), g->conteudo(), {}}}, kSenhaRemessa,
@@ -146,6 +147,39 @@ private slots:
         ui::defineAbridor({});
         ui::defineDataModule(nullptr);
         defineRelogio({});
+    }
+
+    // The selector's filter: the first of its field groups that holds something, the second
+    // competência only with the second CNES.
+    void seletorEscolheOPrimeiroQueVale() {
+        QWidget tela;
+        ui::SeletorPesquisa s;
+        s.cria(&tela, "Pesquisa", false);
+        const struct {
+            const char *cnes, *cmpt, *cmpt1, *cnes1;
+            TipoPesquisaCnes tipo;
+            const char *cnesEsperado, *cmptEsperada;
+        } casos[] = {
+            {" 2000016 ", "", "", "", TipoPesquisaCnes::Cnes, "2000016", ""},
+            {"2000016", "05/2012", "03/2012", "2000024", TipoPesquisaCnes::Cnes, "2000016", ""},
+            {"", "05/2012", "", "", TipoPesquisaCnes::Competencia, "", "201205"},
+            {"", "", "03/2012", "2000024", TipoPesquisaCnes::CnesCompetencia, "2000024", "201203"},
+            {"", "", "03/2012", "", TipoPesquisaCnes::Nenhuma, "", ""},
+            {"", "", "", "2000024", TipoPesquisaCnes::Nenhuma, "", ""},
+            {"", "", "", "", TipoPesquisaCnes::Nenhuma, "", ""},
+        };
+        for (const auto& c : casos) {
+            s.edtCnes->setText(c.cnes);
+            s.MkeCmpt->setText(c.cmpt);
+            s.MkeCmpt1->setText(c.cmpt1);
+            s.edtCnes1->setText(c.cnes1);
+            const FiltroCnes f = s.filtro();
+            const QByteArray caso = QByteArray(c.cnes) + "|" + c.cmpt + "|" + c.cmpt1 + "|" + c.cnes1;
+            QVERIFY2(f.tipo() == c.tipo, caso.constData());
+            QCOMPARE(QString::fromStdString(f.cnes), QString(c.cnesEsperado));
+            QCOMPARE(QString::fromStdString(f.competencia ? f.competencia->aaaamm() : ""),
+                     QString(c.cmptEsperada));
+        }
     }
 
     void menuTemAsCincoTelas() {
