@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
                 fotografa(nome);
                 QWidget* w = telaAberta(principal);
                 if (nome == "mnuImpEstabelecimento" && w) {
-                    if (auto* e = filho<QLineEdit*>(w, "MaskEdit1")) e->setText("122020");
+                    if (auto* e = filho<QLineEdit*>(w, "campoCompetencia")) e->setText("122020");
                     QTimer::singleShot(1200, qApp, [=] {
                         if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
                             d->setDirectory(remessas);
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
                             fechaTudo(principal);
                         }
                     });
-                    if (auto* b = filho<QAbstractButton*>(w, "SpeedButton1")) b->click();
+                    if (auto* b = filho<QAbstractButton*>(w, "botaoLocalizar")) b->click();
                     return;
                 }
                 if (nome == "mnuConsMovFonte" && w) {

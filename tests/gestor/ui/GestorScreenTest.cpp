@@ -22,15 +22,17 @@
 #include "gestor/ui/SeletorDiretorio.h"
 #include "gestor/ui/SeletorMunicipio.h"
 #include "gestor/ui/SeletorUF.h"
-#include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
+#include "support/ui/Atendente.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DataModuleDeTeste.h"
 #include "ui/Contexto.h"
 
 using namespace velt;
 
 using velt::test::clica;
+using velt::test::digita;
 using velt::test::filho;
 
 namespace {
@@ -50,16 +52,6 @@ void insereMunicipios(test::TestDatabase& banco) {
              "'PORTO VELHO', 'RO')",
          })
         banco.db().execute(sql);
-}
-
-// Types as a person would; characters outside ASCII one by one.
-void digita(QWidget* w, const QString& texto) {
-    for (QChar c : texto) {
-        if (c.unicode() < 128)
-            QTest::keyClicks(w, QString(c));
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
 }
 
 // The picker window of a given type open under the manager screen.
@@ -398,14 +390,11 @@ void GestorScreenTest::guardaLiberaOsComandosDepoisDoCadastro() {
     test::TestDatabase banco;
     insereMunicipios(banco);
     test::TempDir pastaPrograma;
-    banco.escreveVeltIni(pastaPrograma.path());
-    TDM dm(pastaPrograma.path());
-    test::ScriptedDriver inicio;
-    QVERIFY(dm.DataModuleCreate(inicio));
-    ui::defineDataModule(&dm);
+    auto dm = test::iniciaDataModule(banco, pastaPrograma.path());
+    QVERIFY(dm);
     test::CaixasCapturadas caixas;
     {
-        ui::MainWindow janela(&dm);
+        ui::MainWindow janela(dm.get());
         int abertos = 0;
         // A guarded command standing for all of them (the guard runs before any handler).
         janela.defineAcao("mnuCompactacao", [&] { ++abertos; });
@@ -432,7 +421,7 @@ void GestorScreenTest::guardaLiberaOsComandosDepoisDoCadastro() {
         QCOMPARE(caixas.caixas.size(), std::size_t(1));
 
         // The record spoiled behind the screen's back closes the commands again.
-        dm.db().execute("update TB_GESTOR set DIRTRAB = ''");
+        dm->db().execute("update TB_GESTOR set DIRTRAB = ''");
         janela.acao("mnuCompactacao")->trigger();
         QCOMPARE(abertos, 1);
         QCOMPARE(caixas.textos().last(), kGuarda);

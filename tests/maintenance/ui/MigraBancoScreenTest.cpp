@@ -13,10 +13,10 @@
 #include "maintenance/BancoAntigo.h"
 #include "maintenance/ui/MigraBancoScreen.h"
 #include "maintenance/ui/Telas.h"
-#include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DataModuleDeTeste.h"
 #include "ui/Contexto.h"
 
 using namespace velt;
@@ -51,12 +51,8 @@ private slots:
             velho.tabelasPequenas();
             velho.fecha();
         }
-        banco_->escreveVeltIni(pasta_->path());
-        banco_->db().detach();
-        dm_ = std::make_unique<TDM>(pasta_->path());
-        test::ScriptedDriver inicio;
-        QVERIFY(dm_->DataModuleCreate(inicio));
-        ui::defineDataModule(dm_.get());
+        dm_ = test::iniciaDataModule(*banco_, pasta_->path());
+        QVERIFY(dm_);
         menu_ = std::make_unique<MenuDeTeste>();
         ui::registraTelasManutencao(*menu_);
         menu_->principal.setGeometry(20, 30, 1000, 700);

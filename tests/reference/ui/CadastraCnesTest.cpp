@@ -9,18 +9,15 @@
 
 #include "TelaReferenciaApoio.h"
 #include "reference/ui/CadastraCnesScreen.h"
+#include "support/ui/Atendente.h"
 #include "support/ui/CaixasCapturadas.h"
 
 using namespace velt;
 using test::clica;
+using test::digita;
 using test::filho;
 
 namespace {
-
-// Types a text as a person would, one character at a time (accents included).
-void digita(QWidget* w, const QString& texto) {
-    for (QChar c : texto) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 QRadioButton* item(QWidget* tela, const char* texto) {
     for (auto* r : filho<QGroupBox*>(tela, "RadioGroup1")->findChildren<QRadioButton*>())

@@ -22,11 +22,13 @@
 #include "reference/ui/ConsultaProcedimentosScreen.h"
 #include "reference/ui/ModeloConsulta.h"
 #include "reference/ui/PesquisaGeralScreen.h"
+#include "support/ui/Atendente.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "ui/OrdenaGrade.h"
 
 using namespace velt;
 using test::clica;
+using test::digita;
 using test::filho;
 
 namespace {
@@ -54,10 +56,6 @@ QStringList coluna(QTableView* grade, int c) {
     while (m->canFetchMore({})) m->fetchMore({});
     for (int r = 0; r < m->rowCount(); ++r) v << m->index(r, c).data().toString().trimmed();
     return v;
-}
-
-void digita(QWidget* w, const QString& texto) {
-    for (QChar c : texto) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 }  // namespace

@@ -25,54 +25,20 @@
 #include "reports/ui/PacienteDiaScreen.h"
 #include "reports/ui/TelaArquivosRelatorio.h"
 #include "reports/ui/Telas.h"
-#include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
+#include "support/ui/Atendente.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DataModuleDeTeste.h"
 #include "ui/ImpressaoRelatorio.h"
 
 using namespace velt;
 namespace fs = std::filesystem;
+using velt::test::Atendente;
+using velt::test::digita;
 using velt::test::filho;
 
-namespace {
-
-void digita(QWidget* w, const QString& texto) {
-    for (QChar c : texto) QTest::keyClicks(w, QString(c));
-}
-
-// Answers the modal windows (the preview) as they appear, noting what it saw.
-class Atendente : public QObject {
-public:
-    std::function<void(QWidget*)> responde = [](QWidget* m) {
-        if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
-    };
-    QStringList vistos;
-    QStringList titulos;
-    QList<int> paginas;
-    QList<bool> maximizadas;
-    Atendente() {
-        timer_.setInterval(50);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget* m = QApplication::activeModalWidget();
-            if (!m || m == ultimo_) return;
-            ultimo_ = m;
-            vistos << m->metaObject()->className();
-            titulos << m->windowTitle();
-            maximizadas << m->isMaximized();
-            if (auto* w = m->findChild<QPrintPreviewWidget*>()) paginas << w->pageCount();
-            if (responde) responde(m);
-            ultimo_ = nullptr;
-        });
-        timer_.start();
-    }
-
-private:
-    QTimer timer_;
-    QPointer<QWidget> ultimo_;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 class RelatoriosTelasTest : public QObject {
     Q_OBJECT
@@ -122,12 +88,8 @@ private slots:
         banco_ = std::make_unique<test::TestDatabase>();
         trab_ = std::make_unique<test::TempDir>();
         test::PreparaBancoImportacao(banco_->db(), dirtrab());
-        banco_->escreveVeltIni(trab_->path());
-        banco_->db().detach();
-        dm_ = std::make_unique<TDM>(trab_->path());
-        test::ScriptedDriver inicio;
-        QVERIFY(dm_->DataModuleCreate(inicio));
-        ui::defineDataModule(dm_.get());
+        dm_ = test::iniciaDataModule(*banco_, trab_->path());
+        QVERIFY(dm_);
         ui::registraTelasRelatorios(menu_);
         menu_.principal.show();
         ui::defineSeletorArquivosRelatorio(
@@ -195,7 +157,7 @@ private slots:
     void visualizarSoOSelecionado() {
         const fs::path a = arquivoErros("1234567201203", 40), b = arquivoErros("7654321201203", 2);
         test::CaixasCapturadas caixas;
-        Atendente atendente;
+        Atendente atendente(Atendente::recusa);
         auto* t = abre("mnuRelErros");
         escolhe(t, {q(a), q(b)});
         auto* lista = filho<QListWidget*>(t, "ListBox1");
@@ -332,7 +294,7 @@ private slots:
             g.grava();
         }
         test::CaixasCapturadas caixas;
-        Atendente atendente;
+        Atendente atendente(Atendente::recusa);
         ui::PacienteDiaScreen tela(&menu_.principal);
         tela.show();
         QCOMPARE(tela.windowTitle(), QString::fromUtf8("Gerar Relatório de Paciente-Dia"));

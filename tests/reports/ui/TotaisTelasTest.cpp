@@ -29,8 +29,10 @@
 #include "reports/ui/TotaisPorCnesScreen.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
+#include "support/ui/Atendente.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DataModuleDeTeste.h"
 #include "ui/AbreArquivo.h"
 
 using namespace velt;
@@ -39,28 +41,6 @@ using velt::test::filho;
 using namespace velt::test;
 
 namespace {
-
-// Closes the modal windows (the report preview) as they appear, noting their titles.
-class Atendente : public QObject {
-public:
-    QStringList titulos;
-    Atendente() {
-        timer_.setInterval(50);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget* m = QApplication::activeModalWidget();
-            if (!m || m == dono) return;
-            if (auto* d = qobject_cast<QDialog*>(m)) {
-                titulos << d->windowTitle();
-                d->reject();
-            }
-        });
-        timer_.start();
-    }
-    QPointer<QWidget> dono;  // the screen under test, itself modal
-
-private:
-    QTimer timer_;
-};
 
 std::vector<fs::path> arquivosCom(const fs::path& pasta, const std::string& prefixo) {
     std::vector<fs::path> r;
@@ -128,12 +108,8 @@ private slots:
         trab_ = std::make_unique<test::TempDir>();
         test::PreparaBancoImportacao(banco_->db(), dirtrab());
         importa();
-        banco_->escreveVeltIni(trab_->path());
-        banco_->db().detach();
-        dm_ = std::make_unique<TDM>(trab_->path());
-        test::ScriptedDriver inicio;
-        QVERIFY(dm_->DataModuleCreate(inicio));
-        ui::defineDataModule(dm_.get());
+        dm_ = test::iniciaDataModule(*banco_, trab_->path());
+        QVERIFY(dm_);
         ui::registraTelasRelatorios(menu_);
         menu_.principal.show();
         // The desktop's programs stand in: what would be opened is recorded.
@@ -155,7 +131,7 @@ private slots:
     }
 
     void totaisPesquisaFaixasImpressaoEPlanilha() {
-        Atendente atendente;
+        Atendente atendente(Atendente::recusa);
         abreModal<ui::TotaisPorCnesScreen>(
             "mnuRelTotalRegistros", atendente, [&](ui::TotaisPorCnesScreen* t) {
                 QCOMPARE(t->windowTitle(), QString::fromUtf8("Total de registros por CNES"));
@@ -239,7 +215,7 @@ private slots:
     }
 
     void atendimentosAvisosPlanilhaESair() {
-        Atendente atendente;
+        Atendente atendente(Atendente::recusa);
         test::escreveArquivo(dirtrab() / "TbAuxMov.DB", "x");
         test::escreveArquivo(dirtrab() / "TbAuxMov2.DB", "x");
         QPointer<ui::AtendimentosPorCnesScreen> tela;
@@ -341,7 +317,7 @@ private slots:
     }
 
     void quantidadePorFonteEPdf() {
-        Atendente atendente;
+        Atendente atendente(Atendente::recusa);
         abreModal<ui::QuantidadePorFonteScreen>(
             "mnuRelAtendFonte", atendente, [&](ui::QuantidadePorFonteScreen* t) {
                 auto* mes = filho<QComboBox*>(t, "cbMes");
@@ -378,7 +354,7 @@ private slots:
     }
 
     void fonteAltaPedeOGestorEVisualiza() {
-        Atendente atendente;
+        Atendente atendente(Atendente::recusa);
         abreModal<ui::FonteRemuneracaoAltaScreen>(
             "mnuRelFonteRemuAlta", atendente, [&](ui::FonteRemuneracaoAltaScreen* t) {
                 QCOMPARE(t->windowTitle(),
