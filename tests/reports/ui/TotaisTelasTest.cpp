@@ -155,18 +155,18 @@ private slots:
 
                 {
                     test::CaixasCapturadas caixas;
-                    test::clica(t, "SpeedButton2");
-                    test::clica(t, "SpeedButton3");
+                    test::clica(t, "botaoImprimir");
+                    test::clica(t, "botaoGerarExcel");
                     QCOMPARE(caixas.textos(),
                              QStringList({QString::fromUtf8("Não existem resultados para impressão."),
                                           QString::fromUtf8("Não há informações para gerar Excel.")}));
                 }
-                test::clica(t, "SpeedButton1");  // nothing typed: every row
-                auto* g = filho<QTableWidget*>(t, "DBGrid1");
+                test::clica(t, "botaoPesquisar");  // nothing typed: every row
+                auto* g = filho<QTableWidget*>(t, "gradeTotais");
                 QCOMPARE(g->rowCount(), 4);
                 QVERIFY(g->isColumnHidden(4));
                 QCOMPARE(g->horizontalHeaderItem(3)->text(), QString("Quantidade"));
-                QCOMPARE(filho<QLabel*>(t, "Label1")->text(), QString("Total de Registros:  4"));
+                QCOMPARE(filho<QLabel*>(t, "rotuloTotal")->text(), QString("Total de Registros:  4"));
                 QCOMPARE(g->item(0, 0)->text(), QString(kCnesGerador));
                 QCOMPARE(g->item(0, 4)->text(), QString("3"));  // the hospital's records of every kind
                 // Bands by establishment: the hospital's three rows, then the clinic's in the other colour.
@@ -176,14 +176,14 @@ private slots:
                 filho<QRadioButton*>(t, "RadioItem2")->click();
                 QTest::keyClicks(cmpt1, "032012");
                 QTest::keyClicks(cnes1, kCnesSemUti);
-                test::clica(t, "SpeedButton1");
+                test::clica(t, "botaoPesquisar");
                 QCOMPARE(g->rowCount(), 1);
                 QCOMPARE(g->item(0, 2)->text(), QString("AMB. CONS."));
 
-                test::clica(t, "SpeedButton2");
+                test::clica(t, "botaoImprimir");
                 {
                     test::CaixasCapturadas caixas;
-                    test::clica(t, "SpeedButton3");
+                    test::clica(t, "botaoGerarExcel");
                     // The box names the workbook and offers its folder; the workbook was opened first.
                     QCOMPARE(caixas.caixas.size(), std::size_t(1));
                     QVERIFY(caixas.textos()[0].startsWith(QString::fromUtf8("Excel Gerado com Sucesso!\n")));
@@ -196,7 +196,7 @@ private slots:
                     // A desktop with no program for workbooks: the clerk is told, naming the file.
                     test::CaixasCapturadas caixas;
                     ui::defineAbridor([](const QString&) { return false; });
-                    test::clica(t, "SpeedButton3");
+                    test::clica(t, "botaoGerarExcel");
                     ui::defineAbridor([this](const QString& c) {
                         abertos_ << c;
                         return true;
@@ -289,17 +289,17 @@ private slots:
         QVERIFY(!g->isVisible());
         QCOMPARE(g->columnCount(), 10);
         QCOMPARE(g->horizontalHeaderItem(7)->text(), QString("8"));
-        auto* cmpt = filho<QLineEdit*>(t, "MaskEdit1");
+        auto* cmpt = filho<QLineEdit*>(t, "campoCompetencia");
         {
             test::CaixasCapturadas caixas;
             QTest::keyClicks(cmpt, "052012");
-            test::clica(t, "SpeedButton1");
+            test::clica(t, "botaoExecutar");
             QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Competência Inválida")});
             QVERIFY(!g->isVisible());
         }
         cmpt->clear();
         QTest::keyClicks(cmpt, "032012");
-        test::clica(t, "SpeedButton1");
+        test::clica(t, "botaoExecutar");
         QVERIFY(g->isVisible());
         QCOMPARE(g->rowCount(), 2);
         QCOMPARE(g->item(0, 2)->text(), QString("12"));  // source 2: 1 + 1 + 10
@@ -312,7 +312,7 @@ private slots:
             qPrintable(QString("%1 > %2").arg(g->horizontalHeader()->length()).arg(g->viewport()->width())));
         QCOMPARE(g->horizontalScrollBar()->maximum(), 0);
         QPointer<QWidget> p(t);
-        test::clica(t, "BitBtn2");
+        test::clica(t, "botaoSair");
         QTRY_VERIFY(!p);
     }
 
@@ -367,10 +367,10 @@ private slots:
                     perguntou = true;
                     return false;
                 });
-                test::clica(t, "SpeedButton4");
+                test::clica(t, "botaoImprimir");
                 QVERIFY(perguntou);
                 ui::defineGuarda({});
-                test::clica(t, "SpeedButton4");
+                test::clica(t, "botaoImprimir");
             });
         QCOMPARE(atendente.titulos,
                  QStringList{QString::fromUtf8("Total de Atendimentos Por Fonte de  Remuneração x Alta")});
