@@ -152,8 +152,8 @@ int main(int argc, char** argv) {
                     return;
                 }
                 if (nome == "mnuConsMovFonte" && w) {
-                    if (auto* e = filho<QLineEdit*>(w, "MaskEdit1")) e->setText("122020");
-                    if (auto* b = filho<QAbstractButton*>(w, "SpeedButton1")) b->click();
+                    if (auto* e = filho<QLineEdit*>(w, "campoCompetencia")) e->setText("122020");
+                    if (auto* b = filho<QAbstractButton*>(w, "botaoExecutar")) b->click();
                     QTimer::singleShot(1200, qApp, [=] {
                         fotografa(nome + "-grade");
                         fechaTudo(principal);
