@@ -135,7 +135,7 @@ private slots:
         abreModal<ui::TotaisPorCnesScreen>(
             "mnuRelTotalRegistros", atendente, [&](ui::TotaisPorCnesScreen* t) {
                 QCOMPARE(t->windowTitle(), QString::fromUtf8("Total de registros por CNES"));
-                QCOMPARE(filho<QGroupBox*>(t, "RadioGroup1")->title(),
+                QCOMPARE(filho<QGroupBox*>(t, "grupoPesquisa")->title(),
                          QString::fromUtf8("Selecione o Tipo de Pesquisa"));
                 auto* cnes = filho<QLineEdit*>(t, "edtCnes");
                 auto* cmpt = filho<QLineEdit*>(t, "MkeCmpt");
@@ -359,7 +359,7 @@ private slots:
             "mnuRelFonteRemuAlta", atendente, [&](ui::FonteRemuneracaoAltaScreen* t) {
                 QCOMPARE(t->windowTitle(),
                          QString::fromUtf8("Total de Atendimentos Por Fonte de Remuneração x Alta"));
-                QCOMPARE(filho<QGroupBox*>(t, "RadioGroup1")->title(),
+                QCOMPARE(filho<QGroupBox*>(t, "grupoPesquisa")->title(),
                          QString::fromUtf8(
                              "Selecione o Tipo de Pesquisa, para todos clique em imprimir sem preencher"));
                 bool perguntou = false;
