@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
                 fotografa(nome);
                 QWidget* w = telaAberta(principal);
                 if (nome == "mnuImpEstabelecimento" && w) {
-                    if (auto* e = filho<QLineEdit*>(w, "MaskEdit1")) e->setText("122020");
+                    if (auto* e = filho<QLineEdit*>(w, "campoCompetencia")) e->setText("122020");
                     QTimer::singleShot(1200, qApp, [=] {
                         if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
                             d->setDirectory(remessas);
@@ -148,12 +148,12 @@ int main(int argc, char** argv) {
                             fechaTudo(principal);
                         }
                     });
-                    if (auto* b = filho<QAbstractButton*>(w, "SpeedButton1")) b->click();
+                    if (auto* b = filho<QAbstractButton*>(w, "botaoLocalizar")) b->click();
                     return;
                 }
                 if (nome == "mnuConsMovFonte" && w) {
-                    if (auto* e = filho<QLineEdit*>(w, "MaskEdit1")) e->setText("122020");
-                    if (auto* b = filho<QAbstractButton*>(w, "SpeedButton1")) b->click();
+                    if (auto* e = filho<QLineEdit*>(w, "campoCompetencia")) e->setText("122020");
+                    if (auto* b = filho<QAbstractButton*>(w, "botaoExecutar")) b->click();
                     QTimer::singleShot(1200, qApp, [=] {
                         fotografa(nome + "-grade");
                         fechaTudo(principal);
@@ -161,11 +161,11 @@ int main(int argc, char** argv) {
                     return;
                 }
                 if (nome == "mnuManInsereCnes" && w) {
-                    if (auto* b = filho<QAbstractButton*>(w, "SpeedButton2")) b->click();
+                    if (auto* b = filho<QAbstractButton*>(w, "botaoConsultar")) b->click();
                     QTimer::singleShot(1000, qApp, [=] {
                         fotografa(nome + "-grade");
-                        if (auto* e = filho<QLineEdit*>(w, "Edit1")) e->setText("2000059");
-                        if (auto* b = filho<QAbstractButton*>(w, "SpeedButton2"))
+                        if (auto* e = filho<QLineEdit*>(w, "campoCnes")) e->setText("2000059");
+                        if (auto* b = filho<QAbstractButton*>(w, "botaoConsultar"))
                             b->click();  // not registered
                     });
                     QTimer::singleShot(2500, qApp, [=] {
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
                     return;
                 }
                 if (nome == "mnuGestor" && w) {
-                    for (const char* botao : {"SpeedButton1", "SpeedButton2", "BitBtn3"}) {
+                    for (const char* botao : {"botaoTabelaUF", "botaoTabelaMunicipios", "botaoLocalizar"}) {
                         passos.push_front([=] {
                             if (auto* b = filho<QAbstractButton*>(w, botao)) b->click();
                             QTimer::singleShot(1200, qApp, [=] {

@@ -64,7 +64,7 @@ CompactacaoScreen::CompactacaoScreen(QWidget* janelaPrincipal)
     setWindowTitle(QString::fromUtf8("Compactação"));
 
     auto* label = new QLabel(QString::fromUtf8("Competência:"), this);
-    label->setObjectName("Label1");
+    label->setObjectName("rotuloCompetencia");
     campoCompetencia = new QLineEdit(this);
     campoCompetencia->setObjectName("campoCompetencia");
     campoCompetencia->setInputMask("99/9999;_");

@@ -76,7 +76,7 @@ CriaDbfScreen::CriaDbfScreen(QWidget* pai) : QDialog(pai) {
     resize(900, 600);
 
     auto* label = new QLabel(QString::fromUtf8("Competência"), this);
-    label->setObjectName("Label1");
+    label->setObjectName("rotuloCompetencia");
     cmpt = new QLineEdit(this);
     cmpt->setObjectName("cmpt");
     cmpt->setInputMask("99/9999;_");
@@ -84,42 +84,42 @@ CriaDbfScreen::CriaDbfScreen(QWidget* pai) : QDialog(pai) {
     cmpt->setMaximumWidth(90);
     cmpt->setText(QString::fromStdString(Competencia::atual().mmBarraAaaa()));
 
-    SpeedButton1 = new QPushButton("Confirma", this);
-    SpeedButton1->setObjectName("SpeedButton1");
-    SpeedButton2 = new QPushButton("Gera Arquivo", this);
-    SpeedButton2->setObjectName("SpeedButton2");
-    SpeedButton3 = new QPushButton("Sair", this);
-    SpeedButton3->setObjectName("SpeedButton3");
+    botaoConfirma = new QPushButton("Confirma", this);
+    botaoConfirma->setObjectName("botaoConfirma");
+    botaoGeraArquivo = new QPushButton("Gera Arquivo", this);
+    botaoGeraArquivo->setObjectName("botaoGeraArquivo");
+    botaoSair = new QPushButton("Sair", this);
+    botaoSair->setObjectName("botaoSair");
 
     individualizados_ = new ModeloGradeDbf(this);
     consolidados_ = new ModeloGradeDbf(this);
     individualizados_->carrega(GradeDbf{ColunasGradeIndividualizadosDbf()});
     consolidados_->carrega(GradeDbf{ColunasGradeConsolidadosDbf()});
-    DBGrid1 = novaGrade(this, "DBGrid1", individualizados_);
-    DBGrid2 = novaGrade(this, "DBGrid2", consolidados_);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName("ProgressBar1");
-    ProgressBar1->hide();
+    gradeIndividualizados = novaGrade(this, "gradeIndividualizados", individualizados_);
+    gradeConsolidados = novaGrade(this, "gradeConsolidados", consolidados_);
+    progresso = new QProgressBar(this);
+    progresso->setObjectName("progresso");
+    progresso->hide();
 
     auto* topo = new QHBoxLayout;
     topo->addWidget(label);
     topo->addWidget(cmpt);
-    topo->addWidget(SpeedButton1);
-    topo->addWidget(SpeedButton2);
+    topo->addWidget(botaoConfirma);
+    topo->addWidget(botaoGeraArquivo);
     topo->addStretch();
-    topo->addWidget(SpeedButton3);
+    topo->addWidget(botaoSair);
     auto* v = new QVBoxLayout(this);
     v->addLayout(topo);
-    v->addWidget(DBGrid1, 3);
-    v->addWidget(DBGrid2, 2);
-    v->addWidget(ProgressBar1);
+    v->addWidget(gradeIndividualizados, 3);
+    v->addWidget(gradeConsolidados, 2);
+    v->addWidget(progresso);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, &CriaDbfScreen::SpeedButton1Click);
-    connect(SpeedButton2, &QPushButton::clicked, this, &CriaDbfScreen::SpeedButton2Click);
-    connect(SpeedButton3, &QPushButton::clicked, this, &QDialog::close);
+    connect(botaoConfirma, &QPushButton::clicked, this, &CriaDbfScreen::confirma);
+    connect(botaoGeraArquivo, &QPushButton::clicked, this, &CriaDbfScreen::geraArquivo);
+    connect(botaoSair, &QPushButton::clicked, this, &QDialog::close);
 }
 
-void CriaDbfScreen::SpeedButton1Click() {
+void CriaDbfScreen::confirma() {
     // No check of the typed competência: a wrong one simply loads empty grids.
     individualizados_->esvazia();
     consolidados_->esvazia();
@@ -134,9 +134,9 @@ void CriaDbfScreen::SpeedButton1Click() {
     noFim_ = individualizados_->rowCount() == 0;
 }
 
-void CriaDbfScreen::SpeedButton2Click() {
+void CriaDbfScreen::geraArquivo() {
     if (noFim_) return;
-    QtDriver driver(this, ProgressBar1);
+    QtDriver driver(this, progresso);
     std::optional<Gestor> gestor;
     try {
         gestor = LeGestor(banco());
@@ -148,13 +148,13 @@ void CriaDbfScreen::SpeedButton2Click() {
         driver.avisa(kMensagemGuardaGestor);
         return;
     }
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    SpeedButton2->setEnabled(false);
+    progresso->setValue(0);
+    progresso->show();
+    botaoGeraArquivo->setEnabled(false);
     driver.juntaAvisos();  // said once at the end, with the file's name
     ResultadoDbf r = GeraDbf(banco(), *gestor, carregada_, driver);
-    SpeedButton2->setEnabled(true);
-    ProgressBar1->hide();
+    botaoGeraArquivo->setEnabled(true);
+    progresso->hide();
     if (r.fim == ResultadoDbf::Fim::Gerado)
         avisaArquivoGravado(this, driver.avisosJuntos().join("\n\n"),
                             QString::fromStdString(r.arquivo.string()));

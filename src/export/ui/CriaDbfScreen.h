@@ -22,15 +22,15 @@ public:
     explicit CriaDbfScreen(QWidget* pai);
 
     QLineEdit* cmpt;
-    QPushButton* SpeedButton1;  // "Confirma"
-    QPushButton* SpeedButton2;  // "Gera Arquivo"
-    QPushButton* SpeedButton3;  // "Sair"
-    QTableView* DBGrid1;
-    QTableView* DBGrid2;
-    QProgressBar* ProgressBar1;
+    QPushButton* botaoConfirma;
+    QPushButton* botaoGeraArquivo;
+    QPushButton* botaoSair;
+    QTableView* gradeIndividualizados;
+    QTableView* gradeConsolidados;
+    QProgressBar* progresso;
 
-    void SpeedButton1Click();
-    void SpeedButton2Click();
+    void confirma();
+    void geraArquivo();
 
 private:
     ModeloGradeDbf* individualizados_;

@@ -23,7 +23,7 @@ GerarExcelScreen::GerarExcelScreen(QWidget* pai) : QDialog(pai) {
     setModal(true);
 
     auto* label = new QLabel("Selecione o Arquivo .VLT", this);
-    label->setObjectName("Label1");
+    label->setObjectName("rotuloArquivo");
     FeRestaurar = new QLineEdit(this);
     FeRestaurar->setObjectName("FeRestaurar");
     FeRestaurar->setMinimumWidth(360);

@@ -6,12 +6,12 @@
 
 namespace velt::ui {
 
-// The pickers' button row: "Copiar" (BitBtn1) hands the choice back, "Sair" (BitBtn2) closes.
+// The pickers' button row: "Copiar" (botaoCopiar) hands the choice back, "Sair" (botaoSair) closes.
 inline QHBoxLayout* BotoesCopiarSair(QWidget* seletor, std::function<void()> copiar) {
     auto* bCopiar = new QPushButton("Copiar", seletor);
-    bCopiar->setObjectName("BitBtn1");
+    bCopiar->setObjectName("botaoCopiar");
     auto* sair = new QPushButton("Sair", seletor);
-    sair->setObjectName("BitBtn2");
+    sair->setObjectName("botaoSair");
     QObject::connect(bCopiar, &QPushButton::clicked, seletor, std::move(copiar));
     QObject::connect(sair, &QPushButton::clicked, seletor, &QWidget::close);
     auto* botoes = new QHBoxLayout;

@@ -54,27 +54,27 @@ GestorScreen::GestorScreen(Database& db, QWidget* principal) : QWidget(principal
         return b;
     };
 
-    nome_ = edit("Edit1", 60);
-    uf_ = edit("Edit2", 2);
-    municipio_ = edit("Edit3", 6);
-    diretorio_ = edit("Edit4", 0);  // typed, or copied from the folder picker
-    rotuloMunicipio_ = rotulo("Código IBGE do Município", "Label3");
-    botaoUF_ = botao("SpeedButton1", "Tabela de UF's");
-    botaoMunicipio_ = botao("SpeedButton2", "Tabela de Municípios");
+    nome_ = edit("campoNome", 60);
+    uf_ = edit("campoUF", 2);
+    municipio_ = edit("campoMunicipio", 6);
+    diretorio_ = edit("campoDiretorio", 0);  // typed, or copied from the folder picker
+    rotuloMunicipio_ = rotulo("Código IBGE do Município", "rotuloMunicipio");
+    botaoUF_ = botao("botaoTabelaUF", "Tabela de UF's");
+    botaoMunicipio_ = botao("botaoTabelaMunicipios", "Tabela de Municípios");
     estadual_ = new QCheckBox(QString::fromUtf8("É gestor Estadual"), this);
-    estadual_->setObjectName("CheckBox1");
+    estadual_->setObjectName("caixaEstadual");
     auto* localizar = new QPushButton("Localizar", this);
-    localizar->setObjectName("BitBtn3");
+    localizar->setObjectName("botaoLocalizar");
     localizar->setToolTip(QString::fromUtf8("Localizar Diretório de Trabalho"));
     auto* atualizar = new QPushButton("Atualizar", this);
-    atualizar->setObjectName("BitBtn1");
+    atualizar->setObjectName("botaoAtualizar");
     auto* sair = new QPushButton("Sair", this);
-    sair->setObjectName("BitBtn2");
+    sair->setObjectName("botaoSair");
 
     auto* g = new QGridLayout;
-    g->addWidget(rotulo("Nome", "Label1"), 0, 0);
+    g->addWidget(rotulo("Nome", "rotuloNome"), 0, 0);
     g->addWidget(nome_, 0, 1, 1, 2);
-    g->addWidget(rotulo("UF", "Label2"), 1, 0);
+    g->addWidget(rotulo("UF", "rotuloUF"), 1, 0);
     // Short codes: the edit and its picker button side by side.
     auto lado = [](QWidget* a, QWidget* b, int largura) {
         a->setFixedWidth(largura);
@@ -88,7 +88,7 @@ GestorScreen::GestorScreen(Database& db, QWidget* principal) : QWidget(principal
     g->addWidget(rotuloMunicipio_, 2, 0);
     g->addLayout(lado(municipio_, botaoMunicipio_, 90), 2, 1);
     g->addWidget(estadual_, 3, 1, 1, 2);
-    g->addWidget(rotulo("Diretório de Trabalho", "Label4"), 4, 0);
+    g->addWidget(rotulo("Diretório de Trabalho", "rotuloDiretorio"), 4, 0);
     g->addWidget(diretorio_, 4, 1);
     g->addWidget(localizar, 4, 2);
     g->setColumnMinimumWidth(1, 360);

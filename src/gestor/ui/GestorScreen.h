@@ -16,10 +16,10 @@ class Database;
 namespace velt::ui {
 
 // "Gestor": the manager's single record. While it is open the main window is disabled.
-// Widgets: Edit1 "Nome", Edit2 "UF" with SpeedButton1 (state picker), Label3 and Edit3
-// "Código IBGE do Município" with SpeedButton2 (municipality picker), CheckBox1 "É gestor
-// Estadual", Edit4 "Diretório de Trabalho" (read-only) with BitBtn3 "Localizar", BitBtn1
-// "Atualizar", BitBtn2 "Sair".
+// Widgets: campoNome "Nome", campoUF "UF" with botaoTabelaUF (state picker), rotuloMunicipio and
+// campoMunicipio "Código IBGE do Município" with botaoTabelaMunicipios (municipality picker),
+// caixaEstadual "É gestor Estadual", campoDiretorio "Diretório de Trabalho" (read-only) with
+// botaoLocalizar "Localizar", botaoAtualizar "Atualizar", botaoSair "Sair".
 // TForm7
 class GestorScreen : public QWidget {
     Q_OBJECT

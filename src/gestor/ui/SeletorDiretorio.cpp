@@ -63,7 +63,7 @@ SeletorDiretorio::SeletorDiretorio(QWidget* dono, const QString& inicial, QStrin
     for (int c = 1; c < modelo_->columnCount(); ++c) arvore_->hideColumn(c);
     arvore_->header()->hide();
     pasta_ = new QLineEdit(this);
-    pasta_->setObjectName("Edit1");
+    pasta_->setObjectName("campoPasta");
     pasta_->setReadOnly(true);
 
     auto* botoes = BotoesCopiarSair(this, [this] { BitBtn1Click(); });

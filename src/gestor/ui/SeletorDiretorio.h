@@ -11,7 +11,8 @@ namespace velt::ui {
 
 // "Diretório de Trabalho": a drive list (the volumes a user can browse), the folder
 // tree of the chosen drive and the chosen folder's path; "Copiar" hands that path to the manager
-// screen. Widgets: DriveComboBox1, DirectoryListBox1, Edit1, BitBtn1 "Copiar", BitBtn2 "Sair".
+// screen. Widgets: DriveComboBox1, DirectoryListBox1, campoPasta, botaoCopiar "Copiar",
+// botaoSair "Sair".
 // TForm12
 class SeletorDiretorio : public QWidget {
     Q_OBJECT

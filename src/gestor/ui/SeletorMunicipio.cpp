@@ -42,11 +42,11 @@ SeletorMunicipio::SeletorMunicipio(std::vector<Municipio> municipios, QWidget* d
     setWindowTitle(QString::fromUtf8("Tabela de Municípios"));
     auto* prompt =
         new QLabel(QString::fromUtf8("Digite as primeiras letras do nome que você está procurando"), this);
-    prompt->setObjectName("Label1");
+    prompt->setObjectName("rotuloBusca");
     busca_ = new QLineEdit(this);
-    busca_->setObjectName("Edit1");
+    busca_->setObjectName("campoBusca");
     grade_ = new QTableView(this);
-    grade_->setObjectName("DBGrid1");
+    grade_->setObjectName("gradeMunicipios");
     grade_->setModel(new ModeloMunicipios(municipios_, this));
     grade_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grade_->setSelectionBehavior(QAbstractItemView::SelectRows);

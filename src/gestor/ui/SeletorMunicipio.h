@@ -13,7 +13,8 @@ class ModeloMunicipios;
 
 // "Tabela de Municípios": every municipality ordered by name; typing in the search edit
 // (upper case) moves to the nearest name. "Copiar" (or a double click) hands the current row's
-// IBGE code to the manager screen. Widgets: Label1, Edit1, DBGrid1, BitBtn1 "Copiar", BitBtn2 "Sair".
+// IBGE code to the manager screen. Widgets: rotuloBusca, campoBusca,
+// gradeMunicipios, botaoCopiar "Copiar", botaoSair "Sair".
 // TForm10
 class SeletorMunicipio : public QWidget {
     Q_OBJECT

@@ -17,7 +17,7 @@ SeletorUF::SeletorUF(const TabelaUF& tabela, QWidget* dono) : QWidget(dono, kTel
     setObjectName("Form11");
     setWindowTitle("Tabela de UF's");
     grade_ = new QTableWidget(int(tabela.size()), 3, this);
-    grade_->setObjectName("DBGrid1");
+    grade_->setObjectName("gradeUF");
     grade_->setHorizontalHeaderLabels({"ESTADO", "SIGLA DA UF", QString::fromUtf8("CÓDIGO IBGE")});
     grade_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grade_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -8,7 +8,8 @@ class QTableWidget;
 namespace velt::ui {
 
 // "Tabela de UF's": the states; "Copiar" (or a double click) hands the chosen state's
-// IBGE code to the manager screen. Widgets: DBGrid1, BitBtn1 "Copiar", BitBtn2 "Sair".
+// IBGE code to the manager screen. Widgets: gradeUF, botaoCopiar "Copiar",
+// botaoSair "Sair".
 // TForm11
 class SeletorUF : public QWidget {
     Q_OBJECT

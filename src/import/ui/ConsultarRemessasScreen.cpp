@@ -23,10 +23,10 @@ ConsultarRemessasScreen::ConsultarRemessasScreen(QWidget* dono) : QDialog(dono) 
     setWindowTitle("Consultar Remessas Recebidas");
     setModal(true);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    rgbTpConsulta = new QGroupBox("Selecione o Tipo de Consulta", Panel1);
+    cabecalho = new QFrame(this);
+    cabecalho->setObjectName("cabecalho");
+    cabecalho->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    rgbTpConsulta = new QGroupBox("Selecione o Tipo de Consulta", cabecalho);
     rgbTpConsulta->setObjectName("rgbTpConsulta");
     itemCompetencia_ = new QRadioButton(QString::fromUtf8("Competência"), rgbTpConsulta);
     itemRemessa_ = new QRadioButton(QString::fromUtf8("Número Remessa"), rgbTpConsulta);
@@ -35,16 +35,16 @@ ConsultarRemessasScreen::ConsultarRemessasScreen(QWidget* dono) : QDialog(dono) 
     itens->addWidget(itemCompetencia_);
     itens->addWidget(itemRemessa_);
 
-    mkedtDt_Competencia = criaEditCompetencia(Panel1, "mkedtDt_Competencia");
-    mkedtNu_Remessa = new QLineEdit(Panel1);
+    mkedtDt_Competencia = criaEditCompetencia(cabecalho, "mkedtDt_Competencia");
+    mkedtNu_Remessa = new QLineEdit(cabecalho);
     mkedtNu_Remessa->setObjectName("mkedtNu_Remessa");
     mkedtNu_Remessa->setMaxLength(13);
     mkedtNu_Remessa->setMaximumWidth(140);
     mkedtNu_Remessa->setEnabled(false);
-    btnExecutar = new QPushButton("Executar", Panel1);
+    btnExecutar = new QPushButton("Executar", cabecalho);
     btnExecutar->setObjectName("btnExecutar");
-    BitBtn2 = new QPushButton("Sair", this);
-    BitBtn2->setObjectName("BitBtn2");
+    botaoSair = new QPushButton("Sair", this);
+    botaoSair->setObjectName("botaoSair");
 
     CDS_REMESSA_ESTAT = new ModeloLinhas({{"NU_REMESSA", "Num. Remessa"},
                                           {"DT_CHEGADA_REMESSA", "Data Remessa"},
@@ -58,7 +58,7 @@ ConsultarRemessasScreen::ConsultarRemessasScreen(QWidget* dono) : QDialog(dono) 
                                          this);
     DBGRemessa = criaGrade(this, "DBGRemessa", CDS_REMESSA_ESTAT);
 
-    auto* cab = new QGridLayout(Panel1);
+    auto* cab = new QGridLayout(cabecalho);
     cab->addWidget(rgbTpConsulta, 0, 0, 2, 1);
     cab->addWidget(mkedtDt_Competencia, 0, 1);
     cab->addWidget(mkedtNu_Remessa, 1, 1);
@@ -66,9 +66,9 @@ ConsultarRemessasScreen::ConsultarRemessasScreen(QWidget* dono) : QDialog(dono) 
     cab->setColumnStretch(3, 1);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
-    botoes->addWidget(BitBtn2);
+    botoes->addWidget(botaoSair);
     auto* v = new QVBoxLayout(this);
-    v->addWidget(Panel1);
+    v->addWidget(cabecalho);
     v->addWidget(DBGRemessa, 1);
     v->addLayout(botoes);
     resize(980, 520);
@@ -76,12 +76,12 @@ ConsultarRemessasScreen::ConsultarRemessasScreen(QWidget* dono) : QDialog(dono) 
     connect(itemCompetencia_, &QRadioButton::clicked, this, &ConsultarRemessasScreen::rgbTpConsultaClick);
     connect(itemRemessa_, &QRadioButton::clicked, this, &ConsultarRemessasScreen::rgbTpConsultaClick);
     connect(btnExecutar, &QPushButton::clicked, this, &ConsultarRemessasScreen::btnExecutarClick);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(botaoSair, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void ConsultarRemessasScreen::aplicaCores(unsigned formulario, unsigned painel, unsigned grade) {
     pintaFundo(this, formulario);
-    pintaFundo(Panel1, painel);
+    pintaFundo(cabecalho, painel);
     pintaGrade(DBGRemessa, grade);
 }
 

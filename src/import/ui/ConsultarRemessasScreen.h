@@ -27,14 +27,14 @@ private:
     void btnExecutarClick();
     bool porRemessa() const;
 
-    QFrame* Panel1;
+    QFrame* cabecalho;
     QGroupBox* rgbTpConsulta;
     QRadioButton* itemCompetencia_;
     QRadioButton* itemRemessa_;
     QLineEdit* mkedtDt_Competencia;
     QLineEdit* mkedtNu_Remessa;
     QPushButton* btnExecutar;
-    QPushButton* BitBtn2;
+    QPushButton* botaoSair;
     QTableView* DBGRemessa;
     ModeloLinhas* CDS_REMESSA_ESTAT;
 };

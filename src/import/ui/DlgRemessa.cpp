@@ -33,10 +33,10 @@ PerguntaSubstituicao::PerguntaSubstituicao(QWidget* pai, const QString& arquivoV
         l->setAlignment(Qt::AlignCenter);
         q->addWidget(l);
     }
-    auto* edit1 = new QLineEdit(quadro);
-    edit1->setObjectName("Edit1");
-    edit1->setText(QString(7, ' ') + arquivoVlt + QString(4, ' '));
-    q->addWidget(edit1);
+    auto* campoArquivo = new QLineEdit(quadro);
+    campoArquivo->setObjectName("campoArquivo");
+    campoArquivo->setText(QString(7, ' ') + arquivoVlt + QString(4, ' '));
+    q->addWidget(campoArquivo);
 
     auto* nota = new QLabel(QString::fromUtf8("A Substituição só será efetuada se não houverem erros"), this);
     sim_ = new QPushButton(sim, this);

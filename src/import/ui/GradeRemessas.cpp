@@ -1,7 +1,10 @@
 #include "import/ui/GradeRemessas.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 
@@ -93,6 +96,41 @@ QLineEdit* criaEditCompetencia(QWidget* pai, const char* nome) {
 
 QString textoMascara(const QLineEdit* edit) {
     return edit->displayText().replace('_', ' ');
+}
+
+ControleDeRemessas montaControleDeRemessas(QWidget* tela, const char* rotulo) {
+    auto* r = new QLabel(QString::fromUtf8(rotulo), tela);
+    r->setObjectName("rotuloCompetencia");
+    ControleDeRemessas c;
+    c.campoCompetencia = criaEditCompetencia(tela, "campoCompetencia");
+    c.botaoExecutar = new QPushButton("Executar", tela);
+    c.botaoExecutar->setObjectName("botaoExecutar");
+    c.botaoSair = new QPushButton("Sair", tela);
+    c.botaoSair->setObjectName("botaoSair");
+    QObject::connect(c.botaoSair, &QPushButton::clicked, tela, &QWidget::close);
+    c.topo = new QHBoxLayout;
+    c.topo->addWidget(r);
+    c.topo->addWidget(c.campoCompetencia);
+    c.topo->addWidget(c.botaoExecutar);
+    c.topo->addStretch();
+    return c;
+}
+
+bool mostraBusca(QWidget* tela, QLineEdit* campo, ModeloLinhas* modelo, const BuscaDeRemessas& busca) {
+    QtDriver driver(tela);
+    try {
+        auto linhas = busca(Competencia::doCampo(paraCp1252(textoMascara(campo))), driver);
+        if (!linhas) {
+            campo->setFocus();
+            return false;
+        }
+        const bool achou = linhas->linhas() > 0;
+        modelo->mostra(std::move(linhas));
+        return achou;
+    } catch (const std::exception& e) {
+        mostraCaixa(tela, Caixa{"", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});
+        return false;
+    }
 }
 
 namespace {

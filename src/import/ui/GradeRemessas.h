@@ -1,12 +1,15 @@
 #pragma once
 #include <QAbstractTableModel>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "import/ConsultaRemessas.h"
 
+class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 class QTableView;
 class QWidget;
 
@@ -51,6 +54,23 @@ QTableView* criaGrade(QWidget* pai, const char* nome, ModeloLinhas* modelo);
 QLineEdit* criaEditCompetencia(QWidget* pai, const char* nome);
 // Its text as the masked edit holds it: blanks where nothing was typed ("  /    " when empty).
 QString textoMascara(const QLineEdit* edit);
+
+// The controls both batch-control screens open with: the competência field after its label
+// `rotulo`, "Executar" beside them (the row `topo`), and "Sair", which closes `tela`.
+struct ControleDeRemessas {
+    QLineEdit* campoCompetencia;
+    QPushButton* botaoExecutar;
+    QPushButton* botaoSair;
+    QHBoxLayout* topo;
+};
+ControleDeRemessas montaControleDeRemessas(QWidget* tela, const char* rotulo);
+
+// A search of a batch-control screen, given the competência typed: no rows when it refused it.
+using BuscaDeRemessas =
+    std::function<std::unique_ptr<FonteLinhas>(const Competencia& competencia, Driver& driver)>;
+// Runs `busca` over the text of `campo` and shows its rows in `modelo`; a refused competência
+// focuses `campo`, a failure is shown on `tela`. True when rows were found.
+bool mostraBusca(QWidget* tela, QLineEdit* campo, ModeloLinhas* modelo, const BuscaDeRemessas& busca);
 
 // Background, header panel and grid colours (0x00BBGGRR) given to a screen.
 void pintaFundo(QWidget* w, unsigned cor);

@@ -1,14 +1,7 @@
 #pragma once
-#include <QPointer>
-#include <QWidget>
 #include <functional>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QProgressBar;
-class QPushButton;
+#include "import/ui/TelaDeImportacao.h"
 
 namespace velt::ui {
 
@@ -18,32 +11,15 @@ void defineSeletorRegionais(SeletorRegionais f);  // empty restores the real dia
 
 // "Importa Regional": imports the transmission files of regional offices for one competência.
 // TForm25
-class ImportaRegionalScreen : public QWidget {
+class ImportaRegionalScreen : public TelaDeImportacao {
     Q_OBJECT
 public:
     explicit ImportaRegionalScreen(QWidget* janelaPrincipal);
-    ~ImportaRegionalScreen() override;
-    bool executando() const { return executando_; }
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
-    void BtnImportarClick();
-    QString textoCompetencia() const;
-    void habilitaComandos(bool sim);
+    void processa();
 
-    QPointer<QWidget> janela_;
-    QLineEdit* MaskEdit1;
-    QListWidget* ListBox1;
-    QPushButton* BtnImportar;
-    QPushButton* BtnFechar;
-    QProgressBar* Progresso;
-    QLabel* StatusBar1;
-    QListWidget* FileListBox1;
-    QCheckBox* abreCadaProtocolo_;
-    bool executando_ = false;
+    QListWidget* listaArquivos;
 };
 
 }  // namespace velt::ui

@@ -1,17 +1,10 @@
 #pragma once
-#include <QPointer>
-#include <QWidget>
 #include <functional>
 #include <optional>
 
 #include "common/Competencia.h"
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QProgressBar;
-class QPushButton;
+#include "import/ui/TelaDeImportacao.h"
 
 namespace velt::ui {
 
@@ -22,35 +15,22 @@ void defineSeletorArquivos(SeletorArquivos f);  // empty restores the real dialo
 
 // " Importa Remessa": imports the establishments' batches of one competência.
 // TForm2
-class ImportaRemessaScreen : public QWidget {
+class ImportaRemessaScreen : public TelaDeImportacao {
     Q_OBJECT
 public:
     explicit ImportaRemessaScreen(QWidget* janelaPrincipal);
-    ~ImportaRemessaScreen() override;
-    bool executando() const { return executando_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    void habilitaComandos(bool sim) override;
 
 private:
-    void SpeedButton1Click();
-    void BitBtn1Click();
-    QString textoCompetencia() const;
-    void habilitaComandos(bool sim);
+    void localiza();
+    void importa();
 
-    QPointer<QWidget> janela_;
-    QLineEdit* MaskEdit1;
-    QPushButton* SpeedButton1;
-    QListWidget* ListBox2;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-    QProgressBar* Gauge1;
-    QLabel* StatusBar1;
-    QListWidget* FileListBox1;
-    QCheckBox* abreCadaProtocolo_;
+    QPushButton* botaoLocalizar;
+    QListWidget* listaArquivos;
     std::optional<Competencia> competencia_;  // the run's, fixed by "Localizar"
-    bool executando_ = false;
 };
 
 }  // namespace velt::ui

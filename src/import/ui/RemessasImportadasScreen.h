@@ -23,13 +23,11 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void SpeedButton1Click();
+    void busca();
 
-    QLineEdit* MaskEdit1;
-    QPushButton* SpeedButton1;
-    QPushButton* BitBtn2;
+    QLineEdit* campoCompetencia;
     QTableView* DBGremessa;
-    ModeloLinhas* QryRemessa;
+    ModeloLinhas* modelo;
     DataAtual hoje_;  // noted when the screen is shown
 };
 

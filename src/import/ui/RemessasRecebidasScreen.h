@@ -25,17 +25,15 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void SpeedButton1Click();
+    void busca();
     // The import protocol of the selected batch written again from the database and shown.
     void reimprimeProtocolo();
 
-    QLineEdit* MaskEdit1;
-    QPushButton* SpeedButton1;
-    QPushButton* BitBtn2;
+    QLineEdit* campoCompetencia;
     QPushButton* botaoReimprimirProtocolo;
     QTableView* DBGremessa;
-    QFrame* Panel1;
-    ModeloLinhas* QryRemRecebidas;
+    QFrame* legenda;  // what the status numbers mean
+    ModeloLinhas* modelo;
     DataAtual hoje_;  // noted when the screen is shown
 };
 

@@ -39,14 +39,14 @@ RemoveRemessaScreen::RemoveRemessaScreen(QWidget* janelaPrincipal)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Remove Remessa ");
 
-    auto* GroupBox1 = new QGroupBox("[ Consultar por:]", this);
-    GroupBox1->setObjectName("GroupBox1");
-    RbRemessa = new QRadioButton("Remessa", GroupBox1);
+    auto* grupoConsulta = new QGroupBox("[ Consultar por:]", this);
+    grupoConsulta->setObjectName("grupoConsulta");
+    RbRemessa = new QRadioButton("Remessa", grupoConsulta);
     RbRemessa->setObjectName("RbRemessa");
     RbRemessa->setChecked(true);
-    RbCmpt = new QRadioButton(QString::fromUtf8("Competência"), GroupBox1);
+    RbCmpt = new QRadioButton(QString::fromUtf8("Competência"), grupoConsulta);
     RbCmpt->setObjectName("RbCmpt");
-    auto* g = new QHBoxLayout(GroupBox1);
+    auto* g = new QHBoxLayout(grupoConsulta);
     g->addWidget(RbRemessa);
     g->addWidget(RbCmpt);
 
@@ -83,7 +83,7 @@ RemoveRemessaScreen::RemoveRemessaScreen(QWidget* janelaPrincipal)
     DBNCErro->setPalette(p);
 
     auto* topo = new QHBoxLayout;
-    topo->addWidget(GroupBox1);
+    topo->addWidget(grupoConsulta);
     topo->addWidget(Notebook1, 1);
     auto* botoes = new QHBoxLayout;
     for (QPushButton* b : {Consultar, Excluir, Limpar, Sair}) botoes->addWidget(b);

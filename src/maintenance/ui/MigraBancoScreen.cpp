@@ -25,20 +25,20 @@ MigraBancoScreen::MigraBancoScreen(QWidget* pai) : QDialog(pai) {
     setWindowTitle(QString::fromUtf8("Migração do Banco de Dados"));
     setModal(true);
 
-    Panel1 =
+    faixaTitulo =
         new QLabel(QString::fromUtf8("                IMPORTAÇÃO  - Importa Versão 4.0.2.1 / 4.0.2.2"), this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    QFont f = Panel1->font();
+    faixaTitulo->setObjectName("faixaTitulo");
+    faixaTitulo->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    QFont f = faixaTitulo->font();
     f.setBold(true);
-    Panel1->setFont(f);
+    faixaTitulo->setFont(f);
 
-    Edit1 = new QLineEdit(QString::fromUtf8("C:\\Arquivos de programas\\TELMIRA\\VEL02V4.0\\DB\\VEL02.GDB"),
-                          this);
-    Edit1->setObjectName("Edit1");
-    Edit1->setMinimumWidth(420);
-    SpeedButton1 = new QPushButton("...", this);
-    SpeedButton1->setObjectName("SpeedButton1");
+    campoBancoAntigo = new QLineEdit(
+        QString::fromUtf8("C:\\Arquivos de programas\\TELMIRA\\VEL02V4.0\\DB\\VEL02.GDB"), this);
+    campoBancoAntigo->setObjectName("campoBancoAntigo");
+    campoBancoAntigo->setMinimumWidth(420);
+    botaoPasta = new QPushButton("...", this);
+    botaoPasta->setObjectName("botaoPasta");
 
     // The old database's credentials are the user's to give; the user is the program's own to start with.
     EditUsuario = new QLineEdit(this);
@@ -51,45 +51,45 @@ MigraBancoScreen::MigraBancoScreen(QWidget* pai) : QDialog(pai) {
     EditSenha->setObjectName("EditSenha");
     EditSenha->setEchoMode(QLineEdit::Password);
 
-    Label1 = new QLabel(QString::fromUtf8("Diretório "), this);
-    Label1->setObjectName("Label1");
-    BitBtn1 = new QPushButton("Ok", this);
-    BitBtn1->setObjectName("BitBtn1");
-    Animate1 = new QProgressBar(this);
-    Animate1->setObjectName("Animate1");
-    Animate1->setRange(0, 0);  // busy: moves while a table is copied
-    Animate1->setTextVisible(false);
-    Animate1->hide();
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName("ProgressBar1");
+    rotuloSituacao = new QLabel(QString::fromUtf8("Diretório "), this);
+    rotuloSituacao->setObjectName("rotuloSituacao");
+    botaoOk = new QPushButton("Ok", this);
+    botaoOk->setObjectName("botaoOk");
+    animacao = new QProgressBar(this);
+    animacao->setObjectName("animacao");
+    animacao->setRange(0, 0);  // busy: moves while a table is copied
+    animacao->setTextVisible(false);
+    animacao->hide();
+    progresso = new QProgressBar(this);
+    progresso->setObjectName("progresso");
 
     auto* caminho = new QHBoxLayout;
-    caminho->addWidget(Edit1);
-    caminho->addWidget(SpeedButton1);
+    caminho->addWidget(campoBancoAntigo);
+    caminho->addWidget(botaoPasta);
     auto* acesso = new QFormLayout;
     acesso->addRow(QString::fromUtf8("Usuário"), EditUsuario);
     acesso->addRow("Senha", EditSenha);
     auto* botoes = new QHBoxLayout;
-    botoes->addWidget(Label1, 1);
-    botoes->addWidget(BitBtn1);
+    botoes->addWidget(rotuloSituacao, 1);
+    botoes->addWidget(botaoOk);
     auto* v = new QVBoxLayout(this);
-    v->addWidget(Panel1);
+    v->addWidget(faixaTitulo);
     v->addLayout(caminho);
     v->addLayout(acesso);
     v->addLayout(botoes);
-    v->addWidget(Animate1);
-    v->addWidget(ProgressBar1);
+    v->addWidget(animacao);
+    v->addWidget(progresso);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, &MigraBancoScreen::SpeedButton1Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &MigraBancoScreen::BitBtn1Click);
+    connect(botaoPasta, &QPushButton::clicked, this, &MigraBancoScreen::escolhePasta);
+    connect(botaoOk, &QPushButton::clicked, this, &MigraBancoScreen::migra);
 }
 
-void MigraBancoScreen::SpeedButton1Click() {
+void MigraBancoScreen::escolhePasta() {
     const QString pasta = pedeArquivo(
         this,
         PedidoArquivo{
             PedidoArquivo::Modo::Pasta, "Informe o Caminho do Banco de Dados", {}, {}, {}, "DialogoPasta"});
-    if (!pasta.isEmpty()) Edit1->setText(deUtf8(CaminhoBancoAntigo(paraUtf8(pasta))));
+    if (!pasta.isEmpty()) campoBancoAntigo->setText(deUtf8(CaminhoBancoAntigo(paraUtf8(pasta))));
 }
 
 namespace {
@@ -110,24 +110,24 @@ public:
 
 }  // namespace
 
-void MigraBancoScreen::BitBtn1Click() {
-    DriverMigracao driver(this, ProgressBar1, Label1);
-    const QString caminho = Edit1->text().trimmed();
+void MigraBancoScreen::migra() {
+    DriverMigracao driver(this, progresso, rotuloSituacao);
+    const QString caminho = campoBancoAntigo->text().trimmed();
     if (!caminho.isEmpty() && !QFileInfo::exists(caminho))
         driver.prefixo = QString::fromUtf8("O arquivo do banco de dados não foi encontrado: %1\n\n")
                              .arg(QDir::toNativeSeparators(caminho));
     ConnectionParams antigo{paraUtf8(EditUsuario->text()), paraUtf8(EditSenha->text()),
-                            paraUtf8(Edit1->text())};
-    BitBtn1->setEnabled(false);
-    Animate1->show();
+                            paraUtf8(campoBancoAntigo->text())};
+    botaoOk->setEnabled(false);
+    animacao->show();
     ResultadoMigracao r;
     try {
         r = MigraBanco(banco(), antigo, driver);
     } catch (const std::exception& e) {
         driver.erro(e.what());
     }
-    Animate1->hide();
-    BitBtn1->setEnabled(true);
+    animacao->hide();
+    botaoOk->setEnabled(true);
     if (r.concluida) close();
 }
 

@@ -16,18 +16,18 @@ class MigraBancoScreen : public QDialog {
 public:
     explicit MigraBancoScreen(QWidget* pai);
 
-    QLabel* Panel1;             // the banner
-    QLineEdit* Edit1;           // path of the old database
-    QPushButton* SpeedButton1;  // folder button
-    QLineEdit* EditUsuario;     // the old database's user (line 1 of velt.ini to start with)
-    QLineEdit* EditSenha;       // its password, typed
-    QLabel* Label1;             // status text
-    QPushButton* BitBtn1;       // "Ok"
-    QProgressBar* Animate1;     // the copy in progress (hidden while idle)
-    QProgressBar* ProgressBar1;
+    QLabel* faixaTitulo;          // the banner
+    QLineEdit* campoBancoAntigo;  // path of the old database
+    QPushButton* botaoPasta;      // folder button
+    QLineEdit* EditUsuario;       // the old database's user (line 1 of velt.ini to start with)
+    QLineEdit* EditSenha;         // its password, typed
+    QLabel* rotuloSituacao;       // status text
+    QPushButton* botaoOk;         // "Ok"
+    QProgressBar* animacao;       // the copy in progress (hidden while idle)
+    QProgressBar* progresso;
 
-    void SpeedButton1Click();
-    void BitBtn1Click();
+    void escolhePasta();
+    void migra();
 };
 
 }  // namespace velt::ui

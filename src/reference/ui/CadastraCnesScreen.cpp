@@ -29,24 +29,24 @@ CadastraCnesScreen::CadastraCnesScreen(QWidget* dono) : QWidget(dono, kTelaSobre
     setWindowTitle("Cadastra  CNES ");
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* Label1 = new QLabel("CNES", this);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
-    Edit1->setMaxLength(7);
-    Label2 = new QLabel("CNPJ", this);
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName("Edit2");
-    Edit2->setMaxLength(14);
-    Label3 = new QLabel("Razão Social", this);
-    Edit3 = new QLineEdit(this);
-    Edit3->setObjectName("Edit3");
-    Edit3->setMaxLength(60);
+    auto* rotuloCnes = new QLabel("CNES", this);
+    campoCnes = new QLineEdit(this);
+    campoCnes->setObjectName("campoCnes");
+    campoCnes->setMaxLength(7);
+    rotuloCnpj = new QLabel("CNPJ", this);
+    campoCnpj = new QLineEdit(this);
+    campoCnpj->setObjectName("campoCnpj");
+    campoCnpj->setMaxLength(14);
+    rotuloRazaoSocial = new QLabel("Razão Social", this);
+    campoRazaoSocial = new QLineEdit(this);
+    campoRazaoSocial->setObjectName("campoRazaoSocial");
+    campoRazaoSocial->setMaxLength(60);
 
-    RadioGroup1 = new QGroupBox("Possui Leitos de UTI", this);
-    RadioGroup1->setObjectName("RadioGroup1");
-    sim_ = new QRadioButton(" Sim", RadioGroup1);
-    nao_ = new QRadioButton(" Não", RadioGroup1);
-    auto* r = new QHBoxLayout(RadioGroup1);
+    grupoLeitoUti = new QGroupBox("Possui Leitos de UTI", this);
+    grupoLeitoUti->setObjectName("grupoLeitoUti");
+    sim_ = new QRadioButton(" Sim", grupoLeitoUti);
+    nao_ = new QRadioButton(" Não", grupoLeitoUti);
+    auto* r = new QHBoxLayout(grupoLeitoUti);
     r->addWidget(sim_);
     r->addWidget(nao_);
     r->addStretch();
@@ -54,16 +54,16 @@ CadastraCnesScreen::CadastraCnesScreen(QWidget* dono) : QWidget(dono, kTelaSobre
     leito_->addButton(sim_);
     leito_->addButton(nao_);
 
-    SpeedButton2 = new QPushButton("Consultar", this);
-    SpeedButton2->setObjectName("SpeedButton2");
-    SpeedButton1 = new QPushButton("Inserir", this);
-    SpeedButton1->setObjectName("SpeedButton1");
-    SpeedButton3 = new QPushButton("Alterar", this);
-    SpeedButton3->setObjectName("SpeedButton3");
-    SpeedButton4 = new QPushButton("Excluir", this);
-    SpeedButton4->setObjectName("SpeedButton4");
-    BitBtn3 = new QPushButton("Sair", this);
-    BitBtn3->setObjectName("BitBtn3");
+    botaoConsultar = new QPushButton("Consultar", this);
+    botaoConsultar->setObjectName("botaoConsultar");
+    botaoInserir = new QPushButton("Inserir", this);
+    botaoInserir->setObjectName("botaoInserir");
+    botaoAlterar = new QPushButton("Alterar", this);
+    botaoAlterar->setObjectName("botaoAlterar");
+    botaoExcluir = new QPushButton("Excluir", this);
+    botaoExcluir->setObjectName("botaoExcluir");
+    botaoSair = new QPushButton("Sair", this);
+    botaoSair->setObjectName("botaoSair");
 
     DBNEnv = new QTableWidget(0, 2, this);
     DBNEnv->setObjectName("DBNEnv");
@@ -74,23 +74,24 @@ CadastraCnesScreen::CadastraCnesScreen(QWidget* dono) : QWidget(dono, kTelaSobre
     DBNEnv->verticalHeader()->hide();
 
     auto* g = new QGridLayout(this);
-    g->addWidget(Label1, 0, 0);
-    g->addWidget(Edit1, 0, 1);
-    g->addWidget(Label2, 1, 0);
-    g->addWidget(Edit2, 1, 1);
-    g->addWidget(Label3, 2, 0);
-    g->addWidget(Edit3, 2, 1);
-    g->addWidget(RadioGroup1, 3, 0, 1, 2);
+    g->addWidget(rotuloCnes, 0, 0);
+    g->addWidget(campoCnes, 0, 1);
+    g->addWidget(rotuloCnpj, 1, 0);
+    g->addWidget(campoCnpj, 1, 1);
+    g->addWidget(rotuloRazaoSocial, 2, 0);
+    g->addWidget(campoRazaoSocial, 2, 1);
+    g->addWidget(grupoLeitoUti, 3, 0, 1, 2);
     auto* botoes = new QHBoxLayout;
-    for (auto* b : {SpeedButton2, SpeedButton1, SpeedButton3, SpeedButton4, BitBtn3}) botoes->addWidget(b);
+    for (auto* b : {botaoConsultar, botaoInserir, botaoAlterar, botaoExcluir, botaoSair})
+        botoes->addWidget(b);
     botoes->addStretch();
     g->addLayout(botoes, 4, 0, 1, 2);
     g->addWidget(DBNEnv, 5, 0, 1, 2);
     // The entry fields and the grid keep their room while hidden, so the window does not jump
     // when they appear.
-    for (QWidget* w :
-         {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Label3),
-          static_cast<QWidget*>(Edit3), static_cast<QWidget*>(DBNEnv)}) {
+    for (QWidget* w : {static_cast<QWidget*>(rotuloCnpj), static_cast<QWidget*>(campoCnpj),
+                       static_cast<QWidget*>(rotuloRazaoSocial), static_cast<QWidget*>(campoRazaoSocial),
+                       static_cast<QWidget*>(DBNEnv)}) {
         QSizePolicy p = w->sizePolicy();
         p.setRetainSizeWhenHidden(true);
         w->setSizePolicy(p);
@@ -99,21 +100,21 @@ CadastraCnesScreen::CadastraCnesScreen(QWidget* dono) : QWidget(dono, kTelaSobre
     resize(std::max(560, sizeHint().width()), std::max(420, sizeHint().height()));
 
     mostraCampos(false);
-    SpeedButton1->hide();
-    SpeedButton3->hide();
-    SpeedButton4->hide();
+    botaoInserir->hide();
+    botaoAlterar->hide();
+    botaoExcluir->hide();
     DBNEnv->hide();
 
-    connect(SpeedButton2, &QPushButton::clicked, this, &CadastraCnesScreen::SpeedButton2Click);
-    connect(SpeedButton1, &QPushButton::clicked, this, &CadastraCnesScreen::SpeedButton1Click);
-    connect(SpeedButton3, &QPushButton::clicked, this, &CadastraCnesScreen::SpeedButton3Click);
-    connect(SpeedButton4, &QPushButton::clicked, this, &CadastraCnesScreen::SpeedButton4Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
+    connect(botaoConsultar, &QPushButton::clicked, this, &CadastraCnesScreen::consulta);
+    connect(botaoInserir, &QPushButton::clicked, this, &CadastraCnesScreen::insere);
+    connect(botaoAlterar, &QPushButton::clicked, this, &CadastraCnesScreen::altera);
+    connect(botaoExcluir, &QPushButton::clicked, this, &CadastraCnesScreen::exclui);
+    connect(botaoSair, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void CadastraCnesScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    Edit1->setFocus();
+    campoCnes->setFocus();
 }
 
 void CadastraCnesScreen::changeEvent(QEvent* e) {
@@ -127,7 +128,7 @@ void CadastraCnesScreen::changeEvent(QEvent* e) {
             modal && modal != this && modal->parentWidget() && modal->parentWidget()->window() == this;
         return;
     }
-    if (!cedeuAUmaCaixa_) Edit1->setFocus();
+    if (!cedeuAUmaCaixa_) campoCnes->setFocus();
     cedeuAUmaCaixa_ = false;
 }
 
@@ -136,15 +137,15 @@ void CadastraCnesScreen::mensagem(const QString& texto) {
 }
 
 void CadastraCnesScreen::mostraCampos(bool visivel) {
-    for (QWidget* w : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Edit2),
-                       static_cast<QWidget*>(Label3), static_cast<QWidget*>(Edit3)})
+    for (QWidget* w : {static_cast<QWidget*>(rotuloCnpj), static_cast<QWidget*>(campoCnpj),
+                       static_cast<QWidget*>(rotuloRazaoSocial), static_cast<QWidget*>(campoRazaoSocial)})
         w->setVisible(visivel);
 }
 
 void CadastraCnesScreen::limpaCampos() {
-    Edit1->clear();
-    Edit2->clear();
-    Edit3->clear();
+    campoCnes->clear();
+    campoCnpj->clear();
+    campoRazaoSocial->clear();
 }
 
 // After a change or a deletion: the fields emptied and hidden, the action buttons hidden.
@@ -152,9 +153,9 @@ void CadastraCnesScreen::voltaAoInicio() {
     limpaCampos();
     limpaEscolhaLeito();
     mostraCampos(false);
-    SpeedButton4->hide();
-    SpeedButton1->hide();
-    SpeedButton3->hide();
+    botaoExcluir->hide();
+    botaoInserir->hide();
+    botaoAlterar->hide();
     DBNEnv->hide();
 }
 
@@ -171,17 +172,17 @@ bool CadastraCnesScreen::leitoUti() const {
 }
 
 bool CadastraCnesScreen::cnpjAceito() {
-    if (CadastraCnes::cnpjValido(paraCp1252(Edit2->text()))) return true;
+    if (CadastraCnes::cnpjValido(paraCp1252(campoCnpj->text()))) return true;
     mensagem("CNPJ invalido");
-    Edit2->clear();
-    Edit2->setFocus();
+    campoCnpj->clear();
+    campoCnpj->setFocus();
     return false;
 }
 
-void CadastraCnesScreen::SpeedButton2Click() {
+void CadastraCnesScreen::consulta() {
     try {
         CadastraCnes cad(banco());
-        if (Edit1->text().isEmpty()) {
+        if (campoCnes->text().isEmpty()) {
             auto linhas = cad.lista();
             if (linhas.empty()) {
                 mensagem("Não existem estabelecimentos cadastrados - importe o CNES");
@@ -193,36 +194,36 @@ void CadastraCnesScreen::SpeedButton2Click() {
                 DBNEnv->setItem(i, 1, new QTableWidgetItem(deCp1252(linhas[i].razaoSocial)));
             }
             DBNEnv->show();
-            SpeedButton1->hide();
-            SpeedButton3->hide();
-            SpeedButton4->hide();
+            botaoInserir->hide();
+            botaoAlterar->hide();
+            botaoExcluir->hide();
             return;
         }
         DBNEnv->hide();
-        const std::string cnes = paraCp1252(Edit1->text());
+        const std::string cnes = paraCp1252(campoCnes->text());
         if (!CadastraCnes::cnesValido(cnes)) {
             mensagem("CNES INVALIDO");
-            Edit1->clear();
-            Edit1->setFocus();
+            campoCnes->clear();
+            campoCnes->setFocus();
             return;
         }
         if (auto e = cad.consulta(cnes)) {
-            Edit2->setText(deCp1252(e->cnpj));
-            Edit3->setText(deCp1252(e->razaoSocial));
+            campoCnpj->setText(deCp1252(e->cnpj));
+            campoRazaoSocial->setText(deCp1252(e->razaoSocial));
             (e->stLeito == "1" ? sim_ : nao_)->setChecked(true);
             mostraCampos(true);
-            SpeedButton3->show();
-            SpeedButton4->show();
+            botaoAlterar->show();
+            botaoExcluir->show();
         } else {
             mensagem("Este CNES não está cadastrado");
-            Edit2->clear();
-            Edit3->clear();
+            campoCnpj->clear();
+            campoRazaoSocial->clear();
             mostraCampos(true);
-            Edit2->setFocus();
-            SpeedButton1->show();
-            SpeedButton2->hide();
-            SpeedButton3->hide();
-            SpeedButton4->hide();
+            campoCnpj->setFocus();
+            botaoInserir->show();
+            botaoConsultar->hide();
+            botaoAlterar->hide();
+            botaoExcluir->hide();
             DBNEnv->hide();
         }
     } catch (const std::exception& e) {
@@ -230,60 +231,61 @@ void CadastraCnesScreen::SpeedButton2Click() {
     }
 }
 
-void CadastraCnesScreen::SpeedButton1Click() {
+void CadastraCnesScreen::insere() {
     if (!cnpjAceito()) return;
-    if (Edit1->text().isEmpty() || Edit2->text().isEmpty() || Edit3->text().isEmpty()) {
+    if (campoCnes->text().isEmpty() || campoCnpj->text().isEmpty() || campoRazaoSocial->text().isEmpty()) {
         mensagem("Todos os campos devem ser informados");
         return;
     }
     try {
-        CadastraCnes(banco()).insere(paraCp1252(Edit1->text()), paraCp1252(Edit2->text()),
-                                     paraCp1252(Edit3->text()), leitoUti());
+        CadastraCnes(banco()).insere(paraCp1252(campoCnes->text()), paraCp1252(campoCnpj->text()),
+                                     paraCp1252(campoRazaoSocial->text()), leitoUti());
     } catch (const std::exception&) {
         mensagem("Erro no insert do CNES");
-        SpeedButton1->hide();
+        botaoInserir->hide();
         return;
     }
     mensagem("Insert efetuado");
-    Edit1->clear();
-    Edit1->setFocus();
+    campoCnes->clear();
+    campoCnes->setFocus();
     mostraCampos(false);
-    SpeedButton1->hide();
-    SpeedButton3->hide();
-    SpeedButton4->hide();
-    SpeedButton2->show();
+    botaoInserir->hide();
+    botaoAlterar->hide();
+    botaoExcluir->hide();
+    botaoConsultar->show();
 }
 
-void CadastraCnesScreen::SpeedButton3Click() {
-    bool cnesOk = CadastraCnes::cnesValido(paraCp1252(Edit1->text()));
+void CadastraCnesScreen::altera() {
+    bool cnesOk = CadastraCnes::cnesValido(paraCp1252(campoCnes->text()));
     if (!cnesOk) {
         mensagem("CNES INVALIDO");
-        Edit1->clear();
-        Edit1->setFocus();
+        campoCnes->clear();
+        campoCnes->setFocus();
     }
     bool cnpjOk = cnpjAceito();
-    bool mudou = Edit2->isModified() || Edit3->isModified() || leito_->checkedButton() != nullptr;
-    if (!cnesOk || !cnpjOk || Edit2->text().isEmpty() || Edit3->text().isEmpty() || !mudou) {
+    bool mudou =
+        campoCnpj->isModified() || campoRazaoSocial->isModified() || leito_->checkedButton() != nullptr;
+    if (!cnesOk || !cnpjOk || campoCnpj->text().isEmpty() || campoRazaoSocial->text().isEmpty() || !mudou) {
         mensagem("Alteração não efetuada");
-        Edit1->setFocus();
+        campoCnes->setFocus();
         return;
     }
     try {
-        CadastraCnes(banco()).altera(paraCp1252(Edit1->text()), paraCp1252(Edit2->text()),
-                                     paraCp1252(Edit3->text()), leitoUti());
+        CadastraCnes(banco()).altera(paraCp1252(campoCnes->text()), paraCp1252(campoCnpj->text()),
+                                     paraCp1252(campoRazaoSocial->text()), leitoUti());
     } catch (const std::exception&) {
         mensagem("Erro na alteração do CNES");
-        SpeedButton3->hide();
+        botaoAlterar->hide();
         return;
     }
     mensagem("Alteração efetuada");
     voltaAoInicio();
-    SpeedButton2->show();
+    botaoConsultar->show();
 }
 
-void CadastraCnesScreen::SpeedButton4Click() {
-    SpeedButton3->hide();
-    if (Edit1->text().isEmpty()) {
+void CadastraCnesScreen::exclui() {
+    botaoAlterar->hide();
+    if (campoCnes->text().isEmpty()) {
         mensagem("CNES tem que estar preenchido");
         return;
     }
@@ -291,14 +293,14 @@ void CadastraCnesScreen::SpeedButton4Click() {
                      Caixa{"VELT02",
                            QString::fromUtf8("Excluir o CNES %1 do cadastro de estabelecimentos e da lista "
                                              "de CNES válidos?")
-                               .arg(Edit1->text()),
+                               .arg(campoCnes->text()),
                            Driver::Icone::Pergunta, true}))
         return;
     try {
-        CadastraCnes(banco()).exclui(paraCp1252(Edit1->text()));
+        CadastraCnes(banco()).exclui(paraCp1252(campoCnes->text()));
     } catch (const std::exception&) {
         mensagem("Erro no delete do CNES");
-        SpeedButton4->hide();
+        botaoExcluir->hide();
         return;
     }
     mensagem("Delete efetuado");

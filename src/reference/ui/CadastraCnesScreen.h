@@ -25,10 +25,10 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void SpeedButton2Click();  // Consultar
-    void SpeedButton1Click();  // Inserir
-    void SpeedButton3Click();  // Alterar
-    void SpeedButton4Click();  // Excluir
+    void consulta();
+    void insere();
+    void altera();
+    void exclui();
 
     void mensagem(const QString& texto);
     void mostraCampos(bool visivel);
@@ -38,20 +38,20 @@ private:
     bool cnpjAceito();
     bool leitoUti() const;
 
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QLineEdit* Edit3;
-    QLabel* Label2;
-    QLabel* Label3;
-    QGroupBox* RadioGroup1;
+    QLineEdit* campoCnes;
+    QLineEdit* campoCnpj;
+    QLineEdit* campoRazaoSocial;
+    QLabel* rotuloCnpj;
+    QLabel* rotuloRazaoSocial;
+    QGroupBox* grupoLeitoUti;
     QRadioButton* sim_;
     QRadioButton* nao_;
     QButtonGroup* leito_;
-    QPushButton* SpeedButton1;
-    QPushButton* SpeedButton2;
-    QPushButton* SpeedButton3;
-    QPushButton* SpeedButton4;
-    QPushButton* BitBtn3;
+    QPushButton* botaoInserir;
+    QPushButton* botaoConsultar;
+    QPushButton* botaoAlterar;
+    QPushButton* botaoExcluir;
+    QPushButton* botaoSair;
     QTableWidget* DBNEnv;
     bool cedeuAUmaCaixa_ = false;  // the last loss of activation went to one of its own boxes
 };

@@ -44,17 +44,17 @@ ImportaCnesAdesaoScreen::ImportaCnesAdesaoScreen(QWidget* dono) : QDialog(dono, 
     setWindowTitle("Importar CNES adesão");
     setModal(true);
 
-    Panel1 = new QLabel("           Importação dos CNES Adesão", this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setAutoFillBackground(true);
-    QFont f = Panel1->font();
+    painelTitulo = new QLabel("           Importação dos CNES Adesão", this);
+    painelTitulo->setObjectName("painelTitulo");
+    painelTitulo->setAutoFillBackground(true);
+    QFont f = painelTitulo->font();
     f.setBold(true);
     f.setPointSize(f.pointSize() + 4);
-    Panel1->setFont(f);
-    Panel1->setMinimumHeight(40);
+    painelTitulo->setFont(f);
+    painelTitulo->setMinimumHeight(40);
 
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName("ListBox1");
+    listaUnidades = new QListWidget(this);
+    listaUnidades->setObjectName("listaUnidades");
     pastas_ = new QFileSystemModel(this);
     pastas_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     DirectoryListBox1 = new QTreeView(this);
@@ -64,34 +64,34 @@ ImportaCnesAdesaoScreen::ImportaCnesAdesaoScreen(QWidget* dono) : QDialog(dono, 
     DirectoryListBox1->header()->hide();
     FileListBox1 = new QListWidget(this);
     FileListBox1->setObjectName("FileListBox1");
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName("ProgressBar1");
-    ProgressBar1->setRange(0, 1);
-    ProgressBar1->setValue(0);
+    barraProgresso = new QProgressBar(this);
+    barraProgresso->setObjectName("barraProgresso");
+    barraProgresso->setRange(0, 1);
+    barraProgresso->setValue(0);
     iMPORTA = new QToolButton(this);
     iMPORTA->setObjectName("iMPORTA");
     iMPORTA->setText("Importar");
     iMPORTA->setToolTip("Confirma Importação");
     iMPORTA->setAutoRaise(true);
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName("SpeedButton1");
-    SpeedButton1->setText("Fechar");
-    SpeedButton1->setToolTip("Fechar");
-    SpeedButton1->setAutoRaise(true);
+    botaoFechar = new QToolButton(this);
+    botaoFechar->setObjectName("botaoFechar");
+    botaoFechar->setText("Fechar");
+    botaoFechar->setToolTip("Fechar");
+    botaoFechar->setAutoRaise(true);
 
     auto* g = new QGridLayout(this);
-    g->addWidget(Panel1, 0, 0, 1, 3);
+    g->addWidget(painelTitulo, 0, 0, 1, 3);
     g->addWidget(new QLabel("Selecione o driver", this), 1, 0);
     g->addWidget(new QLabel("Selecione a pasta que os arquivos se encontram", this), 1, 1);
     g->addWidget(new QLabel("Visualização de Arquivos", this), 1, 2);
-    g->addWidget(ListBox1, 2, 0);
+    g->addWidget(listaUnidades, 2, 0);
     g->addWidget(DirectoryListBox1, 2, 1);
     g->addWidget(FileListBox1, 2, 2);
-    g->addWidget(ProgressBar1, 3, 0, 1, 3);
+    g->addWidget(barraProgresso, 3, 0, 1, 3);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
     botoes->addWidget(iMPORTA);
-    botoes->addWidget(SpeedButton1);
+    botoes->addWidget(botaoFechar);
     g->addLayout(botoes, 4, 0, 1, 3);
     g->setColumnStretch(1, 2);
     g->setColumnStretch(2, 2);
@@ -100,11 +100,11 @@ ImportaCnesAdesaoScreen::ImportaCnesAdesaoScreen(QWidget* dono) : QDialog(dono, 
     DirectoryListBox1->setRootIndex(pastas_->index("/"));
     abreArvoreEm(DirectoryListBox1, pastas_, QDir::currentPath());  // where the files list starts
 
-    connect(ListBox1, &QListWidget::itemClicked, this, &ImportaCnesAdesaoScreen::ListBox1Click);
+    connect(listaUnidades, &QListWidget::itemClicked, this, &ImportaCnesAdesaoScreen::ListBox1Click);
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ImportaCnesAdesaoScreen::DirectoryListBox1Change);
     connect(iMPORTA, &QToolButton::clicked, this, &ImportaCnesAdesaoScreen::iMPORTAClick);
-    connect(SpeedButton1, &QToolButton::clicked, this, &QDialog::reject);
+    connect(botaoFechar, &QToolButton::clicked, this, &QDialog::reject);
     mostraPasta(QDir::currentPath());
 }
 
@@ -113,20 +113,20 @@ void ImportaCnesAdesaoScreen::aplicaCores(unsigned formulario, unsigned painel) 
     QPalette p = palette();
     p.setColor(QPalette::Window, corDe(formulario));
     setPalette(p);
-    QPalette pp = Panel1->palette();
+    QPalette pp = painelTitulo->palette();
     pp.setColor(QPalette::Window, corDe(painel));
-    Panel1->setPalette(pp);
+    painelTitulo->setPalette(pp);
 }
 
 void ImportaCnesAdesaoScreen::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    ListBox1->clear();
-    for (const auto& u : ListaUnidades()) ListBox1->addItem(QString::fromStdString(u));
+    listaUnidades->clear();
+    for (const auto& u : ListaUnidades()) listaUnidades->addItem(QString::fromStdString(u));
 }
 
 void ImportaCnesAdesaoScreen::ListBox1Click() {
-    if (!ListBox1->currentItem()) return;
-    const QString unidade = ListBox1->currentItem()->text();
+    if (!listaUnidades->currentItem()) return;
+    const QString unidade = listaUnidades->currentItem()->text();
     QDir dir(unidade);
     if (!dir.exists() || !dir.isReadable()) {
         mostraCaixa(this,
@@ -160,7 +160,7 @@ void ImportaCnesAdesaoScreen::iMPORTAClick() {
         arquivo = std::filesystem::path(QDir(pasta_).filePath(item->text()).toStdString());
     iMPORTA->setEnabled(false);
     try {
-        DriverAdesao driver(this, ProgressBar1);
+        DriverAdesao driver(this, barraProgresso);
         ImportaCnesAdesao(banco(), driver).executa(arquivo);
     } catch (const std::exception& e) {
         mostraCaixa(this, Caixa{"VELT02", QString::fromUtf8(e.what()), Driver::Icone::Erro, false});

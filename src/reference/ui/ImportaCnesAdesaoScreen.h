@@ -31,14 +31,14 @@ private:
     void iMPORTAClick();
     void mostraPasta(const QString& pasta);
 
-    QLabel* Panel1;
-    QListWidget* ListBox1;
+    QLabel* painelTitulo;
+    QListWidget* listaUnidades;
     QTreeView* DirectoryListBox1;
     QFileSystemModel* pastas_;
     QListWidget* FileListBox1;
-    QProgressBar* ProgressBar1;
+    QProgressBar* barraProgresso;
     QToolButton* iMPORTA;
-    QToolButton* SpeedButton1;
+    QToolButton* botaoFechar;
     QString pasta_;
 };
 

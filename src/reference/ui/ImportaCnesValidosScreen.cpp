@@ -45,49 +45,49 @@ ImportaCnesValidosScreen::ImportaCnesValidosScreen(QWidget* dono)
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* rotuloCompetencia = new QLabel("Competência:", this);
-    MaskEdit3 = new QLineEdit(this);
-    MaskEdit3->setObjectName("MaskEdit3");
-    MaskEdit3->setInputMask("99/9999;_");
-    MaskEdit3->setMaximumWidth(90);
+    campoCompetencia = new QLineEdit(this);
+    campoCompetencia->setObjectName("campoCompetencia");
+    campoCompetencia->setInputMask("99/9999;_");
+    campoCompetencia->setMaximumWidth(90);
     auto* rotuloPasta = new QLabel("Diretório (Pasta onde se encontra o arquivo CNESVAL.txt)", this);
     ed_Arquivo = new QLineEdit(pastaLembrada(), this);
     ed_Arquivo->setObjectName("ed_Arquivo");
-    auto* SpeedButton3 = new QToolButton(this);
-    SpeedButton3->setObjectName("SpeedButton3");
-    SpeedButton3->setText("...");
-    SpeedButton3->setAutoRaise(true);
+    auto* botaoPasta = new QToolButton(this);
+    botaoPasta->setObjectName("botaoPasta");
+    botaoPasta->setText("...");
+    botaoPasta->setAutoRaise(true);
     Progresso = new QProgressBar(this);
     Progresso->setObjectName("Progresso");
     Progresso->setRange(0, 1);
     Progresso->setValue(0);
     Progresso->setTextVisible(false);
-    BitBtn5 = new QPushButton("Importar", this);
-    BitBtn5->setObjectName("BitBtn5");
-    BitBtn6 = new QPushButton("Sair", this);
-    BitBtn6->setObjectName("BitBtn6");
+    botaoImportar = new QPushButton("Importar", this);
+    botaoImportar->setObjectName("botaoImportar");
+    botaoSair = new QPushButton("Sair", this);
+    botaoSair->setObjectName("botaoSair");
 
     auto* g = new QGridLayout(this);
     g->addWidget(rotuloCompetencia, 0, 0);
-    g->addWidget(MaskEdit3, 0, 1, Qt::AlignLeft);
+    g->addWidget(campoCompetencia, 0, 1, Qt::AlignLeft);
     g->addWidget(rotuloPasta, 1, 0, 1, 3);
     g->addWidget(ed_Arquivo, 2, 0, 1, 2);
-    g->addWidget(SpeedButton3, 2, 2);
+    g->addWidget(botaoPasta, 2, 2);
     g->addWidget(Progresso, 3, 0, 1, 3);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
-    botoes->addWidget(BitBtn5);
-    botoes->addWidget(BitBtn6);
+    botoes->addWidget(botaoImportar);
+    botoes->addWidget(botaoSair);
     g->addLayout(botoes, 4, 0, 1, 3);
     setFixedSize(sizeHint().expandedTo(QSize(440, 0)));
 
-    connect(SpeedButton3, &QToolButton::clicked, this, &ImportaCnesValidosScreen::SpeedButton3Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &ImportaCnesValidosScreen::BitBtn5Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &QWidget::close);
+    connect(botaoPasta, &QToolButton::clicked, this, &ImportaCnesValidosScreen::SpeedButton3Click);
+    connect(botaoImportar, &QPushButton::clicked, this, &ImportaCnesValidosScreen::BitBtn5Click);
+    connect(botaoSair, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void ImportaCnesValidosScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    MaskEdit3->setFocus();
+    campoCompetencia->setFocus();
 }
 
 void ImportaCnesValidosScreen::SpeedButton3Click() {
@@ -98,23 +98,23 @@ void ImportaCnesValidosScreen::SpeedButton3Click() {
 }
 
 void ImportaCnesValidosScreen::BitBtn5Click() {
-    BitBtn5->setEnabled(false);
-    BitBtn6->setEnabled(false);
+    botaoImportar->setEnabled(false);
+    botaoSair->setEnabled(false);
     try {
         DriverCnesValidos driver(this, Progresso);
         ImportaCnesValidos imp(banco(), driver);
         auto r = imp.executa(pastaLembrada().toStdString(),
-                             Competencia::deMMBarraAAAA(MaskEdit3->text().toStdString()));
+                             Competencia::deMMBarraAAAA(campoCompetencia->text().toStdString()));
         using Situacao = ResultadoCnesValidos::Situacao;
         if (r.situacao == Situacao::CompetenciaInvalida || r.situacao == Situacao::ArquivoAusente) {
-            MaskEdit3->clear();
-            MaskEdit3->setFocus();
+            campoCompetencia->clear();
+            campoCompetencia->setFocus();
         }
     } catch (const std::exception& e) {
         mostraCaixa(this, Caixa{"VELT02", QString::fromUtf8(e.what()), velt::Driver::Icone::Erro, false});
     }
-    BitBtn5->setEnabled(true);
-    BitBtn6->setEnabled(true);
+    botaoImportar->setEnabled(true);
+    botaoSair->setEnabled(true);
 }
 
 }  // namespace velt::ui

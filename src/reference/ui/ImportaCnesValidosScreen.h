@@ -23,11 +23,11 @@ private:
     void SpeedButton3Click();
     void BitBtn5Click();
 
-    QLineEdit* MaskEdit3;
+    QLineEdit* campoCompetencia;
     QLineEdit* ed_Arquivo;
     QProgressBar* Progresso;
-    QPushButton* BitBtn5;
-    QPushButton* BitBtn6;
+    QPushButton* botaoImportar;
+    QPushButton* botaoSair;
 };
 
 }  // namespace velt::ui

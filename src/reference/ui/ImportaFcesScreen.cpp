@@ -21,11 +21,11 @@ QString& ImportaFcesScreen::pastaLembrada() {
 ImportaFcesScreen::ImportaFcesScreen(QWidget* dono)
     : TelaCargaReferencia(dono, "FoImportaFces", "Importação Cadastro de Estabelecimentos", "Diretório",
                           pastaLembrada()) {
-    auto* RadioGroup1 = new QGroupBox("[ Filtro de Importação ]", this);
-    RadioGroup1->setObjectName("RadioGroup1");
-    auto* todos = new QRadioButton("Todos os estabelecimentos", RadioGroup1);
-    auto* obrigatorios = new QRadioButton("Estabelecimentos com apresentação obrigatória", RadioGroup1);
-    auto* v = new QVBoxLayout(RadioGroup1);
+    auto* grupoFiltro = new QGroupBox("[ Filtro de Importação ]", this);
+    grupoFiltro->setObjectName("grupoFiltro");
+    auto* todos = new QRadioButton("Todos os estabelecimentos", grupoFiltro);
+    auto* obrigatorios = new QRadioButton("Estabelecimentos com apresentação obrigatória", grupoFiltro);
+    auto* v = new QVBoxLayout(grupoFiltro);
     v->addWidget(todos);
     v->addWidget(obrigatorios);
     filtro_ = new QButtonGroup(this);
@@ -37,7 +37,7 @@ ImportaFcesScreen::ImportaFcesScreen(QWidget* dono)
     if (auto* g = qobject_cast<QGridLayout*>(layout())) {
         g->removeWidget(Msg_memo);
         auto* coluna = new QVBoxLayout;
-        coluna->addWidget(RadioGroup1);
+        coluna->addWidget(grupoFiltro);
         coluna->addWidget(Msg_memo);
         g->addLayout(coluna, 2, 0, 1, 3);
     }

@@ -18,8 +18,8 @@ class ModeloConsulta;
 
 // "Tela de Pesquisa": the general search window a look-up opens with F2. The value
 // edit (capitals) and the key list rerun the query at every change; the grid's current row is
-// what the opener takes back. Widgets: Label1 "Valor da Pesquisa:", Edit1, Label2 "Chave para
-// Pesquisa", ListBox1, DBGrid1, BitBtn1 "OK".
+// what the opener takes back. Widgets: rotuloValor "Valor da Pesquisa:", campoValor, rotuloChave "Chave para
+// Pesquisa", listaChaves, gradePesquisa, botaoOk "OK".
 // TF_ConsultaQuery
 class PesquisaGeralScreen : public QDialog {
     Q_OBJECT
@@ -41,12 +41,12 @@ private:
     void executa();
 
     std::unique_ptr<ConsultaGeral> consulta_;
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QLabel* Label2;
-    QListWidget* ListBox1;
-    QTableView* DBGrid1;
-    QPushButton* BitBtn1;
+    QLabel* rotuloValor;
+    QLineEdit* campoValor;
+    QLabel* rotuloChave;
+    QListWidget* listaChaves;
+    QTableView* gradePesquisa;
+    QPushButton* botaoOk;
     ModeloConsulta* modelo_;
     bool colunasAjustadas_ = false;
 };

@@ -24,15 +24,15 @@ TelaCargaReferencia::TelaCargaReferencia(QWidget* dono, const QString& objeto, c
     setWindowTitle(titulo);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* Label6 = new QLabel(rotulo, this);
-    Label6->setObjectName("Label6");
+    auto* rotuloPasta = new QLabel(rotulo, this);
+    rotuloPasta->setObjectName("rotuloPasta");
     ed_Arquivo = new QLineEdit(this);
     ed_Arquivo->setObjectName("ed_Arquivo");
     ed_Arquivo->setPlaceholderText(QString::fromUtf8("Digite a pasta ou escolha-a em ..."));
-    auto* SpeedButton3 = new QToolButton(this);
-    SpeedButton3->setObjectName("SpeedButton3");
-    SpeedButton3->setText("...");
-    SpeedButton3->setAutoRaise(true);
+    auto* botaoPasta = new QToolButton(this);
+    botaoPasta->setObjectName("botaoPasta");
+    botaoPasta->setText("...");
+    botaoPasta->setAutoRaise(true);
     Msg_memo = new QPlainTextEdit(this);
     Msg_memo->setObjectName("Msg_memo");
     Msg_memo->setReadOnly(true);
@@ -47,9 +47,9 @@ TelaCargaReferencia::TelaCargaReferencia(QWidget* dono, const QString& objeto, c
     BtnFechar->setObjectName("BtnFechar");
 
     auto* g = new QGridLayout(this);
-    g->addWidget(Label6, 0, 0, 1, 3);
+    g->addWidget(rotuloPasta, 0, 0, 1, 3);
     g->addWidget(ed_Arquivo, 1, 0, 1, 2);
-    g->addWidget(SpeedButton3, 1, 2);
+    g->addWidget(botaoPasta, 1, 2);
     g->addWidget(Msg_memo, 2, 0, 1, 3);
     g->addWidget(Progresso, 3, 0, 1, 3);
     auto* botoes = new QHBoxLayout;
@@ -59,7 +59,7 @@ TelaCargaReferencia::TelaCargaReferencia(QWidget* dono, const QString& objeto, c
     g->addLayout(botoes, 4, 0, 1, 3);
     resize(480, 360);
 
-    connect(SpeedButton3, &QToolButton::clicked, this, &TelaCargaReferencia::SpeedButton3Click);
+    connect(botaoPasta, &QToolButton::clicked, this, &TelaCargaReferencia::SpeedButton3Click);
     connect(BtnImportar, &QPushButton::clicked, this, &TelaCargaReferencia::BtnImportarClick);
     // A folder typed is the folder read; a new folder may be tried at once after a missing file.
     connect(ed_Arquivo, &QLineEdit::textEdited, this, [this](const QString& t) { pasta_ = t.trimmed(); });

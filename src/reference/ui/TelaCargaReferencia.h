@@ -17,7 +17,7 @@ class QToolButton;
 namespace velt::ui {
 
 // The frame every reference reload screen shares: the folder label, `ed_Arquivo` showing the
-// folder chosen with `SpeedButton3`, the memo `Msg_memo`, the bar `Progresso`, and the buttons
+// folder chosen with `botaoPasta`, the memo `Msg_memo`, the bar `Progresso`, and the buttons
 // "Importar" (`BtnImportar`) and "Sair" (`BtnFechar`). Each screen keeps its chosen folder for
 // as long as the program runs.
 class TelaCargaReferencia : public QWidget {

@@ -44,60 +44,60 @@ TelaConsulta::TelaConsulta(QWidget* dono, const DefinicaoTela& definicao)
     setWindowTitle(QString::fromUtf8(def_.legenda));
     setModal(true);
 
-    Panel1 = new QLabel(QString::fromUtf8(def_.titulo), this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setAutoFillBackground(true);
-    QFont f = Panel1->font();
+    painelTitulo = new QLabel(QString::fromUtf8(def_.titulo), this);
+    painelTitulo->setObjectName("painelTitulo");
+    painelTitulo->setAutoFillBackground(true);
+    QFont f = painelTitulo->font();
     f.setBold(true);
     f.setPointSize(f.pointSize() + 4);
-    Panel1->setFont(f);
-    Panel1->setMinimumHeight(40);
+    painelTitulo->setFont(f);
+    painelTitulo->setMinimumHeight(40);
 
-    Label1 = new QLabel(QString::fromUtf8(def_.rotulo), this);
-    Label1->setObjectName("Label1");
+    rotuloFiltro = new QLabel(QString::fromUtf8(def_.rotulo), this);
+    rotuloFiltro->setObjectName("rotuloFiltro");
     NOME = new QLineEdit(this);
     NOME->setObjectName("NOME");
     NOME->setToolTip(def_.grafiaNova ? QString("Digite o valor da chave ou Pressione a tecla <F2>")
                                      : QString("Digite o valor da chave ou Precione a tecla <F2>"));
-    Label1->setBuddy(NOME);
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName("SpeedButton1");
-    SpeedButton1->setText("...");
-    SpeedButton1->setToolTip(QString::fromUtf8(
+    rotuloFiltro->setBuddy(NOME);
+    botaoPesquisar = new QToolButton(this);
+    botaoPesquisar->setObjectName("botaoPesquisar");
+    botaoPesquisar->setText("...");
+    botaoPesquisar->setToolTip(QString::fromUtf8(
         def_.grafiaNova ? "Clique Aqui Para Abrir a Tabela - Para visualizar todos os registros o valor da "
                           "chave deve estar vazio"
                         : "Clique Aqui Para Abrir a Tabela - Para visualizar todos os registros o valor da "
                           "chave deve está vazio"));
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName("DBGrid1");
-    preparaGrade(DBGrid1);
+    gradeConsulta = new QTableView(this);
+    gradeConsulta->setObjectName("gradeConsulta");
+    preparaGrade(gradeConsulta);
     modelo_ = new ModeloConsulta(conjunto_.get(), def_.colunas, this);
-    if (def_.sombreada) DBGrid1->setItemDelegate(new SombraLinhas(DBGrid1));
+    if (def_.sombreada) gradeConsulta->setItemDelegate(new SombraLinhas(gradeConsulta));
     if (def_.tipo == TipoConsulta::Municipio) {
         // A sort must see every row, not only those the grid has read so far.
-        connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+        connect(gradeConsulta->horizontalHeader(), &QHeaderView::sectionClicked, this,
                 [this] { modelo_->buscaTodas(); });
-        ordena_ = OrdenaGrade::instala(DBGrid1, modelo_);
+        ordena_ = OrdenaGrade::instala(gradeConsulta, modelo_);
     } else {
-        DBGrid1->setModel(modelo_);
+        gradeConsulta->setModel(modelo_);
     }
 
-    BitBtn1 = botao(this, "BitBtn1", "&Sair");
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TelaConsulta::SpeedButton1Click);
+    botaoSair = botao(this, "botaoSair", "&Sair");
+    connect(botaoSair, &QPushButton::clicked, this, &QDialog::reject);
+    connect(botaoPesquisar, &QToolButton::clicked, this, &TelaConsulta::pesquisa);
 
     auto* g = new QGridLayout(this);
-    g->addWidget(Panel1, 0, 0, 1, 3);
-    g->addWidget(Label1, 1, 0);
+    g->addWidget(painelTitulo, 0, 0, 1, 3);
+    g->addWidget(rotuloFiltro, 1, 0);
     g->addWidget(NOME, 1, 1);
-    g->addWidget(SpeedButton1, 1, 2);
-    g->addWidget(DBGrid1, 2, 0, 1, 3);
+    g->addWidget(botaoPesquisar, 1, 2);
+    g->addWidget(gradeConsulta, 2, 0, 1, 3);
     g->setColumnStretch(1, 1);
     auto* botoes = new QHBoxLayout;
     // The record buttons ("Incluir", "Alterar", "Deletar", "Listar") never do anything: not shown.
     botoes->addStretch();
-    botoes->addWidget(BitBtn1);
+    botoes->addWidget(botaoSair);
     g->addLayout(botoes, 3, 0, 1, 3);
 
     if (def_.tipo == TipoConsulta::CnesAdesao) {
@@ -126,12 +126,12 @@ void TelaConsulta::aplicaCores(unsigned formulario, unsigned painel, unsigned gr
     QPalette p = palette();
     p.setColor(QPalette::Window, corDe(formulario));
     setPalette(p);
-    QPalette pp = Panel1->palette();
+    QPalette pp = painelTitulo->palette();
     pp.setColor(QPalette::Window, corDe(painel));
-    Panel1->setPalette(pp);
-    QPalette pg = DBGrid1->palette();
+    painelTitulo->setPalette(pp);
+    QPalette pg = gradeConsulta->palette();
     pg.setColor(QPalette::Base, corDe(grade));
-    DBGrid1->setPalette(pg);
+    gradeConsulta->setPalette(pg);
 }
 
 void TelaConsulta::showEvent(QShowEvent* e) {
@@ -143,7 +143,7 @@ void TelaConsulta::showEvent(QShowEvent* e) {
     NOME->setFocus();
 }
 
-void TelaConsulta::SpeedButton1Click() {
+void TelaConsulta::pesquisa() {
     busca(false);
 }
 
@@ -153,8 +153,8 @@ void TelaConsulta::busca(bool doF2) {
     QtDriver driver(this);
     BuscaConsulta(*conjunto_, def_.tipo, paraCp1252(NOME->text()), doF2, driver);
     modelo_->reinicia(conjunto_.get());
-    ajustaColunas(DBGrid1);
-    if (modelo_->rowCount() > 0) DBGrid1->setCurrentIndex(DBGrid1->model()->index(0, 0));
+    ajustaColunas(gradeConsulta);
+    if (modelo_->rowCount() > 0) gradeConsulta->setCurrentIndex(gradeConsulta->model()->index(0, 0));
 }
 
 void TelaConsulta::NOMEKeyDownF2() {

@@ -29,9 +29,9 @@ struct DefinicaoTela {
     std::vector<ColunaGrade> colunas;
 };
 
-// A read-only look-up over one reference table: the title panel Panel1, the label Label1, the
-// filter edit NOME (F2 opens the general search window), the search button SpeedButton1, the
-// grid DBGrid1 and "&Sair" (BitBtn1).
+// A read-only look-up over one reference table: the title panel painelTitulo, the label rotuloFiltro, the
+// filter edit NOME (F2 opens the general search window), the search button botaoPesquisar, the
+// grid gradeConsulta and "&Sair" (botaoSair).
 class TelaConsulta : public QDialog {
     Q_OBJECT
 public:
@@ -41,7 +41,7 @@ public:
     // Colours of the main window: background, title panel and grid (0x00BBGGRR).
     void aplicaCores(unsigned formulario, unsigned painel, unsigned grade);
     // The search button's action.
-    void SpeedButton1Click();
+    void pesquisa();
     // F2 in the filter edit.
     void NOMEKeyDownF2();
     ConjuntoConsulta& conjunto() { return *conjunto_; }
@@ -58,12 +58,12 @@ private:
     std::unique_ptr<ConjuntoConsulta> conjunto_;
     ModeloConsulta* modelo_;
     OrdenaGrade* ordena_ = nullptr;
-    QLabel* Panel1;
-    QLabel* Label1;
+    QLabel* painelTitulo;
+    QLabel* rotuloFiltro;
     QLineEdit* NOME;
-    QToolButton* SpeedButton1;
-    QTableView* DBGrid1;
-    QPushButton* BitBtn1;
+    QToolButton* botaoPesquisar;
+    QTableView* gradeConsulta;
+    QPushButton* botaoSair;
 };
 
 }  // namespace velt::ui

@@ -42,8 +42,8 @@ FonteRemuneracaoAltaScreen::FonteRemuneracaoAltaScreen(QWidget* pai) : QDialog(p
     setWindowTitle(u8("Total de Atendimentos Por Fonte de Remuneração x Alta"));  // its menu entry's title
     seletor_.cria(this, u8("Selecione o Tipo de Pesquisa, para todos clique em imprimir sem preencher"),
                   false);
-    SpeedButton4 = botao(this, "SpeedButton4", "Imprimir");
-    BitBtn2 = botao(this, "BitBtn2", "Sair");
+    botaoImprimir = botao(this, "botaoImprimir", "Imprimir");
+    botaoSair = botao(this, "botaoSair", "Sair");
     auto* campos = new QGridLayout;
     campos->addWidget(new QLabel(u8("CNES"), this), 0, 0);
     campos->addWidget(seletor_.edtCnes, 0, 1);
@@ -54,18 +54,18 @@ FonteRemuneracaoAltaScreen::FonteRemuneracaoAltaScreen(QWidget* pai) : QDialog(p
     campos->addWidget(new QLabel(u8("Competência"), this), 1, 2);
     campos->addWidget(seletor_.MkeCmpt1, 1, 3);
     auto* botoes = new QHBoxLayout;
-    botoes->addWidget(SpeedButton4);
+    botoes->addWidget(botaoImprimir);
     botoes->addStretch();
-    botoes->addWidget(BitBtn2);
+    botoes->addWidget(botaoSair);
     auto* l = new QVBoxLayout(this);
     l->addWidget(seletor_.grupo);
     l->addLayout(campos);
     l->addLayout(botoes);
-    connect(SpeedButton4, &QPushButton::clicked, this, [this] { SpeedButton4Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(botaoImprimir, &QPushButton::clicked, this, [this] { imprime(); });
+    connect(botaoSair, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void FonteRemuneracaoAltaScreen::SpeedButton4Click() {
+void FonteRemuneracaoAltaScreen::imprime() {
     if (!passaGuarda(this)) return;
     executaProtegido(this, [this] {
         // Here the option chosen decides, whatever its fields hold.

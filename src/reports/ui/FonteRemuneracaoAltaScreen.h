@@ -16,10 +16,10 @@ public:
     explicit FonteRemuneracaoAltaScreen(QWidget* pai);
 
 private:
-    void SpeedButton4Click();
+    void imprime();
 
     SeletorPesquisa seletor_;
-    QPushButton *SpeedButton4, *BitBtn2;
+    QPushButton *botaoImprimir, *botaoSair;
 };
 
 }  // namespace velt::ui

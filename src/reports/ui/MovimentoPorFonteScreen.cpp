@@ -42,11 +42,11 @@ MovimentoPorFonteScreen::MovimentoPorFonteScreen(QWidget* janelaPrincipal)
     setObjectName("Form15");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u8("Movimento por Fonte de Remuneração"));
-    MaskEdit1 = new QLineEdit(this);
-    MaskEdit1->setObjectName("MaskEdit1");
-    MaskEdit1->setInputMask("99/9999;_");
-    SpeedButton1 = botao(this, "SpeedButton1", "Executar");
-    BitBtn2 = botao(this, "BitBtn2", "Sair");
+    campoCompetencia = new QLineEdit(this);
+    campoCompetencia->setObjectName("campoCompetencia");
+    campoCompetencia->setInputMask("99/9999;_");
+    botaoExecutar = botao(this, "botaoExecutar", "Executar");
+    botaoSair = botao(this, "botaoSair", "Sair");
     QStringList colunas = {u8("CNES")};
     for (const char* f : kFontesMovimento) colunas << u8(f);
     colunas << u8("TOTAL");
@@ -55,10 +55,10 @@ MovimentoPorFonteScreen::MovimentoPorFonteScreen(QWidget* janelaPrincipal)
 
     auto* topo = new QHBoxLayout;
     topo->addWidget(new QLabel(u8("Competência:"), this));
-    topo->addWidget(MaskEdit1);
-    topo->addWidget(SpeedButton1);
+    topo->addWidget(campoCompetencia);
+    topo->addWidget(botaoExecutar);
     topo->addStretch();
-    topo->addWidget(BitBtn2);
+    topo->addWidget(botaoSair);
     auto* legenda = new QVBoxLayout;
     for (const char* t : kLegendaFontes) legenda->addWidget(new QLabel(u8(t), this));
     auto* l = new QVBoxLayout(this);
@@ -66,23 +66,23 @@ MovimentoPorFonteScreen::MovimentoPorFonteScreen(QWidget* janelaPrincipal)
     l->addWidget(DBGMovimento, 1);
     l->addLayout(legenda);
     resize(760, 480);
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(botaoExecutar, &QPushButton::clicked, this, [this] { pesquisa(); });
+    connect(botaoSair, &QPushButton::clicked, this, [this] { sai(); });
 }
 
 void MovimentoPorFonteScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    MaskEdit1->setFocus();
+    campoCompetencia->setFocus();
 }
 
-void MovimentoPorFonteScreen::SpeedButton1Click() {
+void MovimentoPorFonteScreen::pesquisa() {
     DBGMovimento->hide();
     executaProtegido(this, [this] {
         QtDriver driver(this);
         const auto r =
-            MovimentoPorFonte(banco(), driver, Competencia::daMascara(MaskEdit1->text().toStdString()));
+            MovimentoPorFonte(banco(), driver, Competencia::daMascara(campoCompetencia->text().toStdString()));
         if (!r.executou) {
-            MaskEdit1->setFocus();
+            campoCompetencia->setFocus();
             return;
         }
         DBGMovimento->setRowCount(int(r.linhas.size()));
@@ -98,7 +98,7 @@ void MovimentoPorFonteScreen::SpeedButton1Click() {
     });
 }
 
-void MovimentoPorFonteScreen::BitBtn2Click() {
+void MovimentoPorFonteScreen::sai() {
     // The scratch table older versions kept in the work directory goes with the screen.
     executaProtegido(this, [] {
         if (auto g = LeGestor(banco())) {

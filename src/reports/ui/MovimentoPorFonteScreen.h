@@ -18,11 +18,11 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void SpeedButton1Click();
-    void BitBtn2Click();
+    void pesquisa();
+    void sai();
 
-    QLineEdit* MaskEdit1;
-    QPushButton *SpeedButton1, *BitBtn2;
+    QLineEdit* campoCompetencia;
+    QPushButton *botaoExecutar, *botaoSair;
     QTableWidget* DBGMovimento;
 };
 

@@ -22,13 +22,13 @@ NaoEnviaramScreen::NaoEnviaramScreen(QWidget* janelaPrincipal) : QWidget(janelaP
     setObjectName("Form22");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8("Estabelecimentos que não enviaram a VELT"));
-    MaskEdit1 = new QLineEdit(this);
-    MaskEdit1->setObjectName("MaskEdit1");
-    MaskEdit1->setInputMask("99/9999;_");
-    SpeedButton1 = new QPushButton(QString::fromUtf8("Executar"), this);
-    SpeedButton1->setObjectName("SpeedButton1");
-    BitBtn2 = new QPushButton(QString::fromUtf8("Sair"), this);
-    BitBtn2->setObjectName("BitBtn2");
+    campoCompetencia = new QLineEdit(this);
+    campoCompetencia->setObjectName("campoCompetencia");
+    campoCompetencia->setInputMask("99/9999;_");
+    botaoExecutar = new QPushButton(QString::fromUtf8("Executar"), this);
+    botaoExecutar->setObjectName("botaoExecutar");
+    botaoSair = new QPushButton(QString::fromUtf8("Sair"), this);
+    botaoSair->setObjectName("botaoSair");
     DBNEnv = new QTableWidget(0, 2, this);
     DBNEnv->setObjectName("DBNEnv");
     DBNEnv->setHorizontalHeaderLabels({QString::fromUtf8("CNES"), QString::fromUtf8("RAZAO_SOCIAL")});
@@ -39,31 +39,31 @@ NaoEnviaramScreen::NaoEnviaramScreen(QWidget* janelaPrincipal) : QWidget(janelaP
 
     auto* topo = new QHBoxLayout;
     topo->addWidget(new QLabel(QString::fromUtf8("Competência"), this));
-    topo->addWidget(MaskEdit1);
-    topo->addWidget(SpeedButton1);
+    topo->addWidget(campoCompetencia);
+    topo->addWidget(botaoExecutar);
     topo->addStretch();
-    topo->addWidget(BitBtn2);
+    topo->addWidget(botaoSair);
     auto* l = new QVBoxLayout(this);
     l->addLayout(topo);
     l->addWidget(DBNEnv, 1);
     resize(620, 420);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
+    connect(botaoExecutar, &QPushButton::clicked, this, [this] { pesquisa(); });
+    connect(botaoSair, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void NaoEnviaramScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    MaskEdit1->setFocus();
+    campoCompetencia->setFocus();
 }
 
-void NaoEnviaramScreen::SpeedButton1Click() {
+void NaoEnviaramScreen::pesquisa() {
     executaProtegido(this, [this] {
         QtDriver driver(this);
         const ResultadoNaoEnviaram r =
-            ConsultaNaoEnviaram(banco(), driver, Competencia::doCampo(MaskEdit1->text().toStdString()));
+            ConsultaNaoEnviaram(banco(), driver, Competencia::doCampo(campoCompetencia->text().toStdString()));
         if (!r.competenciaValida) {
-            MaskEdit1->setFocus();
+            campoCompetencia->setFocus();
             return;
         }
         DBNEnv->setRowCount(int(r.linhas.size()));

@@ -19,11 +19,11 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void SpeedButton1Click();
+    void pesquisa();
 
-    QLineEdit* MaskEdit1;
-    QPushButton* SpeedButton1;
-    QPushButton* BitBtn2;
+    QLineEdit* campoCompetencia;
+    QPushButton* botaoExecutar;
+    QPushButton* botaoSair;
     QTableWidget* DBNEnv;
 };
 

@@ -53,7 +53,7 @@ QuantidadePorFonteScreen::QuantidadePorFonteScreen(QWidget* pai) : QDialog(pai) 
     CbAno->setEditable(true);
     btnExecutar = botao(this, "btnExecutar", "Executar");
     BtnImprimir = botao(this, "BtnImprimir", "Imprimir");
-    BitBtn2 = botao(this, "BitBtn2", "Sair");
+    botaoSair = botao(this, "botaoSair", "Sair");
     DBGRemessa = grade(this, "DBGRemessa",
                        {u8("CNES"), u8("Competência"), u8("Quantidade"), u8("Tipo de Fonte")}, false);
     DBGRemessa->horizontalHeader()->setStretchLastSection(true);
@@ -70,7 +70,7 @@ QuantidadePorFonteScreen::QuantidadePorFonteScreen(QWidget* pai) : QDialog(pai) 
     campos->addWidget(btnExecutar);
     campos->addWidget(BtnImprimir);
     campos->addStretch();
-    campos->addWidget(BitBtn2);
+    campos->addWidget(botaoSair);
     auto* total = new QHBoxLayout;
     total->addStretch();
     total->addWidget(new QLabel(u8("Total Atendimentos:"), this));
@@ -82,7 +82,7 @@ QuantidadePorFonteScreen::QuantidadePorFonteScreen(QWidget* pai) : QDialog(pai) 
     resize(700, 440);
     connect(btnExecutar, &QPushButton::clicked, this, [this] { btnExecutarClick(); });
     connect(BtnImprimir, &QPushButton::clicked, this, [this] { BtnImprimirClick(); });
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(botaoSair, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void QuantidadePorFonteScreen::btnExecutarClick() {

@@ -25,7 +25,7 @@ private:
 
     QLineEdit* MkEdtCnes;
     QComboBox *cbMes, *CbAno;
-    QPushButton *btnExecutar, *BtnImprimir, *BitBtn2;
+    QPushButton *btnExecutar, *BtnImprimir, *botaoSair;
     QTableWidget* DBGRemessa;
     QLabel* lblTotal;
     ResultadoFonteQuantidade resultado_;

@@ -16,7 +16,7 @@ using apoio::u8;
 
 void SeletorPesquisa::cria(QWidget* tela, const QString& titulo, bool foco) {
     grupo = new QGroupBox(titulo, tela);
-    grupo->setObjectName("RadioGroup1");
+    grupo->setObjectName("grupoPesquisa");
     botoes = new QButtonGroup(grupo);
     auto* l = new QHBoxLayout(grupo);
     const char* itens[] = {"Cnes", "Competência", "Cnes/Competência"};

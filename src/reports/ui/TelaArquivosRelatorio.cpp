@@ -80,58 +80,58 @@ TelaArquivosRelatorio::TelaArquivosRelatorio(Tipo tipo, QWidget* janelaPrincipal
     setObjectName(tipo == Tipo::Erros ? "Form4" : "Form16");
     setWindowTitle(QString::fromUtf8(t.caption));
 
-    GroupBox1 = new QGroupBox(QString::fromUtf8(t.grupo), this);
-    GroupBox1->setObjectName("GroupBox1");
-    SpeedButton1 = new QPushButton(QString::fromUtf8("..."), GroupBox1);
-    SpeedButton1->setObjectName("SpeedButton1");
-    SpeedButton1->setToolTip(QString::fromUtf8(t.dica));
-    ListBox1 = new QListWidget(GroupBox1);
-    ListBox1->setObjectName("ListBox1");
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    grupoArquivos = new QGroupBox(QString::fromUtf8(t.grupo), this);
+    grupoArquivos->setObjectName("grupoArquivos");
+    botaoLocalizar = new QPushButton(QString::fromUtf8("..."), grupoArquivos);
+    botaoLocalizar->setObjectName("botaoLocalizar");
+    botaoLocalizar->setToolTip(QString::fromUtf8(t.dica));
+    listaArquivos = new QListWidget(grupoArquivos);
+    listaArquivos->setObjectName("listaArquivos");
+    listaArquivos->setSelectionMode(QAbstractItemView::SingleSelection);
     // A long path gives way in its middle: the file's name at its end stays readable.
-    ListBox1->setTextElideMode(Qt::ElideMiddle);
-    auto* lg = new QHBoxLayout(GroupBox1);
-    lg->addWidget(ListBox1, 1);
-    lg->addWidget(SpeedButton1, 0, Qt::AlignTop);
+    listaArquivos->setTextElideMode(Qt::ElideMiddle);
+    auto* lg = new QHBoxLayout(grupoArquivos);
+    lg->addWidget(listaArquivos, 1);
+    lg->addWidget(botaoLocalizar, 0, Qt::AlignTop);
 
-    RadioGroup1 = new QGroupBox(QString::fromUtf8(t.operacoes), this);
-    RadioGroup1->setObjectName("RadioGroup1");
-    opVisualizar = new QRadioButton(QString::fromUtf8("Visualizar (selecionado)"), RadioGroup1);
+    grupoOperacoes = new QGroupBox(QString::fromUtf8(t.operacoes), this);
+    grupoOperacoes->setObjectName("grupoOperacoes");
+    opVisualizar = new QRadioButton(QString::fromUtf8("Visualizar (selecionado)"), grupoOperacoes);
     opVisualizar->setObjectName("opVisualizar");
-    opImprimir = new QRadioButton(QString::fromUtf8("Imprimir (todos)"), RadioGroup1);
+    opImprimir = new QRadioButton(QString::fromUtf8("Imprimir (todos)"), grupoOperacoes);
     opImprimir->setObjectName("opImprimir");
-    opRemover = new QRadioButton(QString::fromUtf8("Remover (todos)"), RadioGroup1);
+    opRemover = new QRadioButton(QString::fromUtf8("Remover (todos)"), grupoOperacoes);
     opRemover->setObjectName("opRemover");
     // The error screen shows its operations in three columns, the other one below each other.
-    QBoxLayout* lr = tipo == Tipo::Erros ? static_cast<QBoxLayout*>(new QHBoxLayout(RadioGroup1))
-                                         : static_cast<QBoxLayout*>(new QVBoxLayout(RadioGroup1));
+    QBoxLayout* lr = tipo == Tipo::Erros ? static_cast<QBoxLayout*>(new QHBoxLayout(grupoOperacoes))
+                                         : static_cast<QBoxLayout*>(new QVBoxLayout(grupoOperacoes));
     lr->addWidget(opVisualizar);
     lr->addWidget(opImprimir);
     lr->addWidget(opRemover);
 
-    BitBtn1 = new QPushButton(QString::fromUtf8("Executar"), this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn2 = new QPushButton(QString::fromUtf8("Sair"), this);
-    BitBtn2->setObjectName("BitBtn2");
+    botaoExecutar = new QPushButton(QString::fromUtf8("Executar"), this);
+    botaoExecutar->setObjectName("botaoExecutar");
+    botaoSair = new QPushButton(QString::fromUtf8("Sair"), this);
+    botaoSair->setObjectName("botaoSair");
     auto* lb = new QHBoxLayout;
     lb->addStretch();
-    lb->addWidget(BitBtn1);
-    lb->addWidget(BitBtn2);
+    lb->addWidget(botaoExecutar);
+    lb->addWidget(botaoSair);
 
     auto* l = new QVBoxLayout(this);
-    l->addWidget(GroupBox1, 1);
-    l->addWidget(RadioGroup1);
+    l->addWidget(grupoArquivos, 1);
+    l->addWidget(grupoOperacoes);
     l->addLayout(lb);
     resize(560, 360);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
+    connect(botaoLocalizar, &QPushButton::clicked, this, [this] { localiza(); });
+    connect(botaoExecutar, &QPushButton::clicked, this, [this] { executa(); });
+    connect(botaoSair, &QPushButton::clicked, this, &QWidget::close);
 }
 
 QStringList TelaArquivosRelatorio::arquivos() const {
     QStringList l;
-    for (int i = 0; i < ListBox1->count(); ++i) l << ListBox1->item(i)->text();
+    for (int i = 0; i < listaArquivos->count(); ++i) l << listaArquivos->item(i)->text();
     return l;
 }
 
@@ -144,11 +144,11 @@ void TelaArquivosRelatorio::showEvent(QShowEvent* e) {
     } catch (const std::exception&) {
         // Without a database the reports still print, with an empty identification.
     }
-    ListBox1->clear();
+    listaArquivos->clear();
     opVisualizar->setChecked(true);
 }
 
-void TelaArquivosRelatorio::SpeedButton1Click() {
+void TelaArquivosRelatorio::localiza() {
     const Textos& t = tipo_ == Tipo::Erros ? kErros : kAgravo;
     QString pasta;
     executaProtegido(this, [&] {
@@ -160,8 +160,8 @@ void TelaArquivosRelatorio::SpeedButton1Click() {
                                  : pedeArquivos(this, PedidoArquivo{PedidoArquivo::Modo::AbrirVarios, titulo,
                                                                     pasta, filtro, "txt", "OpenDialog1"});
     if (escolhidos.isEmpty()) return;
-    ListBox1->clear();
-    ListBox1->addItems(escolhidos);
+    listaArquivos->clear();
+    listaArquivos->addItems(escolhidos);
 }
 
 render::RelatorioBandas TelaArquivosRelatorio::relatorio(const QString& arquivo) const {
@@ -170,15 +170,15 @@ render::RelatorioBandas TelaArquivosRelatorio::relatorio(const QString& arquivo)
                                 : relatorios::RelatorioAgravo(caminho, identificacaoCp1252_);
 }
 
-void TelaArquivosRelatorio::BitBtn1Click() {
+void TelaArquivosRelatorio::executa() {
     const Textos& t = tipo_ == Tipo::Erros ? kErros : kAgravo;
-    if (ListBox1->count() == 0) {
+    if (listaArquivos->count() == 0) {
         mensagem(this, QString::fromUtf8(t.listaVazia));
         return;
     }
     executaProtegido(this, [&] {
         if (opVisualizar->isChecked()) {
-            QListWidgetItem* item = ListBox1->currentItem();
+            QListWidgetItem* item = listaArquivos->currentItem();
             if (!item || !item->isSelected() || !QFileInfo::exists(item->text())) return;
             visualiza(relatorio(item->text()), this);
         } else if (opImprimir->isChecked()) {
@@ -201,7 +201,7 @@ void TelaArquivosRelatorio::BitBtn1Click() {
                                                     : QString::fromUtf8("Erro na remoção do arquivo '") +
                                                           QFileInfo(nome).fileName() + "'");
             }
-            if (r.removidos > 0) ListBox1->clear();
+            if (r.removidos > 0) listaArquivos->clear();
         }
     });
 }

@@ -40,21 +40,21 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void SpeedButton1Click();
-    void BitBtn1Click();
+    void localiza();
+    void executa();
     render::RelatorioBandas relatorio(const QString& arquivo) const;
 
     Tipo tipo_;
     std::string identificacaoCp1252_;  // the manager's, read when the screen is shown
-    QGroupBox* GroupBox1;
-    QPushButton* SpeedButton1;
-    QListWidget* ListBox1;
-    QGroupBox* RadioGroup1;
+    QGroupBox* grupoArquivos;
+    QPushButton* botaoLocalizar;
+    QListWidget* listaArquivos;
+    QGroupBox* grupoOperacoes;
     QRadioButton* opVisualizar;
     QRadioButton* opImprimir;
     QRadioButton* opRemover;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
+    QPushButton* botaoExecutar;
+    QPushButton* botaoSair;
 };
 
 }  // namespace velt::ui

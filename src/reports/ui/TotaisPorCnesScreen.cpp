@@ -49,22 +49,22 @@ TotaisPorCnesScreen::TotaisPorCnesScreen(QWidget* pai) : QDialog(pai) {
     setObjectName("frm_Rel_Total");
     setWindowTitle(u8("Total de registros por CNES"));
     seletor_.cria(this, u8("Selecione o Tipo de Pesquisa"), true);
-    SpeedButton1 = new QPushButton(u8("Pesquisar"), this);
-    SpeedButton1->setObjectName("SpeedButton1");
-    SpeedButton2 = new QPushButton(u8("Imprimir"), this);
-    SpeedButton2->setObjectName("SpeedButton2");
-    SpeedButton3 = new QPushButton(u8("&Gerar Excel"), this);
-    SpeedButton3->setObjectName("SpeedButton3");
-    for (auto* b : {SpeedButton1, SpeedButton2, SpeedButton3}) b->setAutoDefault(false);
-    DBGrid1 = grade(
-        this, "DBGrid1",
+    botaoPesquisar = new QPushButton(u8("Pesquisar"), this);
+    botaoPesquisar->setObjectName("botaoPesquisar");
+    botaoImprimir = new QPushButton(u8("Imprimir"), this);
+    botaoImprimir->setObjectName("botaoImprimir");
+    botaoGerarExcel = new QPushButton(u8("&Gerar Excel"), this);
+    botaoGerarExcel->setObjectName("botaoGerarExcel");
+    for (auto* b : {botaoPesquisar, botaoImprimir, botaoGerarExcel}) b->setAutoDefault(false);
+    gradeTotais = grade(
+        this, "gradeTotais",
         {u8("CNES"), u8("Competência"), u8("Modalidade"), u8("Quantidade"), u8("Total Registros")}, true);
-    DBGrid1->setColumnHidden(4, true);
-    Label1 = new QLabel(u8("Total de Registros:  "), this);
-    Label1->setObjectName("Label1");
-    Label2 = new QLabel(u8("Total de Registros:  "), this);
-    Label2->setObjectName("Label2");
-    Label2->hide();
+    gradeTotais->setColumnHidden(4, true);
+    rotuloTotal = new QLabel(u8("Total de Registros:  "), this);
+    rotuloTotal->setObjectName("rotuloTotal");
+    rotuloTotalOculto = new QLabel(u8("Total de Registros:  "), this);
+    rotuloTotalOculto->setObjectName("rotuloTotalOculto");
+    rotuloTotalOculto->hide();
 
     auto* campos = new QGridLayout;
     campos->addWidget(new QLabel(u8("CNES"), this), 0, 0);
@@ -76,12 +76,12 @@ TotaisPorCnesScreen::TotaisPorCnesScreen(QWidget* pai) : QDialog(pai) {
     campos->addWidget(new QLabel(u8("CNES"), this), 1, 2);
     campos->addWidget(seletor_.edtCnes1, 1, 3);
     auto* botoes = new QHBoxLayout;
-    botoes->addWidget(SpeedButton1);
-    botoes->addWidget(SpeedButton2);
-    botoes->addWidget(SpeedButton3);
+    botoes->addWidget(botaoPesquisar);
+    botoes->addWidget(botaoImprimir);
+    botoes->addWidget(botaoGerarExcel);
     botoes->addStretch();
     // Pesquisar is Enter's; Sair closes, as on every screen.
-    SpeedButton1->setDefault(true);
+    botaoPesquisar->setDefault(true);
     auto* sair = new QPushButton(u8("Sair"), this);
     sair->setObjectName("BtnSair");
     sair->setAutoDefault(false);
@@ -91,17 +91,17 @@ TotaisPorCnesScreen::TotaisPorCnesScreen(QWidget* pai) : QDialog(pai) {
     l->addWidget(seletor_.grupo);
     l->addLayout(campos);
     l->addLayout(botoes);
-    l->addWidget(DBGrid1, 1);
-    l->addWidget(Label1);
-    l->addWidget(Label2);
+    l->addWidget(gradeTotais, 1);
+    l->addWidget(rotuloTotal);
+    l->addWidget(rotuloTotalOculto);
     resize(640, 480);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
-    connect(SpeedButton3, &QPushButton::clicked, this, [this] { SpeedButton3Click(); });
+    connect(botaoPesquisar, &QPushButton::clicked, this, [this] { pesquisa(); });
+    connect(botaoImprimir, &QPushButton::clicked, this, [this] { imprime(); });
+    connect(botaoGerarExcel, &QPushButton::clicked, this, [this] { geraExcel(); });
 }
 
-void TotaisPorCnesScreen::SpeedButton1Click() {
+void TotaisPorCnesScreen::pesquisa() {
     executaProtegido(this, [this] {
         linhas_ = TotaisPorCnes(banco(), seletor_.filtro());
         pesquisou_ = true;
@@ -109,14 +109,14 @@ void TotaisPorCnesScreen::SpeedButton1Click() {
         for (const auto& r : linhas_)
             v.push_back({deCp1252(r.cnes), deCp1252(r.competencia.aaaamm()), deCp1252(r.modalidade),
                          QString::number(r.quantidade), QString::number(r.total)});
-        preenche(DBGrid1, v);
+        preenche(gradeTotais, v);
         const QString total = u8("Total de Registros:  ") + QString::number(linhas_.size());
-        Label1->setText(total);
-        Label2->setText(total);
+        rotuloTotal->setText(total);
+        rotuloTotalOculto->setText(total);
     });
 }
 
-void TotaisPorCnesScreen::SpeedButton2Click() {
+void TotaisPorCnesScreen::imprime() {
     if (linhas_.empty()) {
         QtDriver(this).mensagem("", "Não existem resultados para impressão.", Driver::Icone::Nenhum);
         return;
@@ -124,7 +124,7 @@ void TotaisPorCnesScreen::SpeedButton2Click() {
     executaProtegido(this, [this] { visualiza(relatorios::RelatorioTotais(linhas_), this); });
 }
 
-void TotaisPorCnesScreen::SpeedButton3Click() {
+void TotaisPorCnesScreen::geraExcel() {
     if (!pesquisou_) {
         QtDriver(this).mensagem("", "Não há informações para gerar Excel.", Driver::Icone::Nenhum);
         return;

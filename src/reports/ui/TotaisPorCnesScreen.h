@@ -19,14 +19,14 @@ public:
     explicit TotaisPorCnesScreen(QWidget* pai);
 
 private:
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
+    void pesquisa();
+    void imprime();
+    void geraExcel();
 
     SeletorPesquisa seletor_;
-    QPushButton *SpeedButton1, *SpeedButton2, *SpeedButton3;
-    QTableWidget* DBGrid1;
-    QLabel *Label1, *Label2;
+    QPushButton *botaoPesquisar, *botaoImprimir, *botaoGerarExcel;
+    QTableWidget* gradeTotais;
+    QLabel *rotuloTotal, *rotuloTotalOculto;
     bool pesquisou_ = false;
     std::vector<LinhaTotalCnes> linhas_;
 };

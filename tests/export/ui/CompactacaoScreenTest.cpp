@@ -13,10 +13,10 @@
 #include "export/ui/GerarExcelScreen.h"
 #include "export/ui/Telas.h"
 #include "fixtures/GeradorArmazenado.h"
-#include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DataModuleDeTeste.h"
 #include "support/ui/DialogoReal.h"
 #include "ui/Contexto.h"
 
@@ -49,12 +49,8 @@ private slots:
             g.consolidado({});
             g.controle("2000040", "201104", "2");
         }
-        banco_->escreveVeltIni(pasta_->path());
-        banco_->db().detach();
-        dm_ = std::make_unique<TDM>(pasta_->path());
-        test::ScriptedDriver inicio;
-        QVERIFY(dm_->DataModuleCreate(inicio));
-        ui::defineDataModule(dm_.get());
+        dm_ = test::iniciaDataModule(*banco_, pasta_->path());
+        QVERIFY(dm_);
         menu_ = std::make_unique<MenuDeTeste>();
         ui::registraTelasExportacao(*menu_);
         menu_->principal.show();

@@ -12,10 +12,10 @@
 #include "export/ui/CriaDbfScreen.h"
 #include "export/ui/Telas.h"
 #include "fixtures/GeradorArmazenado.h"
-#include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DataModuleDeTeste.h"
 #include "ui/Contexto.h"
 
 using namespace velt;
@@ -68,12 +68,8 @@ private slots:
             soConsolidado.competencia = "201103";
             g.consolidado(soConsolidado);
         }
-        banco_->escreveVeltIni(pasta_->path());
-        banco_->db().detach();
-        dm_ = std::make_unique<TDM>(pasta_->path());
-        test::ScriptedDriver inicio;
-        QVERIFY(dm_->DataModuleCreate(inicio));
-        ui::defineDataModule(dm_.get());
+        dm_ = test::iniciaDataModule(*banco_, pasta_->path());
+        QVERIFY(dm_);
         menu_ = std::make_unique<MenuDeTeste>();
         ui::registraTelasExportacao(*menu_);
         menu_->principal.show();
@@ -93,19 +89,19 @@ private slots:
         QCOMPARE(t->windowTitle(), QString("Gera Dbf"));
         QVERIFY(t->isModal());
         QCOMPARE(filho<QLineEdit*>(t, "cmpt")->text(), QString("05/2011"));
-        QCOMPARE(filho<QPushButton*>(t, "SpeedButton1")->text(), QString("Confirma"));
-        QCOMPARE(filho<QPushButton*>(t, "SpeedButton2")->text(), QString("Gera Arquivo"));
-        QCOMPARE(filho<QPushButton*>(t, "SpeedButton3")->text(), QString("Sair"));
-        QCOMPARE(filho<QTableView*>(t, "DBGrid1")->model()->rowCount(), 0);
-        QCOMPARE(filho<QTableView*>(t, "DBGrid1")->model()->columnCount(), 34);
-        QCOMPARE(filho<QTableView*>(t, "DBGrid2")->model()->columnCount(), 5);
-        QVERIFY(filho<QProgressBar*>(t, "ProgressBar1")->isHidden());
+        QCOMPARE(filho<QPushButton*>(t, "botaoConfirma")->text(), QString("Confirma"));
+        QCOMPARE(filho<QPushButton*>(t, "botaoGeraArquivo")->text(), QString("Gera Arquivo"));
+        QCOMPARE(filho<QPushButton*>(t, "botaoSair")->text(), QString("Sair"));
+        QCOMPARE(filho<QTableView*>(t, "gradeIndividualizados")->model()->rowCount(), 0);
+        QCOMPARE(filho<QTableView*>(t, "gradeIndividualizados")->model()->columnCount(), 34);
+        QCOMPARE(filho<QTableView*>(t, "gradeConsolidados")->model()->columnCount(), 5);
+        QVERIFY(filho<QProgressBar*>(t, "progresso")->isHidden());
         // Nothing loaded yet: the file button does nothing.
         test::CaixasCapturadas caixas;
-        clica(t, "SpeedButton2");
+        clica(t, "botaoGeraArquivo");
         QVERIFY(caixas.caixas.empty());
         QVERIFY(!fs::exists(trab_->path() / "VELT02"));
-        clica(t, "SpeedButton3");
+        clica(t, "botaoSair");
         QVERIFY(!t->isVisible());
     }
 
@@ -114,9 +110,9 @@ private slots:
     void confirmaEGeraUmaVez() {
         auto* t = abre();
         competencia(t, "042011");
-        clica(t, "SpeedButton1");
-        auto* g1 = filho<QTableView*>(t, "DBGrid1");
-        auto* g2 = filho<QTableView*>(t, "DBGrid2");
+        clica(t, "botaoConfirma");
+        auto* g1 = filho<QTableView*>(t, "gradeIndividualizados");
+        auto* g2 = filho<QTableView*>(t, "gradeConsolidados");
         QCOMPARE(g1->model()->rowCount(), 2);
         QCOMPARE(g2->model()->rowCount(), 1);
         QCOMPARE(g1->model()->headerData(0, Qt::Horizontal).toString(), QString("CO_CNES"));
@@ -127,23 +123,23 @@ private slots:
         QCOMPARE(g2->model()->headerData(1, Qt::Horizontal).toString(), QString("CO_PROCEDIMENTO"));
 
         test::CaixasCapturadas caixas;
-        clica(t, "SpeedButton2");
+        clica(t, "botaoGeraArquivo");
         // The end says where the file went and offers its folder.
         QCOMPARE(caixas.caixas.size(), std::size_t(1));
         QVERIFY(caixas.textos()[0].startsWith(QString::fromUtf8("Fim geração DBF\n\n")));
         QVERIFY(caixas.textos()[0].endsWith(QString::fromStdString(arquivo().string())));
         QCOMPARE(caixas.caixas[0].pasta, QString::fromStdString(arquivo().parent_path().string()));
         QVERIFY(fs::exists(arquivo()));
-        QVERIFY(filho<QProgressBar*>(t, "ProgressBar1")->isHidden());
-        QCOMPARE(filho<QProgressBar*>(t, "ProgressBar1")->maximum(), 1);  // the consolidated set last
+        QVERIFY(filho<QProgressBar*>(t, "progresso")->isHidden());
+        QCOMPARE(filho<QProgressBar*>(t, "progresso")->maximum(), 1);  // the consolidated set last
 
         fs::remove(arquivo());
-        clica(t, "SpeedButton2");
+        clica(t, "botaoGeraArquivo");
         QCOMPARE(caixas.caixas.size(), std::size_t(1));
         QVERIFY(!fs::exists(arquivo()));
 
-        clica(t, "SpeedButton1");
-        clica(t, "SpeedButton2");
+        clica(t, "botaoConfirma");
+        clica(t, "botaoGeraArquivo");
         QCOMPARE(caixas.caixas.size(), std::size_t(2));
         QVERIFY(fs::exists(arquivo()));
         t->close();
@@ -155,11 +151,12 @@ private slots:
         auto* t = abre();
         for (const char* c : {"032011", "132011"}) {
             competencia(t, c);
-            clica(t, "SpeedButton1");
-            QCOMPARE(filho<QTableView*>(t, "DBGrid1")->model()->rowCount(), 0);
-            QCOMPARE(filho<QTableView*>(t, "DBGrid2")->model()->rowCount(), QString(c) == "032011" ? 1 : 0);
+            clica(t, "botaoConfirma");
+            QCOMPARE(filho<QTableView*>(t, "gradeIndividualizados")->model()->rowCount(), 0);
+            QCOMPARE(filho<QTableView*>(t, "gradeConsolidados")->model()->rowCount(),
+                     QString(c) == "032011" ? 1 : 0);
             test::CaixasCapturadas caixas;
-            clica(t, "SpeedButton2");
+            clica(t, "botaoGeraArquivo");
             QVERIFY(caixas.caixas.empty());
             QVERIFY(!fs::exists(trab_->path() / "VELT02/310620201103.dbf"));
         }

@@ -22,15 +22,17 @@
 #include "gestor/ui/SeletorDiretorio.h"
 #include "gestor/ui/SeletorMunicipio.h"
 #include "gestor/ui/SeletorUF.h"
-#include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
+#include "support/ui/Atendente.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DataModuleDeTeste.h"
 #include "ui/Contexto.h"
 
 using namespace velt;
 
 using velt::test::clica;
+using velt::test::digita;
 using velt::test::filho;
 
 namespace {
@@ -50,16 +52,6 @@ void insereMunicipios(test::TestDatabase& banco) {
              "'PORTO VELHO', 'RO')",
          })
         banco.db().execute(sql);
-}
-
-// Types as a person would; characters outside ASCII one by one.
-void digita(QWidget* w, const QString& texto) {
-    for (QChar c : texto) {
-        if (c.unicode() < 128)
-            QTest::keyClicks(w, QString(c));
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
 }
 
 // The picker window of a given type open under the manager screen.
@@ -99,47 +91,50 @@ void GestorScreenTest::primeiroUsoCriaARegistroEmMaiusculas() {
     QVERIFY(!principal.isEnabled());
     QVERIFY(tela->isEnabled());
     QVERIFY(tela->isVisible());
-    for (const char* e : {"Edit1", "Edit2", "Edit3", "Edit4"})
+    for (const char* e : {"campoNome", "campoUF", "campoMunicipio", "campoDiretorio"})
         QCOMPARE(filho<QLineEdit*>(tela, e)->text(), QString());
-    QVERIFY(!filho<QCheckBox*>(tela, "CheckBox1")->isChecked());
-    QVERIFY(filho<QLineEdit*>(tela, "Edit3")->isEnabled());
-    QVERIFY(!filho<QLineEdit*>(tela, "Edit4")->isReadOnly());  // a typed folder is kept
+    QVERIFY(!filho<QCheckBox*>(tela, "caixaEstadual")->isChecked());
+    QVERIFY(filho<QLineEdit*>(tela, "campoMunicipio")->isEnabled());
+    QVERIFY(!filho<QLineEdit*>(tela, "campoDiretorio")->isReadOnly());  // a typed folder is kept
     // Tab in reading order: each picker right after its field, the folder after the check box.
     {
         QStringList ordem;
-        QWidget* w = filho<QWidget*>(tela, "Edit1");
+        QWidget* w = filho<QWidget*>(tela, "campoNome");
         for (int i = 0; i < 10; ++i) {
             ordem << w->objectName();
             do w = w->nextInFocusChain();
             while (!(w->focusPolicy() & Qt::TabFocus) || w->isWindow());
         }
-        QCOMPARE(ordem, QStringList({"Edit1", "Edit2", "SpeedButton1", "Edit3", "SpeedButton2", "CheckBox1",
-                                     "Edit4", "BitBtn3", "BitBtn1", "BitBtn2"}));
+        QCOMPARE(ordem, QStringList({"campoNome", "campoUF", "botaoTabelaUF", "campoMunicipio",
+                                     "botaoTabelaMunicipios", "caixaEstadual", "campoDiretorio",
+                                     "botaoLocalizar", "botaoAtualizar", "botaoSair"}));
     }
-    QCOMPARE(tela->focusWidget(), filho<QWidget*>(tela, "Edit1"));
-    QCOMPARE(filho<QToolButton*>(tela, "SpeedButton1")->toolTip(), QString("Tabela de UF's"));
-    QCOMPARE(filho<QToolButton*>(tela, "SpeedButton2")->toolTip(), QString::fromUtf8("Tabela de Municípios"));
-    QCOMPARE(filho<QPushButton*>(tela, "BitBtn3")->toolTip(),
+    QCOMPARE(tela->focusWidget(), filho<QWidget*>(tela, "campoNome"));
+    QCOMPARE(filho<QToolButton*>(tela, "botaoTabelaUF")->toolTip(), QString("Tabela de UF's"));
+    QCOMPARE(filho<QToolButton*>(tela, "botaoTabelaMunicipios")->toolTip(),
+             QString::fromUtf8("Tabela de Municípios"));
+    QCOMPARE(filho<QPushButton*>(tela, "botaoLocalizar")->toolTip(),
              QString::fromUtf8("Localizar Diretório de Trabalho"));
-    QCOMPARE(filho<QLabel*>(tela, "Label3")->text(), QString::fromUtf8("Código IBGE do Município"));
-    QCOMPARE(filho<QCheckBox*>(tela, "CheckBox1")->text(), QString::fromUtf8("É gestor Estadual"));
+    QCOMPARE(filho<QLabel*>(tela, "rotuloMunicipio")->text(), QString::fromUtf8("Código IBGE do Município"));
+    QCOMPARE(filho<QCheckBox*>(tela, "caixaEstadual")->text(), QString::fromUtf8("É gestor Estadual"));
 
-    digita(filho<QWidget*>(tela, "Edit1"), QString::fromUtf8("secretaria de saúde do df"));
-    digita(filho<QWidget*>(tela, "Edit2"), "53");
-    digita(filho<QWidget*>(tela, "Edit3"), "530010");
+    digita(filho<QWidget*>(tela, "campoNome"), QString::fromUtf8("secretaria de saúde do df"));
+    digita(filho<QWidget*>(tela, "campoUF"), "53");
+    digita(filho<QWidget*>(tela, "campoMunicipio"), "530010");
     // The work directory comes from the folder picker only.
-    clica(tela, "BitBtn3");
+    clica(tela, "botaoLocalizar");
     auto* pastas = janelaAberta<ui::SeletorDiretorio>(tela);
     QVERIFY(pastas);
     QVERIFY(!tela->isEnabled());
     auto* arvore = filho<QTreeView*>(pastas, "DirectoryListBox1");
     auto* modelo = qobject_cast<QFileSystemModel*>(arvore->model());
     arvore->setCurrentIndex(modelo->index(QString::fromStdString(trabalho.path().string())));
-    clica(pastas, "BitBtn1");
+    clica(pastas, "botaoCopiar");
     QVERIFY(tela->isEnabled());
-    QCOMPARE(filho<QLineEdit*>(tela, "Edit4")->text(), QString::fromStdString(trabalho.path().string()));
+    QCOMPARE(filho<QLineEdit*>(tela, "campoDiretorio")->text(),
+             QString::fromStdString(trabalho.path().string()));
 
-    clica(tela, "BitBtn1");
+    clica(tela, "botaoAtualizar");
     QVERIFY(caixas.caixas.empty());
     QVERIFY(!tela->isVisible());
     QVERIFY(principal.isEnabled());
@@ -160,23 +155,23 @@ void GestorScreenTest::gestorEstadualGravaMunicipio000000() {
     QWidget principal;
     test::CaixasCapturadas caixas;
     auto* tela = ui::GestorScreen::abre(banco.db(), &principal);
-    digita(filho<QWidget*>(tela, "Edit1"), "SES");
-    digita(filho<QWidget*>(tela, "Edit2"), "11");
-    digita(filho<QWidget*>(tela, "Edit3"), "123");
-    filho<QLineEdit*>(tela, "Edit4")->setText("/dados/velt");  // as the folder picker leaves it
+    digita(filho<QWidget*>(tela, "campoNome"), "SES");
+    digita(filho<QWidget*>(tela, "campoUF"), "11");
+    digita(filho<QWidget*>(tela, "campoMunicipio"), "123");
+    filho<QLineEdit*>(tela, "campoDiretorio")->setText("/dados/velt");  // as the folder picker leaves it
 
-    auto* caixa = filho<QCheckBox*>(tela, "CheckBox1");
+    auto* caixa = filho<QCheckBox*>(tela, "caixaEstadual");
     const QPoint indicador(6, caixa->height() / 2);
     QTest::mouseClick(caixa, Qt::LeftButton, {}, indicador);
     QVERIFY(caixa->isChecked());
-    for (const char* w : {"Label3", "Edit3", "SpeedButton2"})
+    for (const char* w : {"rotuloMunicipio", "campoMunicipio", "botaoTabelaMunicipios"})
         QVERIFY2(!filho<QWidget*>(tela, w)->isEnabled(), w);
     QTest::mouseClick(caixa, Qt::LeftButton, {}, indicador);
-    for (const char* w : {"Label3", "Edit3", "SpeedButton2"})
+    for (const char* w : {"rotuloMunicipio", "campoMunicipio", "botaoTabelaMunicipios"})
         QVERIFY2(filho<QWidget*>(tela, w)->isEnabled(), w);
     QTest::mouseClick(caixa, Qt::LeftButton, {}, indicador);
 
-    clica(tela, "BitBtn1");
+    clica(tela, "botaoAtualizar");
     QVERIFY(caixas.caixas.empty());
     auto g = LeGestor(banco.db());
     QVERIFY(g.has_value());
@@ -185,12 +180,12 @@ void GestorScreenTest::gestorEstadualGravaMunicipio000000() {
 
     // Opened again: the stored state manager, municipality disabled.
     auto* outra = ui::GestorScreen::abre(banco.db(), &principal);
-    QVERIFY(filho<QCheckBox*>(outra, "CheckBox1")->isChecked());
-    QVERIFY(!filho<QWidget*>(outra, "Edit3")->isEnabled());
-    QVERIFY(!filho<QWidget*>(outra, "SpeedButton2")->isEnabled());
-    QCOMPARE(filho<QLineEdit*>(outra, "Edit3")->text(), QString("000000"));
-    QCOMPARE(filho<QLineEdit*>(outra, "Edit1")->text(), QString("SES"));
-    clica(outra, "BitBtn2");  // Sair: nothing written, main window back
+    QVERIFY(filho<QCheckBox*>(outra, "caixaEstadual")->isChecked());
+    QVERIFY(!filho<QWidget*>(outra, "campoMunicipio")->isEnabled());
+    QVERIFY(!filho<QWidget*>(outra, "botaoTabelaMunicipios")->isEnabled());
+    QCOMPARE(filho<QLineEdit*>(outra, "campoMunicipio")->text(), QString("000000"));
+    QCOMPARE(filho<QLineEdit*>(outra, "campoNome")->text(), QString("SES"));
+    clica(outra, "botaoSair");  // Sair: nothing written, main window back
     QVERIFY(principal.isEnabled());
 }
 
@@ -200,21 +195,21 @@ void GestorScreenTest::siglaDaUFRejeitada() {
     QWidget principal;
     test::CaixasCapturadas caixas;
     auto* tela = ui::GestorScreen::abre(banco.db(), &principal);
-    digita(filho<QWidget*>(tela, "Edit1"), "SMS BRASILIA");
-    digita(filho<QWidget*>(tela, "Edit2"), "DF");
-    digita(filho<QWidget*>(tela, "Edit3"), "530010");
-    filho<QLineEdit*>(tela, "Edit4")->setText("/dados");
-    clica(tela, "BitBtn1");
+    digita(filho<QWidget*>(tela, "campoNome"), "SMS BRASILIA");
+    digita(filho<QWidget*>(tela, "campoUF"), "DF");
+    digita(filho<QWidget*>(tela, "campoMunicipio"), "530010");
+    filho<QLineEdit*>(tela, "campoDiretorio")->setText("/dados");
+    clica(tela, "botaoAtualizar");
     QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("UF inválida.")});
     QVERIFY(tela->isVisible());
     QVERIFY(!principal.isEnabled());
-    QCOMPARE(filho<QLineEdit*>(tela, "Edit2")->text(), QString("DF"));
+    QCOMPARE(filho<QLineEdit*>(tela, "campoUF")->text(), QString("DF"));
     QCOMPARE(banco.conta("TB_GESTOR"), 0LL);
 
     // The state's IBGE code is what passes.
-    filho<QLineEdit*>(tela, "Edit2")->clear();
-    digita(filho<QWidget*>(tela, "Edit2"), "53");
-    clica(tela, "BitBtn1");
+    filho<QLineEdit*>(tela, "campoUF")->clear();
+    digita(filho<QWidget*>(tela, "campoUF"), "53");
+    clica(tela, "botaoAtualizar");
     QCOMPARE(caixas.caixas.size(), std::size_t(1));
     QCOMPARE(banco.conta("TB_GESTOR"), 1LL);
 }
@@ -225,25 +220,25 @@ void GestorScreenTest::municipioDeOutraUF() {
     QWidget principal;
     test::CaixasCapturadas caixas;
     auto* tela = ui::GestorScreen::abre(banco.db(), &principal);
-    digita(filho<QWidget*>(tela, "Edit1"), "SMS");
-    digita(filho<QWidget*>(tela, "Edit2"), "53");
-    digita(filho<QWidget*>(tela, "Edit3"), "355030");
-    filho<QLineEdit*>(tela, "Edit4")->setText("/dados");
-    clica(tela, "BitBtn1");
+    digita(filho<QWidget*>(tela, "campoNome"), "SMS");
+    digita(filho<QWidget*>(tela, "campoUF"), "53");
+    digita(filho<QWidget*>(tela, "campoMunicipio"), "355030");
+    filho<QLineEdit*>(tela, "campoDiretorio")->setText("/dados");
+    clica(tela, "botaoAtualizar");
     QCOMPARE(caixas.textos(),
              QStringList{QString::fromUtf8("O código do município informado não pertence a UF")});
     QVERIFY(tela->isVisible());
     QCOMPARE(banco.conta("TB_GESTOR"), 0LL);
 
-    filho<QLineEdit*>(tela, "Edit3")->setText("000000");
-    clica(tela, "BitBtn1");
+    filho<QLineEdit*>(tela, "campoMunicipio")->setText("000000");
+    clica(tela, "botaoAtualizar");
     QCOMPARE(caixas.textos().last(), QString::fromUtf8("Código IBGE do município inválido."));
-    filho<QLineEdit*>(tela, "Edit4")->clear();
-    filho<QLineEdit*>(tela, "Edit3")->setText("530010");
-    clica(tela, "BitBtn1");
+    filho<QLineEdit*>(tela, "campoDiretorio")->clear();
+    filho<QLineEdit*>(tela, "campoMunicipio")->setText("530010");
+    clica(tela, "botaoAtualizar");
     QCOMPARE(caixas.textos().last(), QString::fromUtf8("O diretório de trabalho deve ser informado."));
-    filho<QLineEdit*>(tela, "Edit1")->setText("12345");
-    clica(tela, "BitBtn1");
+    filho<QLineEdit*>(tela, "campoNome")->setText("12345");
+    clica(tela, "botaoAtualizar");
     QCOMPARE(caixas.textos().last(), QString::fromUtf8("Identificação do gestor não informada."));
     QCOMPARE(banco.conta("TB_GESTOR"), 0LL);
     tela->close();
@@ -254,13 +249,13 @@ void GestorScreenTest::seletorDeUF() {
     test::TestDatabase banco;
     QWidget principal;
     auto* tela = ui::GestorScreen::abre(banco.db(), &principal);
-    clica(tela, "SpeedButton1");
+    clica(tela, "botaoTabelaUF");
     auto* uf = janelaAberta<ui::SeletorUF>(tela);
     QVERIFY(uf);
     QCOMPARE(uf->windowTitle(), QString("Tabela de UF's"));
     QVERIFY(!tela->isEnabled());
     QVERIFY(uf->isEnabled());
-    auto* grade = filho<QTableWidget*>(uf, "DBGrid1");
+    auto* grade = filho<QTableWidget*>(uf, "gradeUF");
     QCOMPARE(grade->rowCount(), 27);
     QCOMPARE(grade->horizontalHeaderItem(0)->text(), QString("ESTADO"));
     QCOMPARE(grade->horizontalHeaderItem(1)->text(), QString("SIGLA DA UF"));
@@ -277,26 +272,26 @@ void GestorScreenTest::seletorDeUF() {
         if (grade->item(i, 1)->text() == "DF") df = i;
     QVERIFY(df >= 0);
     grade->setCurrentCell(df, 0);
-    clica(uf, "BitBtn1");
-    QCOMPARE(filho<QLineEdit*>(tela, "Edit2")->text(), QString("53"));
+    clica(uf, "botaoCopiar");
+    QCOMPARE(filho<QLineEdit*>(tela, "campoUF")->text(), QString("53"));
     QVERIFY(tela->isEnabled());
 
     // "Sair" copies nothing; a double click copies like "Copiar".
-    clica(tela, "SpeedButton1");
+    clica(tela, "botaoTabelaUF");
     uf = janelaAberta<ui::SeletorUF>(tela);
     QVERIFY(uf);
-    filho<QTableWidget*>(uf, "DBGrid1")->setCurrentCell(0, 0);
-    clica(uf, "BitBtn2");
-    QCOMPARE(filho<QLineEdit*>(tela, "Edit2")->text(), QString("53"));
+    filho<QTableWidget*>(uf, "gradeUF")->setCurrentCell(0, 0);
+    clica(uf, "botaoSair");
+    QCOMPARE(filho<QLineEdit*>(tela, "campoUF")->text(), QString("53"));
     QVERIFY(tela->isEnabled());
-    clica(tela, "SpeedButton1");
+    clica(tela, "botaoTabelaUF");
     uf = janelaAberta<ui::SeletorUF>(tela);
     QVERIFY(QTest::qWaitForWindowExposed(uf));
-    grade = filho<QTableWidget*>(uf, "DBGrid1");
+    grade = filho<QTableWidget*>(uf, "gradeUF");
     QRect r = grade->visualItemRect(grade->item(0, 2));
     QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, r.center());
-    QCOMPARE(filho<QLineEdit*>(tela, "Edit2")->text(), QString("12"));
+    QCOMPARE(filho<QLineEdit*>(tela, "campoUF")->text(), QString("12"));
     QVERIFY(!uf->isVisible());
     tela->close();
 }
@@ -306,15 +301,15 @@ void GestorScreenTest::seletorDeMunicipioBuscaONomeMaisProximo() {
     insereMunicipios(banco);
     QWidget principal;
     auto* tela = ui::GestorScreen::abre(banco.db(), &principal);
-    clica(tela, "SpeedButton2");
+    clica(tela, "botaoTabelaMunicipios");
     auto* m = janelaAberta<ui::SeletorMunicipio>(tela);
     QVERIFY(m);
     QCOMPARE(m->windowTitle(), QString::fromUtf8("Tabela de Municípios"));
-    QCOMPARE(filho<QLabel*>(m, "Label1")->text(),
+    QCOMPARE(filho<QLabel*>(m, "rotuloBusca")->text(),
              QString::fromUtf8("Digite as primeiras letras do nome que você está procurando"));
     QVERIFY(!tela->isEnabled());
-    auto* grade = filho<QTableView*>(m, "DBGrid1");
-    auto* busca = filho<QLineEdit*>(m, "Edit1");
+    auto* grade = filho<QTableView*>(m, "gradeMunicipios");
+    auto* busca = filho<QLineEdit*>(m, "campoBusca");
     QCOMPARE(busca->text(), QString());
     QCOMPARE(m->focusWidget(), static_cast<QWidget*>(busca));
     QCOMPARE(grade->model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("Código IBGE"));
@@ -334,8 +329,8 @@ void GestorScreenTest::seletorDeMunicipioBuscaONomeMaisProximo() {
     digita(busca, "ZZ");  // past every name: the last one
     QCOMPARE(atual(), QString("SAO PAULO"));
 
-    clica(m, "BitBtn1");
-    QCOMPARE(filho<QLineEdit*>(tela, "Edit3")->text(), QString("355030"));
+    clica(m, "botaoCopiar");
+    QCOMPARE(filho<QLineEdit*>(tela, "campoMunicipio")->text(), QString("355030"));
     QVERIFY(tela->isEnabled());
     tela->close();
 }
@@ -365,15 +360,15 @@ void GestorScreenTest::seletorDeDiretorio() {
     QCOMPARE(modelo->filePath(arvore->rootIndex()), raiz);
     QString destino = raiz + "/VELT/trabalho";
     arvore->setCurrentIndex(modelo->index(destino));
-    QCOMPARE(filho<QLineEdit*>(sel, "Edit1")->text(), destino);
-    QVERIFY(filho<QLineEdit*>(sel, "Edit1")->isReadOnly());
-    clica(sel, "BitBtn1");
+    QCOMPARE(filho<QLineEdit*>(sel, "campoPasta")->text(), destino);
+    QVERIFY(filho<QLineEdit*>(sel, "campoPasta")->isReadOnly());
+    clica(sel, "botaoCopiar");
     QCOMPARE(copiado, destino);
 
     // Opening on the current work directory shows it at once, on its drive.
     auto* outro = new ui::SeletorDiretorio(&dono, destino, QStringList{inexistente, raiz});
     QCOMPARE(filho<QComboBox*>(outro, "DriveComboBox1")->currentText(), raiz);
-    QCOMPARE(filho<QLineEdit*>(outro, "Edit1")->text(), destino);
+    QCOMPARE(filho<QLineEdit*>(outro, "campoPasta")->text(), destino);
     delete outro;
 
     // Opened without a work directory inside the program's folder: the folder the tree highlights
@@ -387,10 +382,10 @@ void GestorScreenTest::seletorDeDiretorio() {
     auto* modelo2 = qobject_cast<QFileSystemModel*>(arvore2->model());
     QTRY_VERIFY(arvore2->currentIndex().isValid());
     QCOMPARE(modelo2->filePath(arvore2->currentIndex()), destino);
-    QCOMPARE(filho<QLineEdit*>(semPasta, "Edit1")->text(), destino);
+    QCOMPARE(filho<QLineEdit*>(semPasta, "campoPasta")->text(), destino);
     QString copiado2;
     QObject::connect(semPasta, &ui::SeletorDiretorio::copiado, [&](const QString& p) { copiado2 = p; });
-    clica(semPasta, "BitBtn1");
+    clica(semPasta, "botaoCopiar");
     QCOMPARE(copiado2, destino);
 }
 
@@ -398,14 +393,11 @@ void GestorScreenTest::guardaLiberaOsComandosDepoisDoCadastro() {
     test::TestDatabase banco;
     insereMunicipios(banco);
     test::TempDir pastaPrograma;
-    banco.escreveVeltIni(pastaPrograma.path());
-    TDM dm(pastaPrograma.path());
-    test::ScriptedDriver inicio;
-    QVERIFY(dm.DataModuleCreate(inicio));
-    ui::defineDataModule(&dm);
+    auto dm = test::iniciaDataModule(banco, pastaPrograma.path());
+    QVERIFY(dm);
     test::CaixasCapturadas caixas;
     {
-        ui::MainWindow janela(&dm);
+        ui::MainWindow janela(dm.get());
         int abertos = 0;
         // A guarded command standing for all of them (the guard runs before any handler).
         janela.defineAcao("mnuCompactacao", [&] { ++abertos; });
@@ -419,11 +411,12 @@ void GestorScreenTest::guardaLiberaOsComandosDepoisDoCadastro() {
         auto* tela = janela.findChild<ui::GestorScreen*>();
         QVERIFY(tela);
         QVERIFY(!janela.isEnabled());
-        digita(filho<QWidget*>(tela, "Edit1"), "sms");
-        digita(filho<QWidget*>(tela, "Edit2"), "53");
-        digita(filho<QWidget*>(tela, "Edit3"), "530010");
-        filho<QLineEdit*>(tela, "Edit4")->setText(QString::fromStdString(pastaPrograma.path().string()));
-        clica(tela, "BitBtn1");
+        digita(filho<QWidget*>(tela, "campoNome"), "sms");
+        digita(filho<QWidget*>(tela, "campoUF"), "53");
+        digita(filho<QWidget*>(tela, "campoMunicipio"), "530010");
+        filho<QLineEdit*>(tela, "campoDiretorio")
+            ->setText(QString::fromStdString(pastaPrograma.path().string()));
+        clica(tela, "botaoAtualizar");
         QVERIFY(janela.isEnabled());
         QCOMPARE(caixas.caixas.size(), std::size_t(1));
 
@@ -432,7 +425,7 @@ void GestorScreenTest::guardaLiberaOsComandosDepoisDoCadastro() {
         QCOMPARE(caixas.caixas.size(), std::size_t(1));
 
         // The record spoiled behind the screen's back closes the commands again.
-        dm.db().execute("update TB_GESTOR set DIRTRAB = ''");
+        dm->db().execute("update TB_GESTOR set DIRTRAB = ''");
         janela.acao("mnuCompactacao")->trigger();
         QCOMPARE(abertos, 1);
         QCOMPARE(caixas.textos().last(), kGuarda);

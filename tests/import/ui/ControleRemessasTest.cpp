@@ -29,21 +29,19 @@
 #include "import/ui/RemoveRemessaScreen.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
+#include "support/ui/Atendente.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DataModuleDeTeste.h"
 #include "ui/Contexto.h"
 
 using namespace velt;
 namespace fs = std::filesystem;
 using test::clica;
 using test::filho;
+using test::redigita;
 
 namespace {
-
-void digita(QLineEdit* w, const QString& texto) {
-    w->clear();
-    for (QChar c : texto) QTest::keyClicks(w, QString(c));
-}
 
 QStringList titulos(QTableView* g) {
     QStringList t;
@@ -115,12 +113,8 @@ private slots:
         banco_ = std::make_unique<test::TestDatabase>();
         trab_ = std::make_unique<test::TempDir>();
         test::PreparaBancoImportacao(banco_->db(), dirtrab());
-        banco_->escreveVeltIni(trab_->path());
-        banco_->db().detach();
-        dm_ = std::make_unique<TDM>(trab_->path());
-        test::ScriptedDriver inicio;
-        QVERIFY(dm_->DataModuleCreate(inicio));
-        ui::defineDataModule(dm_.get());
+        dm_ = test::iniciaDataModule(*banco_, trab_->path());
+        QVERIFY(dm_);
         janela_.show();
     }
     void cleanupTestCase() {
@@ -191,11 +185,11 @@ private slots:
         test::CaixasCapturadas caixas;
         auto* t = new ui::RemessasImportadasScreen(&janela_);
         t->show();
-        QCOMPARE(filho<QLabel*>(t, "Label2")->text(), QString::fromUtf8("Competência:"));
-        auto* edit = filho<QLineEdit*>(t, "MaskEdit1");
+        QCOMPARE(filho<QLabel*>(t, "rotuloCompetencia")->text(), QString::fromUtf8("Competência:"));
+        auto* edit = filho<QLineEdit*>(t, "campoCompetencia");
         QCOMPARE(edit->displayText(), QString("__/____"));
-        QCOMPARE(filho<QPushButton*>(t, "SpeedButton1")->text(), QString("Executar"));
-        QCOMPARE(filho<QPushButton*>(t, "BitBtn2")->text(), QString("Sair"));
+        QCOMPARE(filho<QPushButton*>(t, "botaoExecutar")->text(), QString("Executar"));
+        QCOMPARE(filho<QPushButton*>(t, "botaoSair")->text(), QString("Sair"));
         auto* grade = filho<QTableView*>(t, "DBGremessa");
         QVERIFY(grade->isVisible());
         QCOMPARE(titulos(grade),
@@ -204,7 +198,7 @@ private slots:
             QVERIFY2(textosDosRotulos(t).contains(QString::fromUtf8(l)), l);
 
         // Nothing stored yet: the box says so although no competência was typed.
-        clica(t, "SpeedButton1");
+        clica(t, "botaoExecutar");
         QCOMPARE(caixas.caixas.size(), std::size_t(1));
         QCOMPARE(caixas.caixas[0].titulo, QString::fromUtf8("ATENÇÃO"));
         QCOMPARE(caixas.caixas[0].texto,
@@ -231,27 +225,27 @@ private slots:
         };
         for (const auto& c : casos) {
             caixas.caixas.clear();
-            digita(edit, c.texto);
-            clica(t, "SpeedButton1");
+            redigita(edit, c.texto);
+            clica(t, "botaoExecutar");
             QCOMPARE(linhas(grade), c.linhas);
             QCOMPARE(caixas.textos(),
                      c.mensagem ? QStringList{QString::fromUtf8(c.mensagem)} : QStringList{});
         }
         // Typing empties the grid; so does showing the screen again.
-        digita(edit, "03/2012");
-        clica(t, "SpeedButton1");
+        redigita(edit, "03/2012");
+        clica(t, "botaoExecutar");
         QCOMPARE(grade->model()->rowCount(), 2);
         QTest::keyClick(edit, Qt::Key_Backspace);
         QCOMPARE(grade->model()->rowCount(), 0);
-        clica(t, "SpeedButton1");
+        clica(t, "botaoExecutar");
         QCOMPARE(grade->model()->rowCount(), 0);  // "03/201 " is not a month stored
-        digita(edit, "03/2012");
-        clica(t, "SpeedButton1");
+        redigita(edit, "03/2012");
+        clica(t, "botaoExecutar");
         t->hide();
         t->show();
         QCOMPARE(grade->model()->rowCount(), 0);
         QPointer<QWidget> p(t);
-        clica(t, "BitBtn2");
+        clica(t, "botaoSair");
         QTRY_VERIFY(!p);
     }
 
@@ -259,10 +253,10 @@ private slots:
         test::CaixasCapturadas caixas;
         auto* t = new ui::RemessasRecebidasScreen(&janela_);
         t->show();
-        QCOMPARE(filho<QLabel*>(t, "Label2")->text(), QString::fromUtf8("Competência"));
-        auto* edit = filho<QLineEdit*>(t, "MaskEdit1");
+        QCOMPARE(filho<QLabel*>(t, "rotuloCompetencia")->text(), QString::fromUtf8("Competência"));
+        auto* edit = filho<QLineEdit*>(t, "campoCompetencia");
         auto* grade = filho<QTableView*>(t, "DBGremessa");
-        auto* painel = filho<QFrame*>(t, "Panel1");
+        auto* painel = filho<QFrame*>(t, "legenda");
         QCOMPARE(titulos(grade),
                  QStringList({"REMESSA", "DATA GERACAO", "DATA CHEGADA", "COMPETENCIA", "STATUS"}));
         QCOMPARE(
@@ -274,18 +268,18 @@ private slots:
         QVERIFY(!painel->isVisible());
 
         // Nothing found and a refused competência leave them hidden.
-        digita(edit, "02/2012");
-        clica(t, "SpeedButton1");
-        digita(edit, "00/2011");
-        clica(t, "SpeedButton1");
+        redigita(edit, "02/2012");
+        clica(t, "botaoExecutar");
+        redigita(edit, "00/2011");
+        clica(t, "botaoExecutar");
         QCOMPARE(caixas.textos(),
                  QStringList({QString::fromUtf8("Nenhuma remessa encontrada para esta competência"),
                               QString::fromUtf8("Competência Inválida")}));
         QVERIFY(edit->hasFocus() || !t->isActiveWindow());
         QVERIFY(!grade->isVisible());
 
-        digita(edit, "03/2012");
-        clica(t, "SpeedButton1");
+        redigita(edit, "03/2012");
+        clica(t, "botaoExecutar");
         QVERIFY(grade->isVisible());
         QVERIFY(painel->isVisible());
         QCOMPARE(linhas(grade),
@@ -293,8 +287,8 @@ private slots:
                               "2000024201203|02/04/2012 08:30:00|15/04/2012 14:30:05|201203|1"}));
         // Once shown they stay, also when a later search finds nothing.
         caixas.caixas.clear();
-        digita(edit, "01/2012");
-        clica(t, "SpeedButton1");
+        redigita(edit, "01/2012");
+        clica(t, "botaoExecutar");
         QCOMPARE(caixas.textos(),
                  QStringList{QString::fromUtf8("Nenhuma remessa encontrada para esta competência")});
         QVERIFY(grade->isVisible());
@@ -321,8 +315,8 @@ private slots:
         auto* botao = filho<QPushButton*>(t, "botaoReimprimirProtocolo");
         QCOMPARE(botao->text(), QString("Reimprimir protocolo"));
         QVERIFY(!botao->isEnabled());
-        digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
-        clica(t, "SpeedButton1");
+        redigita(filho<QLineEdit*>(t, "campoCompetencia"), "03/2012");
+        clica(t, "botaoExecutar");
         QVERIFY(grade->model()->rowCount() >= 1);
         grade->setCurrentIndex(grade->model()->index(0, 0));
         QVERIFY(botao->isEnabled());
@@ -343,7 +337,7 @@ private slots:
 
         // A batch row whose batch is not stored as imported (rejected): said, nothing written.
         linhaRemessa("2000099201203", DataHora{2012, 4, 2, 9, 0, 0}, "201203", "2");
-        clica(t, "SpeedButton1");
+        clica(t, "botaoExecutar");
         int linha = -1;
         for (int i = 0; i < grade->model()->rowCount(); ++i)
             if (grade->model()->index(i, 0).data().toString() == "2000099201203") linha = i;
@@ -375,8 +369,8 @@ private slots:
         auto* t = new ui::RemessasRecebidasScreen(&janela_);
         t->show();
         auto* grade = filho<QTableView*>(t, "DBGremessa");
-        digita(filho<QLineEdit*>(t, "MaskEdit1"), "01/2011");
-        clica(t, "SpeedButton1");
+        redigita(filho<QLineEdit*>(t, "campoCompetencia"), "01/2011");
+        clica(t, "botaoExecutar");
         QVERIFY(QTest::qWaitForWindowExposed(t));
         const int primeiras = grade->model()->rowCount();
         QVERIFY2(primeiras < 2000, qPrintable(QString::number(primeiras)));
@@ -390,7 +384,7 @@ private slots:
 
         // A block that cannot be read: the rows shown stay, and the failure is told once.
         test::CaixasCapturadas caixas;
-        clica(t, "SpeedButton1");
+        clica(t, "botaoExecutar");
         const int mostradas = grade->model()->rowCount();
         banco_->db().execute("alter table tb_estagio_remessa alter column nu_status to nu_situacao");
         grade->scrollToBottom();
@@ -410,7 +404,7 @@ private slots:
         t.show();
         QVERIFY(t.isModal());
         QCOMPARE(t.palette().color(QPalette::Window), QColor(0, 0, 255));
-        QCOMPARE(filho<QFrame*>(&t, "Panel1")->palette().color(QPalette::Window), QColor(0, 255, 0));
+        QCOMPARE(filho<QFrame*>(&t, "cabecalho")->palette().color(QPalette::Window), QColor(0, 255, 0));
         auto* grade = filho<QTableView*>(&t, "DBGRemessa");
         QCOMPARE(grade->palette().color(QPalette::Base), QColor(255, 0, 0));
         QCOMPARE(titulos(grade), QStringList({"Num. Remessa", "Data Remessa", "Data Compet.",
@@ -430,9 +424,9 @@ private slots:
         QVERIFY(!rem->isEnabled());
         QCOMPARE(rem->maxLength(), 13);
         QCOMPARE(filho<QPushButton*>(&t, "btnExecutar")->text(), QString("Executar"));
-        QCOMPARE(filho<QPushButton*>(&t, "BitBtn2")->text(), QString("Sair"));
+        QCOMPARE(filho<QPushButton*>(&t, "botaoSair")->text(), QString("Sair"));
 
-        digita(cmpt, "03/2012");
+        redigita(cmpt, "03/2012");
         clica(&t, "btnExecutar");
         QStringList achadas = linhas(grade);
         achadas.sort();
@@ -450,7 +444,7 @@ private slots:
         } casos[] = {
             {"2000016201203", 1}, {"200001620120", 0}, {"2000016", 0}, {"2000024201203", 1}, {"", 0}};
         for (const auto& c : casos) {
-            digita(rem, c.texto);
+            redigita(rem, c.texto);
             clica(&t, "btnExecutar");
             QVERIFY2(grade->model()->rowCount() == c.linhas, c.texto);
         }
@@ -466,7 +460,7 @@ private slots:
         linhaRemessa("2000016201203", DataHora{2012, 4, 9, 10, 0, 0}, "201203", "2");
         auto* t = new ui::RemoveRemessaScreen(&janela_);
         t->show();
-        QCOMPARE(filho<QGroupBox*>(t, "GroupBox1")->title(), QString("[ Consultar por:]"));
+        QCOMPARE(filho<QGroupBox*>(t, "grupoConsulta")->title(), QString("[ Consultar por:]"));
         auto* rbRem = filho<QRadioButton*>(t, "RbRemessa");
         auto* rbCmpt = filho<QRadioButton*>(t, "RbCmpt");
         QCOMPARE(rbRem->text(), QString("Remessa"));
@@ -493,14 +487,14 @@ private slots:
         clica(t, "Consultar");
         QVERIFY(caixas.caixas.empty());
         QCOMPARE(grade->model()->rowCount(), 0);
-        digita(msk, "03/2012");
+        redigita(msk, "03/2012");
         clica(t, "Consultar");
         QCOMPARE(linhas(grade), QStringList({"2000016201203|02/04/2012 08:30:00|15/04/2012 14:30:05|1",
                                              "2000016201203|09/04/2012 10:00:00|09/04/2012 10:00:00|2",
                                              "2000024201203|02/04/2012 08:30:00|15/04/2012 14:30:05|1"}));
         QVERIFY(excluir->isEnabled());
         // A search that finds nothing leaves "Excluir" enabled; with no row it refuses.
-        digita(msk, "02/2012");
+        redigita(msk, "02/2012");
         clica(t, "Consultar");
         QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("REMESSA NÃO ENCONTRADA!")});
         QVERIFY(excluir->isEnabled());
@@ -512,7 +506,7 @@ private slots:
         // By batch number: remove the rejected generation only.
         QTest::mouseClick(rbRem, Qt::LeftButton);
         QCOMPARE(notebook->currentIndex(), 0);
-        digita(edtRem, "2000016201203");
+        redigita(edtRem, "2000016201203");
         clica(t, "Consultar");
         QCOMPARE(grade->model()->rowCount(), 2);
         grade->selectRow(1);
@@ -548,7 +542,7 @@ private slots:
 
         // "Limpar" empties the chosen edit and the grid, and disables "Excluir".
         QTest::mouseClick(rbCmpt, Qt::LeftButton);
-        digita(msk, "03/2012");
+        redigita(msk, "03/2012");
         clica(t, "Consultar");
         QVERIFY(excluir->isEnabled());
         clica(t, "Limpar");

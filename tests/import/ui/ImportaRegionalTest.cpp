@@ -23,46 +23,22 @@
 #include "import/ui/ImportaRegionalScreen.h"
 #include "import/ui/OKBottomDlg.h"
 #include "import/ui/Telas.h"
-#include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
+#include "support/ui/Atendente.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DataModuleDeTeste.h"
 #include "ui/AbreArquivo.h"
 #include "ui/Contexto.h"
 
 using namespace velt;
+using velt::test::Atendente;
+using velt::test::digita;
 using velt::test::filho;
 using velt::ui::ImportaRegionalScreen;
 namespace fs = std::filesystem;
 
 namespace {
-
-void digita(QWidget* w, const QString& texto) {
-    for (QChar c : texto) QTest::keyClicks(w, QString(c));
-}
-
-// Answers the modal windows a run opens (replacement question, protocol preview) as they appear.
-class Atendente : public QObject {
-public:
-    std::function<void(QWidget*)> responde;
-    QStringList vistos;
-    Atendente() {
-        timer_.setInterval(50);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget* m = QApplication::activeModalWidget();
-            if (!m || m == ultimo_) return;
-            ultimo_ = m;
-            vistos << m->metaObject()->className();
-            if (responde) responde(m);
-            ultimo_ = nullptr;
-        });
-        timer_.start();
-    }
-
-private:
-    QTimer timer_;
-    QPointer<QWidget> ultimo_;
-};
 
 ui::TOKBottomDlg1* resumoAberto() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -105,12 +81,8 @@ private slots:
         banco_ = std::make_unique<test::TestDatabase>();
         trab_ = std::make_unique<test::TempDir>();
         test::PreparaBancoImportacao(banco_->db(), dirtrab());
-        banco_->escreveVeltIni(trab_->path());
-        banco_->db().detach();
-        dm_ = std::make_unique<TDM>(trab_->path());
-        test::ScriptedDriver inicio;
-        QVERIFY(dm_->DataModuleCreate(inicio));
-        ui::defineDataModule(dm_.get());
+        dm_ = test::iniciaDataModule(*banco_, trab_->path());
+        QVERIFY(dm_);
         janela_.show();
     }
     void cleanupTestCase() {
@@ -134,19 +106,19 @@ private slots:
     void controles() {
         auto* t = abre();
         QCOMPARE(t->windowTitle(), QString("Importa Regional"));
-        QCOMPARE(filho<QLabel*>(t, "Label1")->text(), QString::fromUtf8("Competência:"));
-        QCOMPARE(filho<QLabel*>(t, "Label2")->text(), QString("Arquivos Processados"));
-        QCOMPARE(filho<QLineEdit*>(t, "MaskEdit1")->toolTip(),
+        QCOMPARE(filho<QLabel*>(t, "rotuloCompetencia")->text(), QString::fromUtf8("Competência:"));
+        QCOMPARE(filho<QLabel*>(t, "rotuloArquivos")->text(), QString("Arquivos Processados"));
+        QCOMPARE(filho<QLineEdit*>(t, "campoCompetencia")->toolTip(),
                  QString::fromUtf8("Entre com a competência formato MM/AAAA"));
-        QCOMPARE(filho<QPushButton*>(t, "BtnImportar")->text(), QString("Processar"));
-        QCOMPARE(filho<QPushButton*>(t, "BtnFechar")->text(), QString("Sair"));
-        filho<QListWidget*>(t, "ListBox1");
-        filho<QProgressBar*>(t, "Progresso");
-        filho<QLabel*>(t, "StatusBar1");
-        QVERIFY(!filho<QListWidget*>(t, "FileListBox1")->isVisible());
+        QCOMPARE(filho<QPushButton*>(t, "botaoProcessar")->text(), QString("Processar"));
+        QCOMPARE(filho<QPushButton*>(t, "botaoSair")->text(), QString("Sair"));
+        filho<QListWidget*>(t, "listaArquivos");
+        filho<QProgressBar*>(t, "progresso");
+        filho<QLabel*>(t, "barraDeStatus");
+        QVERIFY(!filho<QListWidget*>(t, "listaDaPasta")->isVisible());
         QVERIFY(!janela_.isEnabled());
         QPointer<ImportaRegionalScreen> p(t);
-        test::clica(t, "BtnFechar");
+        test::clica(t, "botaoSair");
         QTRY_VERIFY(!p);
         QVERIFY(janela_.isEnabled());
     }
@@ -159,8 +131,8 @@ private slots:
             return QStringList{};
         });
         auto* t = abre();
-        digita(filho<QLineEdit*>(t, "MaskEdit1"), "05/2012");
-        test::clica(t, "BtnImportar");
+        digita(filho<QLineEdit*>(t, "campoCompetencia"), "05/2012");
+        test::clica(t, "botaoProcessar");
         QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Competência Inválida")});
         QVERIFY(!dialogo);
         t->close();
@@ -181,21 +153,21 @@ private slots:
         Atendente atendente;
         atendente.responde = [&](QWidget* m) {
             // Nothing can start a second run while one goes on.
-            if (t && (filho<QPushButton*>(t, "BtnImportar")->isEnabled() ||
-                      filho<QPushButton*>(t, "BtnFechar")->isEnabled()))
+            if (t && (filho<QPushButton*>(t, "botaoProcessar")->isEnabled() ||
+                      filho<QPushButton*>(t, "botaoSair")->isEnabled()))
                 livreDuranteExecucao = false;
             if (auto* d = qobject_cast<ui::TDlgRegional*>(m)) {
-                editado = filho<QLineEdit*>(d, "Edit1")->text();
+                editado = filho<QLineEdit*>(d, "campoArquivo")->text();
                 QTest::mouseClick(filho<QPushButton*>(d, "OKBtn"), Qt::LeftButton);
             } else if (auto* p = qobject_cast<QPrintPreviewDialog*>(m)) {
                 p->reject();
             }
         };
         t = abre();
-        digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
-        test::clica(t, "BtnImportar");
+        digita(filho<QLineEdit*>(t, "campoCompetencia"), "03/2012");
+        test::clica(t, "botaoProcessar");
         QCOMPARE(filtro, QString("Arquivos VELT |35?????201203.ZIP"));
-        QCOMPARE(filho<QListWidget*>(t, "ListBox1")->count(), 1);
+        QCOMPARE(filho<QListWidget*>(t, "listaArquivos")->count(), 1);
         QCOMPARE(banco_->conta("tb_internacao"), 1LL);
         QVERIFY(fs::exists(dirtrab() / "Protocolos" / "PT35ABCDE201203_15042012_143005.pdf"));
 
@@ -219,7 +191,7 @@ private slots:
         ui::TDlgRemessa::defineResposta(false);
         ui::TDlgRegional::defineResposta(false);
         zip = zipRegional(test::DataLocal(2012, 4, 5), "b");
-        test::clica(t, "BtnImportar");
+        test::clica(t, "botaoProcessar");
         QCOMPARE(editado, QString("       35ABCDE201203.VLT    "));
         QVERIFY(ui::TDlgRegional::resposta());
         QVERIFY(!ui::TDlgRemessa::resposta());
@@ -268,8 +240,8 @@ private slots:
         t->close();
         t = abre();
         QVERIFY(!filho<QCheckBox*>(t, "abreCadaProtocolo")->isChecked());
-        digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
-        test::clica(t, "BtnImportar");
+        digita(filho<QLineEdit*>(t, "campoCompetencia"), "03/2012");
+        test::clica(t, "botaoProcessar");
 
         QVERIFY(!atendente.vistos.contains("QPrintPreviewDialog"));
         for (const QString& texto : caixas.textos())
@@ -314,7 +286,7 @@ private slots:
                                QString::fromStdString(quebrado.string())};
         });
         atendente.vistos.clear();
-        test::clica(t, "BtnImportar");
+        test::clica(t, "botaoProcessar");
         QVERIFY(atendente.vistos.contains("QPrintPreviewDialog"));
         resumo = resumoAberto();
         QVERIFY(resumo);

@@ -25,10 +25,11 @@
 #include "import/ui/DlgRemessa.h"
 #include "import/ui/ImportaRemessaScreen.h"
 #include "import/ui/OKBottomDlg.h"
-#include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
+#include "support/ui/Atendente.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DataModuleDeTeste.h"
 #include "support/ui/DialogoReal.h"
 #include "ui/AbreArquivo.h"
 #include "ui/Contexto.h"
@@ -37,38 +38,11 @@ using namespace velt;
 using velt::ui::ImportaRemessaScreen;
 namespace fs = std::filesystem;
 
+using velt::test::Atendente;
+using velt::test::digita;
 using velt::test::filho;
 
-namespace {
-
-void digita(QWidget* w, const QString& texto) {
-    for (QChar c : texto) QTest::keyClicks(w, QString(c));
-}
-
-// Answers the modal windows a run opens (replacement question, protocol preview) as they appear.
-class Atendente : public QObject {
-public:
-    std::function<void(QWidget*)> responde;
-    QStringList vistos;
-    Atendente() {
-        timer_.setInterval(50);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget* m = QApplication::activeModalWidget();
-            if (!m || m == ultimo_) return;
-            ultimo_ = m;
-            vistos << m->metaObject()->className();
-            if (responde) responde(m);
-            ultimo_ = nullptr;
-        });
-        timer_.start();
-    }
-
-private:
-    QTimer timer_;
-    QPointer<QWidget> ultimo_;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 class ImportaRemessaTest : public QObject {
     Q_OBJECT
@@ -102,12 +76,8 @@ private slots:
         banco_ = std::make_unique<test::TestDatabase>();
         trab_ = std::make_unique<test::TempDir>();
         test::PreparaBancoImportacao(banco_->db(), dirtrab());
-        banco_->escreveVeltIni(trab_->path());
-        banco_->db().detach();
-        dm_ = std::make_unique<TDM>(trab_->path());
-        test::ScriptedDriver inicio;
-        QVERIFY(dm_->DataModuleCreate(inicio));
-        ui::defineDataModule(dm_.get());
+        dm_ = test::iniciaDataModule(*banco_, trab_->path());
+        QVERIFY(dm_);
         janela_.show();
     }
     void cleanupTestCase() {
@@ -119,20 +89,20 @@ private slots:
     void controlesEJanelaPrincipal() {
         auto* t = abre();
         QCOMPARE(t->windowTitle(), QString(" Importa Remessa"));
-        QCOMPARE(filho<QLabel*>(t, "Label1")->text(), QString::fromUtf8("Competência:"));
-        QCOMPARE(filho<QPushButton*>(t, "SpeedButton1")->text(), QString("Localizar"));
-        QCOMPARE(filho<QPushButton*>(t, "SpeedButton1")->toolTip(),
+        QCOMPARE(filho<QLabel*>(t, "rotuloCompetencia")->text(), QString::fromUtf8("Competência:"));
+        QCOMPARE(filho<QPushButton*>(t, "botaoLocalizar")->text(), QString("Localizar"));
+        QCOMPARE(filho<QPushButton*>(t, "botaoLocalizar")->toolTip(),
                  QString::fromUtf8("Localizar arquivo(s) de VEL (*.ZIP) para integração"));
-        QCOMPARE(filho<QPushButton*>(t, "BitBtn1")->text(), QString("Executar"));
-        QCOMPARE(filho<QPushButton*>(t, "BitBtn2")->text(), QString("Sair"));
-        QVERIFY(filho<QListWidget*>(t, "ListBox2")->count() == 0);
-        QVERIFY(!filho<QProgressBar*>(t, "Gauge1")->isVisible());
-        QVERIFY(!filho<QListWidget*>(t, "FileListBox1")->isVisible());
-        filho<QLabel*>(t, "StatusBar1");
-        QCOMPARE(filho<QLineEdit*>(t, "MaskEdit1")->displayText(), QString("__/____"));
+        QCOMPARE(filho<QPushButton*>(t, "botaoExecutar")->text(), QString("Executar"));
+        QCOMPARE(filho<QPushButton*>(t, "botaoSair")->text(), QString("Sair"));
+        QVERIFY(filho<QListWidget*>(t, "listaArquivos")->count() == 0);
+        QVERIFY(!filho<QProgressBar*>(t, "progresso")->isVisible());
+        QVERIFY(!filho<QListWidget*>(t, "listaDaPasta")->isVisible());
+        filho<QLabel*>(t, "barraDeStatus");
+        QCOMPARE(filho<QLineEdit*>(t, "campoCompetencia")->displayText(), QString("__/____"));
         QVERIFY(!janela_.isEnabled());
         QPointer<ImportaRemessaScreen> p(t);
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn2"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoSair"), Qt::LeftButton);
         QTRY_VERIFY(!p);
         QVERIFY(janela_.isEnabled());
     }
@@ -147,37 +117,37 @@ private slots:
             return escolha;
         });
         auto* t = abre();
-        auto* edit = filho<QLineEdit*>(t, "MaskEdit1");
+        auto* edit = filho<QLineEdit*>(t, "campoCompetencia");
         for (const char* ruim : {"05/2012", "00/2012", "03/0000", "3/2012"}) {
             edit->clear();
             digita(edit, ruim);
             caixas.caixas.clear();
-            QTest::mouseClick(filho<QPushButton*>(t, "SpeedButton1"), Qt::LeftButton);
+            QTest::mouseClick(filho<QPushButton*>(t, "botaoLocalizar"), Qt::LeftButton);
             QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Competência Inválida")});
             QVERIFY(titulo.isEmpty());
         }
         edit->clear();
         digita(edit, "03/2012");
-        QTest::mouseClick(filho<QPushButton*>(t, "SpeedButton1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoLocalizar"), Qt::LeftButton);
         QCOMPARE(titulo, QString::fromUtf8("Localização de Arquivo(s) de VELT compactados"));
         QCOMPARE(filtro, QString("Arquivos VELT |*201203.ZIP"));
-        QCOMPARE(filho<QListWidget*>(t, "ListBox2")->count(), 2);
+        QCOMPARE(filho<QListWidget*>(t, "listaArquivos")->count(), 2);
         escolha = {};  // cancelled: the list stays
-        QTest::mouseClick(filho<QPushButton*>(t, "SpeedButton1"), Qt::LeftButton);
-        QCOMPARE(filho<QListWidget*>(t, "ListBox2")->count(), 2);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoLocalizar"), Qt::LeftButton);
+        QCOMPARE(filho<QListWidget*>(t, "listaArquivos")->count(), 2);
         escolha = {"/x/c201203.ZIP"};  // confirmed: the list is replaced
-        QTest::mouseClick(filho<QPushButton*>(t, "SpeedButton1"), Qt::LeftButton);
-        QCOMPARE(filho<QListWidget*>(t, "ListBox2")->count(), 1);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoLocalizar"), Qt::LeftButton);
+        QCOMPARE(filho<QListWidget*>(t, "listaArquivos")->count(), 1);
         t->close();
     }
 
     void executarSemArquivos() {
         test::CaixasCapturadas caixas;
         auto* t = abre();
-        digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        digita(filho<QLineEdit*>(t, "campoCompetencia"), "03/2012");
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
         QCOMPARE(caixas.textos(), QStringList{"Nenhum arquivo foi selecionado"});
-        QVERIFY(filho<QListWidget*>(t, "ListBox2")->hasFocus() || !t->isActiveWindow());
+        QVERIFY(filho<QListWidget*>(t, "listaArquivos")->hasFocus() || !t->isActiveWindow());
         t->close();
     }
 
@@ -194,15 +164,15 @@ private slots:
         std::ofstream(pasta / "2000016201203.txt") << "x";
         const QString qpasta = QString::fromStdString(pasta.string());
         auto* t = abre();
-        digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
+        digita(filho<QLineEdit*>(t, "campoCompetencia"), "03/2012");
         test::RespondeDialogo resposta(2, qpasta + "/2000024201203.zip", qpasta);
-        QTest::mouseClick(filho<QPushButton*>(t, "SpeedButton1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoLocalizar"), Qt::LeftButton);
         QVERIFY(resposta.visto.aberto);
         QCOMPARE(resposta.visto.titulo, QString::fromUtf8("Localização de Arquivo(s) de VELT compactados"));
         QCOMPARE(resposta.visto.filtros, QStringList{"Arquivos VELT (*201203.ZIP)"});
         QCOMPARE(resposta.visto.arquivos, QStringList({"2000016201203.ZIP", "2000024201203.zip"}));
-        QCOMPARE(filho<QListWidget*>(t, "ListBox2")->count(), 1);
-        QCOMPARE(filho<QListWidget*>(t, "ListBox2")->item(0)->text(), qpasta + "/2000024201203.zip");
+        QCOMPARE(filho<QListWidget*>(t, "listaArquivos")->count(), 1);
+        QCOMPARE(filho<QListWidget*>(t, "listaArquivos")->item(0)->text(), qpasta + "/2000024201203.zip");
         t->close();
     }
 
@@ -217,9 +187,9 @@ private slots:
             if (auto* p = qobject_cast<QPrintPreviewDialog*>(m)) p->reject();
         };
         auto* t = abre();
-        digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
-        QTest::mouseClick(filho<QPushButton*>(t, "SpeedButton1"), Qt::LeftButton);
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        digita(filho<QLineEdit*>(t, "campoCompetencia"), "03/2012");
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoLocalizar"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
 
         QVERIFY(atendente.vistos.contains("QPrintPreviewDialog"));
         const fs::path pdf = dirtrab() / "Protocolos" / "PT2000016201203_04152012_143005.pdf";
@@ -244,8 +214,8 @@ private slots:
         QCOMPARE(filho<QLabel*>(resumo, "Label9")->text(),
                  QString("   0 arquivo(s) de agravo (*.agr) gerado(s)"));
         QVERIFY(!t->isEnabled());
-        QVERIFY(!filho<QProgressBar*>(t, "Gauge1")->isVisible());
-        QVERIFY(filho<QLabel*>(t, "StatusBar1")->text().isEmpty());
+        QVERIFY(!filho<QProgressBar*>(t, "progresso")->isVisible());
+        QVERIFY(filho<QLabel*>(t, "barraDeStatus")->text().isEmpty());
         QTest::mouseClick(filho<QPushButton*>(resumo, "OKBtn"), Qt::LeftButton);
         QTRY_VERIFY(t->isEnabled());
         QVERIFY(!t->executando());
@@ -262,7 +232,7 @@ private slots:
         Atendente atendente;
         atendente.responde = [&](QWidget* m) {
             if (auto* d = qobject_cast<ui::TDlgRemessa*>(m)) {
-                editado = filho<QLineEdit*>(d, "Edit1")->text();
+                editado = filho<QLineEdit*>(d, "campoArquivo")->text();
                 QTest::mouseClick(filho<QPushButton*>(d, "OKBtn"), Qt::LeftButton);
             } else if (auto* p = qobject_cast<QPrintPreviewDialog*>(m)) {
                 p->reject();
@@ -270,9 +240,9 @@ private slots:
         };
         ui::TDlgRemessa::defineResposta(false);
         auto* t = abre();
-        digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
-        QTest::mouseClick(filho<QPushButton*>(t, "SpeedButton1"), Qt::LeftButton);
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        digita(filho<QLineEdit*>(t, "campoCompetencia"), "03/2012");
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoLocalizar"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
         QCOMPARE(editado, QString("       2000016201203.VLT    "));
         QVERIFY(ui::TDlgRemessa::resposta());
         QCOMPARE(banco_->conta("tb_estagio_remessa", "nu_status = '3'"), 1LL);
@@ -351,11 +321,11 @@ private slots:
         });
         vigia.start();
         auto* t = abre();
-        digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
-        QTest::mouseClick(filho<QPushButton*>(t, "SpeedButton1"), Qt::LeftButton);
+        digita(filho<QLineEdit*>(t, "campoCompetencia"), "03/2012");
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoLocalizar"), Qt::LeftButton);
         QElapsedTimer relogio;
         relogio.start();
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
         vigia.stop();
         segura->rollback();
         Transaction::defineEsperaPorTrava(10);
@@ -380,7 +350,7 @@ private slots:
         QStringList vistos;
         ImportaRemessaScreen* t = nullptr;
         ui::defineInterceptador([&](const ui::Caixa& c) {
-            vistos << c.texto + (filho<QProgressBar*>(t, "Gauge1")->isVisible() ? " [barra]" : "");
+            vistos << c.texto + (filho<QProgressBar*>(t, "progresso")->isVisible() ? " [barra]" : "");
             return false;
         });
         const fs::path zip = zipCorreto(test::DataLocal(2012, 4, 3, 8, 30, 0), "_barra");
@@ -393,18 +363,18 @@ private slots:
             if (auto* d = qobject_cast<ui::TDlgRemessa*>(m)) d->reject();
         };
         t = abre();
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);  // no competência
-        digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);  // no archive
-        QTest::mouseClick(filho<QPushButton*>(t, "SpeedButton1"), Qt::LeftButton);
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);  // a run
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);  // no competência
+        digita(filho<QLineEdit*>(t, "campoCompetencia"), "03/2012");
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);  // no archive
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoLocalizar"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);  // a run
         ui::defineInterceptador({});
         QVERIFY(vistos.size() >= 3);
         QCOMPARE(vistos[0], QString::fromUtf8("Competência Inválida.\nInforme uma competência válida."));
         QCOMPARE(vistos[1], QString("Nenhum arquivo foi selecionado"));
         for (int i = 2; i < vistos.size(); ++i)
             QVERIFY2(vistos[i].endsWith(" [barra]"), qPrintable(vistos[i]));
-        QVERIFY(!filho<QProgressBar*>(t, "Gauge1")->isVisible());
+        QVERIFY(!filho<QProgressBar*>(t, "progresso")->isVisible());
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<ui::TOKBottomDlg*>(w); d && d->isVisible()) d->close();
         QTRY_VERIFY(t->isEnabled());
@@ -441,9 +411,9 @@ private slots:
         t->close();
         t = abre();
         QVERIFY(!filho<QCheckBox*>(t, "abreCadaProtocolo")->isChecked());
-        digita(filho<QLineEdit*>(t, "MaskEdit1"), "03/2012");
-        QTest::mouseClick(filho<QPushButton*>(t, "SpeedButton1"), Qt::LeftButton);
-        QTest::mouseClick(filho<QPushButton*>(t, "BitBtn1"), Qt::LeftButton);
+        digita(filho<QLineEdit*>(t, "campoCompetencia"), "03/2012");
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoLocalizar"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
 
         QVERIFY(!atendente.vistos.contains("QPrintPreviewDialog"));
         for (const QString& texto : caixas.textos())

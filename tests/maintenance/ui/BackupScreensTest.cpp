@@ -13,10 +13,10 @@
 #include "maintenance/ui/BackupScreen.h"
 #include "maintenance/ui/RestauraBancoScreen.h"
 #include "maintenance/ui/Telas.h"
-#include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DataModuleDeTeste.h"
 #include "support/ui/DialogoReal.h"
 #include "ui/Contexto.h"
 
@@ -40,12 +40,8 @@ private slots:
         pasta_ = std::make_unique<test::TempDir>();
         destino_ = std::make_unique<test::TempDir>();
         banco_->db().execute("insert into tb_cnes values ('7654321')");
-        banco_->escreveVeltIni(pasta_->path());
-        banco_->db().detach();
-        dm_ = std::make_unique<TDM>(pasta_->path());
-        test::ScriptedDriver inicio;
-        QVERIFY(dm_->DataModuleCreate(inicio));
-        ui::defineDataModule(dm_.get());
+        dm_ = test::iniciaDataModule(*banco_, pasta_->path());
+        QVERIFY(dm_);
         ui::registraTelasManutencao(menu_);
     }
     void cleanupTestCase() { ui::defineDataModule(nullptr); }

@@ -11,9 +11,9 @@
 #include "maintenance/ui/HistoricoOperacoesScreen.h"
 #include "maintenance/ui/Telas.h"
 #include "support/Processo.h"
-#include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DataModuleDeTeste.h"
 #include "ui/Contexto.h"
 
 using namespace velt;
@@ -80,12 +80,8 @@ private slots:
         db.execute(
             "insert into tb_historico_operacao (dt_operacao, no_estacao, no_operacao, dt_competencia, "
             "tp_desfecho) values ('2012-04-11 09:00:00', 'OUTRA', 'dbf', '201202', 'concluida')");
-        banco_->escreveVeltIni(pasta_->path());
-        db.detach();
-        dm_ = std::make_unique<TDM>(pasta_->path());
-        test::ScriptedDriver inicio;
-        QVERIFY(dm_->DataModuleCreate(inicio));
-        ui::defineDataModule(dm_.get());
+        dm_ = test::iniciaDataModule(*banco_, pasta_->path());
+        QVERIFY(dm_);
         menu_ = std::make_unique<MenuDeTeste>();
         ui::registraTelasManutencao(*menu_);
     }

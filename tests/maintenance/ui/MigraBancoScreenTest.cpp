@@ -13,10 +13,10 @@
 #include "maintenance/BancoAntigo.h"
 #include "maintenance/ui/MigraBancoScreen.h"
 #include "maintenance/ui/Telas.h"
-#include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DataModuleDeTeste.h"
 #include "ui/Contexto.h"
 
 using namespace velt;
@@ -51,12 +51,8 @@ private slots:
             velho.tabelasPequenas();
             velho.fecha();
         }
-        banco_->escreveVeltIni(pasta_->path());
-        banco_->db().detach();
-        dm_ = std::make_unique<TDM>(pasta_->path());
-        test::ScriptedDriver inicio;
-        QVERIFY(dm_->DataModuleCreate(inicio));
-        ui::defineDataModule(dm_.get());
+        dm_ = test::iniciaDataModule(*banco_, pasta_->path());
+        QVERIFY(dm_);
         menu_ = std::make_unique<MenuDeTeste>();
         ui::registraTelasManutencao(*menu_);
         menu_->principal.setGeometry(20, 30, 1000, 700);
@@ -76,16 +72,16 @@ private slots:
         QVERIFY(t->isModal());
         // Sized on the main window: its width and left edge, 80 less in height, 50 lower.
         QCOMPARE(t->geometry(), QRect(menu_->principal.x(), menu_->principal.y() + 50, 1000, 620));
-        QCOMPARE(filho<QLabel*>(t, "Panel1")->text(),
+        QCOMPARE(filho<QLabel*>(t, "faixaTitulo")->text(),
                  QString::fromUtf8("                IMPORTAÇÃO  - Importa Versão 4.0.2.1 / 4.0.2.2"));
-        QCOMPARE(filho<QLineEdit*>(t, "Edit1")->text(),
+        QCOMPARE(filho<QLineEdit*>(t, "campoBancoAntigo")->text(),
                  QString("C:\\Arquivos de programas\\TELMIRA\\VEL02V4.0\\DB\\VEL02.GDB"));
-        QCOMPARE(filho<QLabel*>(t, "Label1")->text(), QString::fromUtf8("Diretório "));
+        QCOMPARE(filho<QLabel*>(t, "rotuloSituacao")->text(), QString::fromUtf8("Diretório "));
         QCOMPARE(filho<QLineEdit*>(t, "EditUsuario")->text(), QString("SYSDBA"));
         QCOMPARE(filho<QLineEdit*>(t, "EditSenha")->text(), QString());
         QCOMPARE(filho<QLineEdit*>(t, "EditSenha")->echoMode(), QLineEdit::Password);
-        QCOMPARE(filho<QPushButton*>(t, "BitBtn1")->text(), QString("Ok"));
-        QVERIFY(filho<QProgressBar*>(t, "Animate1")->isHidden());
+        QCOMPARE(filho<QPushButton*>(t, "botaoOk")->text(), QString("Ok"));
+        QVERIFY(filho<QProgressBar*>(t, "animacao")->isHidden());
         t->close();
     }
 
@@ -100,31 +96,31 @@ private slots:
             d->setDirectory(pasta);
             static_cast<QDialog*>(d)->accept();
         });
-        clica(t, "SpeedButton1");
-        QCOMPARE(filho<QLineEdit*>(t, "Edit1")->text(), pasta + "/VELT.GDB");
+        clica(t, "botaoPasta");
+        QCOMPARE(filho<QLineEdit*>(t, "campoBancoAntigo")->text(), pasta + "/VELT.GDB");
         t->close();
     }
 
     // A missing old database: the error box, the screen stays open and nothing changes.
     void falhaDeixaATelaAberta() {
         auto* t = abre();
-        filho<QLineEdit*>(t, "Edit1")
+        filho<QLineEdit*>(t, "campoBancoAntigo")
             ->setText(QString::fromStdString((velhoDir_->path() / "NADA.GDB").string()));
         test::CaixasCapturadas caixas;
-        clica(t, "BitBtn1");
+        clica(t, "botaoOk");
         QCOMPARE(caixas.caixas.size(), std::size_t(1));
         QVERIFY(caixas.caixas[0].texto.contains("NADA.GDB"));
         QVERIFY(t->isVisible());
         // The path the screen starts with (a drive letter, read by the engine as a host): said in
         // Portuguese first, the engine's own text after it.
-        filho<QLineEdit*>(t, "Edit1")
+        filho<QLineEdit*>(t, "campoBancoAntigo")
             ->setText("C:\\Arquivos de programas\\TELMIRA\\VEL02V4.0\\DB\\VEL02.GDB");
-        clica(t, "BitBtn1");
+        clica(t, "botaoOk");
         QCOMPARE(caixas.caixas.size(), std::size_t(2));
         QVERIFY2(caixas.caixas[1].texto.startsWith(
                      QString::fromUtf8("O arquivo do banco de dados não foi encontrado: C:\\Arquivos")),
                  qPrintable(caixas.caixas[1].texto));
-        QVERIFY(filho<QProgressBar*>(t, "Animate1")->isHidden());
+        QVERIFY(filho<QProgressBar*>(t, "animacao")->isHidden());
         t->close();
     }
 
@@ -132,10 +128,10 @@ private slots:
     void okMigraEFecha() {
         auto* t = abre();
         QPointer<ui::MigraBancoScreen> vivo(t);
-        filho<QLineEdit*>(t, "Edit1")
+        filho<QLineEdit*>(t, "campoBancoAntigo")
             ->setText(QString::fromStdString((velhoDir_->path() / "VELT.GDB").string()));
         test::CaixasCapturadas caixas;
-        clica(t, "BitBtn1");
+        clica(t, "botaoOk");
         QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Fim Importação")});
         QVERIFY(!vivo || !vivo->isVisible());
         Database& db = dm_->db();

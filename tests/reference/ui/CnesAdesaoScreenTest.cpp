@@ -31,7 +31,7 @@ void CnesAdesaoScreenTest::unidadesPastasEArquivos() {
 
     ui::ImportaCnesAdesaoScreen tela(amb.janela.get());
     tela.show();
-    auto* unidades = filho<QListWidget*>(&tela, "ListBox1");
+    auto* unidades = filho<QListWidget*>(&tela, "listaUnidades");
     QVERIFY(unidades->count() >= 1);
     QCOMPARE(unidades->item(0)->text(), QString("/"));
 
@@ -46,7 +46,7 @@ void CnesAdesaoScreenTest::unidadesPastasEArquivos() {
 
     auto* importa = filho<QToolButton*>(&tela, "iMPORTA");
     QCOMPARE(importa->toolTip(), QString::fromUtf8("Confirma Importação"));
-    QCOMPARE(filho<QToolButton*>(&tela, "SpeedButton1")->toolTip(), QString("Fechar"));
+    QCOMPARE(filho<QToolButton*>(&tela, "botaoFechar")->toolTip(), QString("Fechar"));
     importa->click();  // nothing chosen
     arquivos->setCurrentRow(0);
     importa->click();  // another file

@@ -28,18 +28,18 @@ void CnesValidosScreenTest::competenciaInvalidaELimpaEFocada() {
     auto* tela = amb.abre<ui::ImportaCnesValidosScreen>("mnuImpCnesValidos");
     QVERIFY(tela);
     QCOMPARE(tela->windowTitle(), QString::fromUtf8("Importação dos CNES Válidos"));
-    QCOMPARE(filho<QPushButton*>(tela, "BitBtn5")->text(), QString("Importar"));
-    QCOMPARE(filho<QPushButton*>(tela, "BitBtn6")->text(), QString("Sair"));
-    auto* cmpt = filho<QLineEdit*>(tela, "MaskEdit3");
+    QCOMPARE(filho<QPushButton*>(tela, "botaoImportar")->text(), QString("Importar"));
+    QCOMPARE(filho<QPushButton*>(tela, "botaoSair")->text(), QString("Sair"));
+    auto* cmpt = filho<QLineEdit*>(tela, "campoCompetencia");
     QTest::keyClicks(cmpt, "132012");
     QCOMPARE(cmpt->text(), QString("13/2012"));
-    clica(tela, "BitBtn5");
+    clica(tela, "botaoImportar");
     QCOMPARE(caixas.caixas.size(), std::size_t(1));
     QCOMPARE(caixas.caixas[0].titulo, QString("ERRO"));
     QCOMPARE(caixas.caixas[0].texto, QString::fromUtf8("INFORME UMA COMPETÊNCIA VÁLIDA!"));
     QCOMPARE(cmpt->text(), QString("/"));
-    QVERIFY(filho<QPushButton*>(tela, "BitBtn5")->isEnabled());
-    QVERIFY(filho<QPushButton*>(tela, "BitBtn6")->isEnabled());
+    QVERIFY(filho<QPushButton*>(tela, "botaoImportar")->isEnabled());
+    QVERIFY(filho<QPushButton*>(tela, "botaoSair")->isEnabled());
 }
 
 void CnesValidosScreenTest::importaACompetenciaDigitada() {
@@ -55,11 +55,11 @@ void CnesValidosScreenTest::importaACompetenciaDigitada() {
     });
     test::CaixasCapturadas caixas;
     auto* tela = amb.abre<ui::ImportaCnesValidosScreen>("mnuImpCnesValidos");
-    clica(tela, "SpeedButton3");
+    clica(tela, "botaoPasta");
     QCOMPARE(titulo, QString("Pasta para ler o Arquivo"));
     QCOMPARE(filho<QLineEdit*>(tela, "ed_Arquivo")->text(), QString::fromStdString(pasta.path().string()));
-    QTest::keyClicks(filho<QLineEdit*>(tela, "MaskEdit3"), "122020");
-    clica(tela, "BitBtn5");
+    QTest::keyClicks(filho<QLineEdit*>(tela, "campoCompetencia"), "122020");
+    clica(tela, "botaoImportar");
     QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("CONCLUÍDO COM SUCESSO!")});
     QCOMPARE(caixas.caixas[0].titulo, QString("SUCESSO"));
     auto* barra = filho<QProgressBar*>(tela, "Progresso");
@@ -68,14 +68,14 @@ void CnesValidosScreenTest::importaACompetenciaDigitada() {
     QCOMPARE(amb.banco.conta("tb_cnes"), 1LL);
 
     // Another competência: nothing to take, the list stays and the bar empties.
-    filho<QLineEdit*>(tela, "MaskEdit3")->clear();
-    QTest::keyClicks(filho<QLineEdit*>(tela, "MaskEdit3"), "112020");
-    clica(tela, "BitBtn5");
+    filho<QLineEdit*>(tela, "campoCompetencia")->clear();
+    QTest::keyClicks(filho<QLineEdit*>(tela, "campoCompetencia"), "112020");
+    clica(tela, "botaoImportar");
     QCOMPARE(caixas.textos().last(),
              QString::fromUtf8("ARQUIVO NÃO IMPORTADO! VERIFIQUE A COMPETÊNCIA/PASTA INFORMADA"));
     QCOMPARE(barra->value(), 0);
     QCOMPARE(amb.banco.conta("tb_cnes"), 1LL);
-    QVERIFY(filho<QPushButton*>(tela, "BitBtn5")->isEnabled());
+    QVERIFY(filho<QPushButton*>(tela, "botaoImportar")->isEnabled());
 }
 
 QTEST_MAIN(CnesValidosScreenTest)

@@ -22,11 +22,13 @@
 #include "reference/ui/ConsultaProcedimentosScreen.h"
 #include "reference/ui/ModeloConsulta.h"
 #include "reference/ui/PesquisaGeralScreen.h"
+#include "support/ui/Atendente.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "ui/OrdenaGrade.h"
 
 using namespace velt;
 using test::clica;
+using test::digita;
 using test::filho;
 
 namespace {
@@ -54,10 +56,6 @@ QStringList coluna(QTableView* grade, int c) {
     while (m->canFetchMore({})) m->fetchMore({});
     for (int r = 0; r < m->rowCount(); ++r) v << m->index(r, c).data().toString().trimmed();
     return v;
-}
-
-void digita(QWidget* w, const QString& texto) {
-    for (QChar c : texto) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 }  // namespace
@@ -191,12 +189,12 @@ void ConsultasScreenTest::cadaConsultaAbrePeloMenu() {
             visto = true;
             QCOMPARE(w->metaObject()->className(), k.classe);
             QCOMPARE(w->windowTitle(), k.legenda);
-            QCOMPARE(filho<QLabel*>(w, "Panel1")->text(), k.painel);
-            QCOMPARE(filho<QLabel*>(w, "Label1")->text(), k.rotulo);
+            QCOMPARE(filho<QLabel*>(w, "painelTitulo")->text(), k.painel);
+            QCOMPARE(filho<QLabel*>(w, "rotuloFiltro")->text(), k.rotulo);
             QCOMPARE(filho<QLineEdit*>(w, "NOME")->toolTip(), k.dica);
-            QCOMPARE(filho<QToolButton*>(w, "SpeedButton1")->toolTip(), k.dicaBotao);
-            QCOMPARE(filho<QPushButton*>(w, "BitBtn1")->text(), QString("&Sair"));
-            auto* grade = filho<QTableView*>(w, "DBGrid1");
+            QCOMPARE(filho<QToolButton*>(w, "botaoPesquisar")->toolTip(), k.dicaBotao);
+            QCOMPARE(filho<QPushButton*>(w, "botaoSair")->text(), QString("&Sair"));
+            auto* grade = filho<QTableView*>(w, "gradeConsulta");
             QCOMPARE(titulos(grade), k.colunas);
             QCOMPARE(grade->model()->rowCount(), 0);  // empty until a search
             QCOMPARE(dynamic_cast<ui::SombraLinhas*>(grade->itemDelegate()) != nullptr, k.sombreada);
@@ -219,10 +217,10 @@ void ConsultasScreenTest::cadaConsultaAbrePeloMenu() {
 // The whole CID table opens at once: the grid reads it in blocks as it scrolls.
 void ConsultasScreenTest::cidAbreRolaEFiltra() {
     quandoAbrir([](QDialog* w) {
-        auto* grade = filho<QTableView*>(w, "DBGrid1");
+        auto* grade = filho<QTableView*>(w, "gradeConsulta");
         QElapsedTimer t;
         t.start();
-        clica(w, "SpeedButton1");
+        clica(w, "botaoPesquisar");
         QApplication::processEvents();
         const qint64 abrir = t.elapsed();
         const int primeiras = grade->model()->rowCount();
@@ -244,7 +242,7 @@ void ConsultasScreenTest::cidAbreRolaEFiltra() {
         QVERIFY(w->isVisible());
         QVERIFY(grade->model()->rowCount() > 50 && grade->model()->rowCount() < 14230);
         for (const auto& d : coluna(grade, 1)) QVERIFY2(d.contains("TUBERCULOSE"), qPrintable(d));
-        clica(w, "SpeedButton1");
+        clica(w, "botaoPesquisar");
         const QStringList descricoes = coluna(grade, 1);
         QVERIFY(descricoes.size() > 50);
         for (const auto& d : descricoes) QVERIFY2(d.contains("TUBERCULOSE"), qPrintable(d));
@@ -261,11 +259,11 @@ void ConsultasScreenTest::cnesValidoForaDaLista() {
     quandoAbrir([&](QDialog* w) {
         auto* nome = filho<QLineEdit*>(w, "NOME");
         nome->setText("3599999");
-        clica(w, "SpeedButton1");
+        clica(w, "botaoPesquisar");
         QCOMPARE(caixas.textos(), QStringList{"Tabela vazia"});
         nome->setText("3500010");
-        clica(w, "SpeedButton1");
-        QCOMPARE(coluna(filho<QTableView*>(w, "DBGrid1"), 0), QStringList{"3500010"});
+        clica(w, "botaoPesquisar");
+        QCOMPARE(coluna(filho<QTableView*>(w, "gradeConsulta"), 0), QStringList{"3500010"});
         QCOMPARE(caixas.textos().size(), 1);
     });
     amb_->janela->acao("mnuConsCnesValidos")->trigger();
@@ -276,7 +274,7 @@ void ConsultasScreenTest::adesaoTeclasEMensagens() {
     const QString somenteNumeros = QString::fromUtf8("Somente números, ou vazio para todos os registros.");
     quandoAbrir([&](QDialog* w) {
         auto* nome = filho<QLineEdit*>(w, "NOME");
-        auto* grade = filho<QTableView*>(w, "DBGrid1");
+        auto* grade = filho<QTableView*>(w, "gradeConsulta");
         QTest::keyClick(nome, Qt::Key_A);
         QCOMPARE(nome->text(), QString());
         QCOMPARE(caixas.textos(), QStringList{somenteNumeros});
@@ -312,25 +310,25 @@ void ConsultasScreenTest::municipioF2EscolheLinhaEOrdenaPorColuna() {
             pesquisou = true;
             QCOMPARE(p->metaObject()->className(), "velt::ui::PesquisaGeralScreen");
             QCOMPARE(p->windowTitle(), QString::fromUtf8("Pesquisa - Municípios"));
-            auto* chaves = filho<QListWidget*>(p, "ListBox1");
+            auto* chaves = filho<QListWidget*>(p, "listaChaves");
             QCOMPARE(chaves->count(), 2);
             QCOMPARE(chaves->currentRow(), 0);
             chaves->setCurrentRow(1);  // DS_MUNICIPIO
-            digita(filho<QLineEdit*>(p, "Edit1"), "sao paulo d");
-            QCOMPARE(filho<QLineEdit*>(p, "Edit1")->text(), QString("SAO PAULO D"));
-            auto* grade = filho<QTableView*>(p, "DBGrid1");
+            digita(filho<QLineEdit*>(p, "campoValor"), "sao paulo d");
+            QCOMPARE(filho<QLineEdit*>(p, "campoValor")->text(), QString("SAO PAULO D"));
+            auto* grade = filho<QTableView*>(p, "gradePesquisa");
             const int colNome = grade->model()->columnCount() > 1 ? 1 : 0;
             QCOMPARE(grade->model()->headerData(colNome, Qt::Horizontal).toString(),
                      QString::fromUtf8("Município"));
             QCOMPARE(coluna(grade, colNome),
                      (QStringList{"SAO PAULO DAS MISSOES", "SAO PAULO DE OLIVENCA", "SAO PAULO DO POTENGI"}));
             grade->setCurrentIndex(grade->model()->index(1, 0));
-            clica(p, "BitBtn1");
+            clica(p, "botaoOk");
         });
         QTest::keyClick(nome, Qt::Key_F2);
         QVERIFY(pesquisou);
         QCOMPARE(nome->text().trimmed(), QString("SAO PAULO DE OLIVENCA"));
-        auto* grade = filho<QTableView*>(w, "DBGrid1");
+        auto* grade = filho<QTableView*>(w, "gradeConsulta");
         QCOMPARE(coluna(grade, 2), QStringList{"SAO PAULO DE OLIVENCA"});
 
         // Enter searches by code; a title click sorts with the grid sorting routine.
@@ -370,7 +368,7 @@ void ConsultasScreenTest::cnesLocalF2NaoFazNada() {
         QVERIFY(!abriuOutra);
         QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(w));
         QCOMPARE(nome->text(), QString("35"));
-        QCOMPARE(filho<QTableView*>(w, "DBGrid1")->model()->rowCount(), 0);
+        QCOMPARE(filho<QTableView*>(w, "gradeConsulta")->model()->rowCount(), 0);
     });
     amb_->janela->acao("mnuConsCnesLocal")->trigger();
 }
@@ -381,9 +379,9 @@ void ConsultasScreenTest::janelaDePesquisaComAspasETeclado() {
     quandoAbrir([](QDialog* w) {
         auto* nome = filho<QLineEdit*>(w, "NOME");
         quandoAbrir([&](QDialog* p) {
-            auto* edit = filho<QLineEdit*>(p, "Edit1");
-            auto* chaves = filho<QListWidget*>(p, "ListBox1");
-            auto* grade = filho<QTableView*>(p, "DBGrid1");
+            auto* edit = filho<QLineEdit*>(p, "campoValor");
+            auto* chaves = filho<QListWidget*>(p, "listaChaves");
+            auto* grade = filho<QTableView*>(p, "gradePesquisa");
             QCOMPARE(
                 QStringList({chaves->item(0)->text(), chaves->item(1)->text()}),
                 (QStringList{QString::fromUtf8("Descrição"), "CID"}));  // the keys as the clerk reads them
@@ -410,7 +408,7 @@ void ConsultasScreenTest::janelaDePesquisaComAspasETeclado() {
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grade));
             QTest::keyClick(grade, Qt::Key_Return);
             QTRY_COMPARE(QApplication::focusWidget(),
-                         static_cast<QWidget*>(filho<QPushButton*>(p, "BitBtn1")));
+                         static_cast<QWidget*>(filho<QPushButton*>(p, "botaoOk")));
             QCOMPARE(chaves->currentRow(), 0);  // the arrows moved the focus, not the key
         });
         QTest::keyClick(nome, Qt::Key_F2);

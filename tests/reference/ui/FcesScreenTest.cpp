@@ -32,7 +32,7 @@ std::vector<fixtures::UnidadeFces> unidades() {
 }
 
 QRadioButton* item(QWidget* tela, const QString& texto) {
-    for (auto* r : filho<QGroupBox*>(tela, "RadioGroup1")->findChildren<QRadioButton*>())
+    for (auto* r : filho<QGroupBox*>(tela, "grupoFiltro")->findChildren<QRadioButton*>())
         if (r->text() == texto) return r;
     qFatal("item ausente");
 }
@@ -65,11 +65,11 @@ void FcesScreenTest::arquivosAusentesDevolvemOsDoisBotoes() {
     auto* tela = amb.abre<ui::ImportaFcesScreen>("mnuImpCnesLocal");
     QVERIFY(tela && !tela->isModal());
     QCOMPARE(tela->windowTitle(), QString::fromUtf8("Importação Cadastro de Estabelecimentos"));
-    QCOMPARE(filho<QLabel*>(tela, "Label6")->text(), QString::fromUtf8("Diretório"));
-    QCOMPARE(filho<QGroupBox*>(tela, "RadioGroup1")->title(), QString::fromUtf8("[ Filtro de Importação ]"));
+    QCOMPARE(filho<QLabel*>(tela, "rotuloPasta")->text(), QString::fromUtf8("Diretório"));
+    QCOMPARE(filho<QGroupBox*>(tela, "grupoFiltro")->title(), QString::fromUtf8("[ Filtro de Importação ]"));
     QVERIFY(item(tela, "Todos os estabelecimentos")->isChecked());
 
-    clica(tela, "SpeedButton3");
+    clica(tela, "botaoPasta");
     QCOMPARE(titulo, QString("Pasta para ler os Arquivos"));
     QCOMPARE(filho<QLineEdit*>(tela, "ed_Arquivo")->text(), QString::fromStdString(pasta.path().string()));
     clica(tela, "BtnImportar");
@@ -89,7 +89,7 @@ void FcesScreenTest::importaComFiltroObrigatorio() {
         [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
     test::CaixasCapturadas caixas;
     auto* tela = amb.abre<ui::ImportaFcesScreen>("mnuImpCnesLocal");
-    clica(tela, "SpeedButton3");
+    clica(tela, "botaoPasta");
     item(tela, QString::fromUtf8("Estabelecimentos com apresentação obrigatória"))->click();
     clica(tela, "BtnImportar");
     QVERIFY2(caixas.caixas.empty(), qPrintable(caixas.textos().join(" / ")));
@@ -114,7 +114,7 @@ void FcesScreenTest::paradaDeixaOsDoisBotoesDesligados() {
         [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
     test::CaixasCapturadas caixas;
     auto* tela = amb.abre<ui::ImportaFcesScreen>("mnuImpCnesLocal");
-    clica(tela, "SpeedButton3");
+    clica(tela, "botaoPasta");
     clica(tela, "BtnImportar");
     QCOMPARE(caixas.textos(), QStringList{"ERRO AO IMPORTAR O ARQUIVO LFCES002!"});
     QCOMPARE(filho<QPlainTextEdit*>(tela, "Msg_memo")->toPlainText(),

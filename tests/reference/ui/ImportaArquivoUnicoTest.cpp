@@ -78,8 +78,8 @@ void ImportaArquivoUnicoTest::cadaTelaImportaSeuArquivo() {
         QWidget* tela = abre(amb, m.entrada);
         QVERIFY2(tela, m.entrada);
         QCOMPARE(tela->windowTitle(), QString::fromUtf8(m.titulo));
-        QCOMPARE(filho<QLabel*>(tela, "Label6")->text(), QString::fromUtf8(m.rotulo));
-        clica(tela, "SpeedButton3");
+        QCOMPARE(filho<QLabel*>(tela, "rotuloPasta")->text(), QString::fromUtf8(m.rotulo));
+        clica(tela, "botaoPasta");
         QCOMPARE(filho<QLineEdit*>(tela, "ed_Arquivo")->text(),
                  QString::fromStdString(pasta.path().string()));
         clica(tela, "BtnImportar");
@@ -101,7 +101,7 @@ void ImportaArquivoUnicoTest::arquivoFaltandoReligaOsBotoesDeCadaTela() {
             [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
         test::CaixasCapturadas caixas;
         QWidget* tela = abre(amb, m.entrada);
-        clica(tela, "SpeedButton3");
+        clica(tela, "botaoPasta");
         clica(tela, "BtnImportar");
         QCOMPARE(caixas.caixas.size(), std::size_t(1));
         QCOMPARE(caixas.caixas[0].titulo, QString::fromUtf8("ATENÇÃO"));
@@ -125,7 +125,7 @@ void ImportaArquivoUnicoTest::cidRepetidoMostraSuaCaixaESegue() {
         [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
     test::CaixasCapturadas caixas;
     QWidget* tela = abre(amb, "mnuImpCid");
-    clica(tela, "SpeedButton3");
+    clica(tela, "botaoPasta");
     clica(tela, "BtnImportar");
     QCOMPARE(caixas.caixas.size(), std::size_t(1));
     QCOMPARE(caixas.caixas[0].titulo, QString("ERRO"));

@@ -58,7 +58,7 @@ void ImportaProcedimentoTest::abrePeloMenuComSeusControles() {
     QVERIFY(tela->isVisible());
     QVERIFY(!tela->isModal());
     QCOMPARE(tela->windowTitle(), QString::fromUtf8("Importação Procedimentos"));
-    QCOMPARE(filho<QLabel*>(tela, "Label6")->text(),
+    QCOMPARE(filho<QLabel*>(tela, "rotuloPasta")->text(),
              QString::fromUtf8("Diretório (Pasta dos arquivos MERIDAL)"));
     QCOMPARE(filho<QPushButton*>(tela, "BtnImportar")->text(), QString("Importar"));
     QCOMPARE(filho<QPushButton*>(tela, "BtnFechar")->text(), QString("Sair"));
@@ -85,7 +85,7 @@ void ImportaProcedimentoTest::importaMostraOMemoEDeixaSoSair() {
     });
     test::CaixasCapturadas caixas;
     auto* tela = amb.abre<ui::ImportaProcedimentoScreen>("mnuImpProcedimentos");
-    clica(tela, "SpeedButton3");
+    clica(tela, "botaoPasta");
     QCOMPARE(tituloPedido, QString("Pasta para ler os Arquivos"));
     QCOMPARE(filho<QLineEdit*>(tela, "ed_Arquivo")->text(), QString::fromStdString(pasta.path().string()));
     clica(tela, "BtnImportar");
@@ -106,7 +106,7 @@ void ImportaProcedimentoTest::pastaLembradaAoReabrir() {
         [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
     test::CaixasCapturadas caixas;
     auto* tela = amb.abre<ui::ImportaProcedimentoScreen>("mnuImpProcedimentos");
-    clica(tela, "SpeedButton3");
+    clica(tela, "botaoPasta");
     tela->close();
     ui::defineEscolhePasta({});
     // The new window shows no folder but still reads the one chosen before.
@@ -127,7 +127,7 @@ void ImportaProcedimentoTest::arquivosFaltandoAvisam() {
         [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
     test::CaixasCapturadas caixas;
     auto* tela = amb.abre<ui::ImportaProcedimentoScreen>("mnuImpProcedimentos");
-    clica(tela, "SpeedButton3");
+    clica(tela, "botaoPasta");
     clica(tela, "BtnImportar");
     QCOMPARE(caixas.caixas.size(), std::size_t(1));
     QCOMPARE(caixas.caixas[0].titulo, QString::fromUtf8("ATENÇÃO"));
@@ -152,7 +152,7 @@ void ImportaProcedimentoTest::arquivosFaltandoAvisam() {
     // Cancelling the folder browser empties the source folder: the files are looked for at the root.
     ui::defineEscolhePasta([](QWidget*, const QString&) { return QString(); });
     auto* outra = amb.abre<ui::ImportaProcedimentoScreen>("mnuImpProcedimentos");
-    clica(outra, "SpeedButton3");
+    clica(outra, "botaoPasta");
     QVERIFY(ui::ImportaProcedimentoScreen::pastaLembrada().isEmpty());
     clica(outra, "BtnImportar");
     QCOMPARE(caixas.caixas.size(), std::size_t(2));
@@ -172,7 +172,7 @@ void ImportaProcedimentoTest::falhaNaLimpezaDeixaOsDoisBotoesDesligados() {
         [&](QWidget*, const QString&) { return QString::fromStdString(pasta.path().string()); });
     test::CaixasCapturadas caixas;
     auto* tela = amb.abre<ui::ImportaProcedimentoScreen>("mnuImpProcedimentos");
-    clica(tela, "SpeedButton3");
+    clica(tela, "botaoPasta");
     clica(tela, "BtnImportar");
     QCOMPARE(caixas.caixas.size(), std::size_t(1));
     QCOMPARE(caixas.caixas[0].titulo, QString("ERRO"));
@@ -197,7 +197,7 @@ void ImportaProcedimentoTest::pastaEscolhidaNoDialogoDeVerdade() {
     auto* tela = amb.abre<ui::ImportaProcedimentoScreen>("mnuImpProcedimentos");
     filho<QLineEdit*>(tela, "ed_Arquivo")->setText(qpasta);
     test::RespondeDialogo resposta(0, qpasta + "/meridal");
-    clica(tela, "SpeedButton3");
+    clica(tela, "botaoPasta");
     QVERIFY(resposta.visto.aberto);
     QCOMPARE(resposta.visto.titulo, QString("Pasta para ler os Arquivos"));
     QCOMPARE(resposta.visto.pastaInicial, qpasta);

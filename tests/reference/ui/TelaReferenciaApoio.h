@@ -8,9 +8,9 @@
 
 #include "app/MainWindow.h"
 #include "data/DataModule.h"
-#include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DataModuleDeTeste.h"
 #include "ui/Contexto.h"
 
 namespace velt::test {
@@ -22,11 +22,8 @@ struct Ambiente {
     std::unique_ptr<ui::MainWindow> janela;
 
     Ambiente() {
-        banco.escreveVeltIni(pastaPrograma.path());
-        dm = std::make_unique<TDM>(pastaPrograma.path());
-        ScriptedDriver inicio;
-        if (!dm->DataModuleCreate(inicio)) qFatal("banco de teste não abriu");
-        ui::defineDataModule(dm.get());
+        dm = iniciaDataModule(banco, pastaPrograma.path());
+        if (!dm) qFatal("banco de teste não abriu");
         janela = std::make_unique<ui::MainWindow>(dm.get());
         ui::defineGuarda({});  // the manager check is the manager module's, tested there
     }

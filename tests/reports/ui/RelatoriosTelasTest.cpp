@@ -25,54 +25,20 @@
 #include "reports/ui/PacienteDiaScreen.h"
 #include "reports/ui/TelaArquivosRelatorio.h"
 #include "reports/ui/Telas.h"
-#include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
+#include "support/ui/Atendente.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DataModuleDeTeste.h"
 #include "ui/ImpressaoRelatorio.h"
 
 using namespace velt;
 namespace fs = std::filesystem;
+using velt::test::Atendente;
+using velt::test::digita;
 using velt::test::filho;
 
-namespace {
-
-void digita(QWidget* w, const QString& texto) {
-    for (QChar c : texto) QTest::keyClicks(w, QString(c));
-}
-
-// Answers the modal windows (the preview) as they appear, noting what it saw.
-class Atendente : public QObject {
-public:
-    std::function<void(QWidget*)> responde = [](QWidget* m) {
-        if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
-    };
-    QStringList vistos;
-    QStringList titulos;
-    QList<int> paginas;
-    QList<bool> maximizadas;
-    Atendente() {
-        timer_.setInterval(50);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget* m = QApplication::activeModalWidget();
-            if (!m || m == ultimo_) return;
-            ultimo_ = m;
-            vistos << m->metaObject()->className();
-            titulos << m->windowTitle();
-            maximizadas << m->isMaximized();
-            if (auto* w = m->findChild<QPrintPreviewWidget*>()) paginas << w->pageCount();
-            if (responde) responde(m);
-            ultimo_ = nullptr;
-        });
-        timer_.start();
-    }
-
-private:
-    QTimer timer_;
-    QPointer<QWidget> ultimo_;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 class RelatoriosTelasTest : public QObject {
     Q_OBJECT
@@ -107,11 +73,11 @@ class RelatoriosTelasTest : public QObject {
     }
     void escolhe(QWidget* t, const QStringList& arquivos) {
         escolha_ = arquivos;
-        test::clica(t, "SpeedButton1");
+        test::clica(t, "botaoLocalizar");
     }
     static void fecha(QWidget* t) {
         QPointer<QWidget> p(t);
-        test::clica(t, "BitBtn2");
+        test::clica(t, "botaoSair");
         QTRY_VERIFY(!p);
     }
     static QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
@@ -122,12 +88,8 @@ private slots:
         banco_ = std::make_unique<test::TestDatabase>();
         trab_ = std::make_unique<test::TempDir>();
         test::PreparaBancoImportacao(banco_->db(), dirtrab());
-        banco_->escreveVeltIni(trab_->path());
-        banco_->db().detach();
-        dm_ = std::make_unique<TDM>(trab_->path());
-        test::ScriptedDriver inicio;
-        QVERIFY(dm_->DataModuleCreate(inicio));
-        ui::defineDataModule(dm_.get());
+        dm_ = test::iniciaDataModule(*banco_, trab_->path());
+        QVERIFY(dm_);
         ui::registraTelasRelatorios(menu_);
         menu_.principal.show();
         ui::defineSeletorArquivosRelatorio(
@@ -174,14 +136,14 @@ private slots:
             test::CaixasCapturadas caixas;
             auto* t = abre(c.acao);
             QCOMPARE(t->windowTitle(), QString::fromUtf8(c.caption));
-            QCOMPARE(filho<QGroupBox*>(t, "GroupBox1")->title(), QString::fromUtf8(c.grupo));
-            QCOMPARE(filho<QPushButton*>(t, "SpeedButton1")->toolTip(), QString::fromUtf8(c.dica));
-            QCOMPARE(filho<QGroupBox*>(t, "RadioGroup1")->title(), QString::fromUtf8(c.operacoes));
+            QCOMPARE(filho<QGroupBox*>(t, "grupoArquivos")->title(), QString::fromUtf8(c.grupo));
+            QCOMPARE(filho<QPushButton*>(t, "botaoLocalizar")->toolTip(), QString::fromUtf8(c.dica));
+            QCOMPARE(filho<QGroupBox*>(t, "grupoOperacoes")->title(), QString::fromUtf8(c.operacoes));
             QVERIFY(filho<QRadioButton*>(t, "opVisualizar")->isChecked());
             QCOMPARE(filho<QRadioButton*>(t, "opImprimir")->text(), QString("Imprimir (todos)"));
             QCOMPARE(filho<QRadioButton*>(t, "opRemover")->text(), QString("Remover (todos)"));
             QVERIFY(!menu_.principal.isEnabled());
-            test::clica(t, "BitBtn1");
+            test::clica(t, "botaoExecutar");
             QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8(c.vazia)});
             escolhe(t, {});
             QCOMPARE(tituloDialogo_, QString::fromUtf8(c.titulo));
@@ -195,12 +157,12 @@ private slots:
     void visualizarSoOSelecionado() {
         const fs::path a = arquivoErros("1234567201203", 40), b = arquivoErros("7654321201203", 2);
         test::CaixasCapturadas caixas;
-        Atendente atendente;
+        Atendente atendente(Atendente::recusa);
         auto* t = abre("mnuRelErros");
         escolhe(t, {q(a), q(b)});
-        auto* lista = filho<QListWidget*>(t, "ListBox1");
+        auto* lista = filho<QListWidget*>(t, "listaArquivos");
         QCOMPARE(lista->count(), 2);
-        test::clica(t, "BitBtn1");  // nothing selected: nothing happens
+        test::clica(t, "botaoExecutar");  // nothing selected: nothing happens
         QTest::qWait(200);
         QVERIFY(atendente.vistos.isEmpty());
         lista->setCurrentRow(0);
@@ -229,7 +191,7 @@ private slots:
             depois = folha->pixmap().size();
             test::clica(v, "btnFechar");
         };
-        test::clica(t, "BitBtn1");
+        test::clica(t, "botaoExecutar");
         QTRY_COMPARE(atendente.vistos, QStringList{"velt::ui::JanelaVisualizacao"});
         QCOMPARE(atendente.titulos, QStringList{QString::fromUtf8("Relatório de Erros")});
         const QString de = QString(" de %1").arg(total);
@@ -242,7 +204,7 @@ private slots:
         QVERIFY(depois.width() > antes.width() && depois.height() > antes.height());
         // The selected file removed outside the program: skipped without a word.
         fs::remove(a);
-        test::clica(t, "BitBtn1");
+        test::clica(t, "botaoExecutar");
         QTest::qWait(200);
         QCOMPARE(atendente.vistos.size(), 1);
         QVERIFY(caixas.textos().isEmpty());
@@ -265,7 +227,7 @@ private slots:
         auto* t = abre("mnuRelErros");
         escolhe(t, {q(a), q(sumido), q(b), q(vazio)});
         filho<QRadioButton*>(t, "opImprimir")->setChecked(true);
-        test::clica(t, "BitBtn1");
+        test::clica(t, "botaoExecutar");
         QCOMPARE(n, 3);
         // A file without lines prints nothing, not even a blank sheet.
         QVERIFY(!fs::exists(trab_->path() / "impresso3.pdf"));
@@ -280,7 +242,7 @@ private slots:
         }
         // A printer that fails: the message for each file, and the run goes on.
         ui::defineImpressoraRelatorio([](const render::RelatorioBandas&, QWidget*) { return false; });
-        test::clica(t, "BitBtn1");
+        test::clica(t, "botaoExecutar");
         const QString falha =
             QString::fromUtf8("Ocorreu uma falha na tentativa de impressão ! Verifique sua impressora !");
         QCOMPARE(caixas.textos(), (QStringList{falha, falha, falha}));
@@ -305,17 +267,17 @@ private slots:
         auto* t = abre(acao.toUtf8().constData());
         escolhe(t, {q(bom), q(preso)});
         filho<QRadioButton*>(t, "opRemover")->setChecked(true);
-        test::clica(t, "BitBtn1");
+        test::clica(t, "botaoExecutar");
         QVERIFY(!fs::exists(bom));
         QCOMPARE(caixas.textos(),
                  QStringList{erros ? QString::fromUtf8("Erro na remoção do arquivo ") + q(preso)
                                    : QString::fromUtf8("Erro na remoção do arquivo 'E5555555201203.txt'")});
-        QCOMPARE(filho<QListWidget*>(t, "ListBox1")->count(), 0);  // another file was deleted
+        QCOMPARE(filho<QListWidget*>(t, "listaArquivos")->count(), 0);  // another file was deleted
         // Only the one that cannot go: the message again, and the list stays.
         escolhe(t, {q(preso)});
-        test::clica(t, "BitBtn1");
+        test::clica(t, "botaoExecutar");
         QCOMPARE(caixas.textos().size(), 2);
-        QCOMPARE(filho<QListWidget*>(t, "ListBox1")->count(), 1);
+        QCOMPARE(filho<QListWidget*>(t, "listaArquivos")->count(), 1);
         fs::remove_all(preso);
         fecha(t);
     }
@@ -332,7 +294,7 @@ private slots:
             g.grava();
         }
         test::CaixasCapturadas caixas;
-        Atendente atendente;
+        Atendente atendente(Atendente::recusa);
         ui::PacienteDiaScreen tela(&menu_.principal);
         tela.show();
         QCOMPARE(tela.windowTitle(), QString::fromUtf8("Gerar Relatório de Paciente-Dia"));
@@ -383,16 +345,16 @@ private slots:
         QVERIFY(t);
         QCOMPARE(t->windowTitle(), QString::fromUtf8("Estabelecimentos que não enviaram a VELT"));
         auto* grade = filho<QTableWidget*>(t, "DBNEnv");
-        auto* cmpt = filho<QLineEdit*>(t, "MaskEdit1");
+        auto* cmpt = filho<QLineEdit*>(t, "campoCompetencia");
         QVERIFY(!grade->isVisible());
         QTRY_COMPARE(t->focusWidget(), cmpt);
         digita(cmpt, "052012");  // the month after today's
-        test::clica(t, "SpeedButton1");
+        test::clica(t, "botaoExecutar");
         QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Competência Inválida")});
         QVERIFY(!grade->isVisible());
         cmpt->clear();
         digita(cmpt, "012012");
-        test::clica(t, "SpeedButton1");
+        test::clica(t, "botaoExecutar");
         QVERIFY(grade->isVisible());
         QCOMPARE(grade->rowCount(), 2);
         QCOMPARE(grade->item(0, 0)->text(), QString(test::kCnesSemUti));
@@ -401,12 +363,12 @@ private slots:
         QCOMPARE(grade->horizontalHeaderItem(1)->text(), QString("RAZAO_SOCIAL"));
         cmpt->clear();
         digita(cmpt, "022012");
-        test::clica(t, "SpeedButton1");
+        test::clica(t, "botaoExecutar");
         QCOMPARE(caixas.textos().back(),
                  QString::fromUtf8("Todos os estabelecimentos estão em dia para esta competência"));
         QVERIFY(!grade->isVisible());
         QPointer<QWidget> p(t);
-        test::clica(t, "BitBtn2");
+        test::clica(t, "botaoSair");
         QTRY_VERIFY(!p);
     }
 

@@ -30,8 +30,10 @@
 #include "reports/ui/TotaisPorCnesScreen.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
+#include "support/ui/Atendente.h"
 #include "support/ui/CaixasCapturadas.h"
 #include "support/ui/Componentes.h"
+#include "support/ui/DataModuleDeTeste.h"
 #include "ui/AbreArquivo.h"
 
 using namespace velt;
@@ -40,28 +42,6 @@ using velt::test::filho;
 using namespace velt::test;
 
 namespace {
-
-// Closes the modal windows (the report preview) as they appear, noting their titles.
-class Atendente : public QObject {
-public:
-    QStringList titulos;
-    Atendente() {
-        timer_.setInterval(50);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget* m = QApplication::activeModalWidget();
-            if (!m || m == dono) return;
-            if (auto* d = qobject_cast<QDialog*>(m)) {
-                titulos << d->windowTitle();
-                d->reject();
-            }
-        });
-        timer_.start();
-    }
-    QPointer<QWidget> dono;  // the screen under test, itself modal
-
-private:
-    QTimer timer_;
-};
 
 std::vector<fs::path> arquivosCom(const fs::path& pasta, const std::string& prefixo) {
     std::vector<fs::path> r;
@@ -129,12 +109,8 @@ private slots:
         trab_ = std::make_unique<test::TempDir>();
         test::PreparaBancoImportacao(banco_->db(), dirtrab());
         importa();
-        banco_->escreveVeltIni(trab_->path());
-        banco_->db().detach();
-        dm_ = std::make_unique<TDM>(trab_->path());
-        test::ScriptedDriver inicio;
-        QVERIFY(dm_->DataModuleCreate(inicio));
-        ui::defineDataModule(dm_.get());
+        dm_ = test::iniciaDataModule(*banco_, trab_->path());
+        QVERIFY(dm_);
         ui::registraTelasRelatorios(menu_);
         menu_.principal.show();
         // The desktop's programs stand in: what would be opened is recorded.
@@ -189,11 +165,11 @@ private slots:
     }
 
     void totaisPesquisaFaixasImpressaoEPlanilha() {
-        Atendente atendente;
+        Atendente atendente(Atendente::recusa);
         abreModal<ui::TotaisPorCnesScreen>(
             "mnuRelTotalRegistros", atendente, [&](ui::TotaisPorCnesScreen* t) {
                 QCOMPARE(t->windowTitle(), QString::fromUtf8("Total de registros por CNES"));
-                QCOMPARE(filho<QGroupBox*>(t, "RadioGroup1")->title(),
+                QCOMPARE(filho<QGroupBox*>(t, "grupoPesquisa")->title(),
                          QString::fromUtf8("Selecione o Tipo de Pesquisa"));
                 auto* cnes = filho<QLineEdit*>(t, "edtCnes");
                 auto* cmpt = filho<QLineEdit*>(t, "MkeCmpt");
@@ -213,18 +189,18 @@ private slots:
 
                 {
                     test::CaixasCapturadas caixas;
-                    test::clica(t, "SpeedButton2");
-                    test::clica(t, "SpeedButton3");
+                    test::clica(t, "botaoImprimir");
+                    test::clica(t, "botaoGerarExcel");
                     QCOMPARE(caixas.textos(),
                              QStringList({QString::fromUtf8("Não existem resultados para impressão."),
                                           QString::fromUtf8("Não há informações para gerar Excel.")}));
                 }
-                test::clica(t, "SpeedButton1");  // nothing typed: every row
-                auto* g = filho<QTableWidget*>(t, "DBGrid1");
+                test::clica(t, "botaoPesquisar");  // nothing typed: every row
+                auto* g = filho<QTableWidget*>(t, "gradeTotais");
                 QCOMPARE(g->rowCount(), 4);
                 QVERIFY(g->isColumnHidden(4));
                 QCOMPARE(g->horizontalHeaderItem(3)->text(), QString("Quantidade"));
-                QCOMPARE(filho<QLabel*>(t, "Label1")->text(), QString("Total de Registros:  4"));
+                QCOMPARE(filho<QLabel*>(t, "rotuloTotal")->text(), QString("Total de Registros:  4"));
                 QCOMPARE(g->item(0, 0)->text(), QString(kCnesGerador));
                 QCOMPARE(g->item(0, 4)->text(), QString("3"));  // the hospital's records of every kind
                 // Bands by establishment: the hospital's three rows, then the clinic's in the other colour.
@@ -234,14 +210,14 @@ private slots:
                 filho<QRadioButton*>(t, "RadioItem2")->click();
                 QTest::keyClicks(cmpt1, "032012");
                 QTest::keyClicks(cnes1, kCnesSemUti);
-                test::clica(t, "SpeedButton1");
+                test::clica(t, "botaoPesquisar");
                 QCOMPARE(g->rowCount(), 1);
                 QCOMPARE(g->item(0, 2)->text(), QString("AMB. CONS."));
 
-                test::clica(t, "SpeedButton2");
+                test::clica(t, "botaoImprimir");
                 {
                     test::CaixasCapturadas caixas;
-                    test::clica(t, "SpeedButton3");
+                    test::clica(t, "botaoGerarExcel");
                     // The box names the workbook and offers its folder; the workbook was opened first.
                     QCOMPARE(caixas.caixas.size(), std::size_t(1));
                     QVERIFY(caixas.textos()[0].startsWith(QString::fromUtf8("Excel Gerado com Sucesso!\n")));
@@ -254,7 +230,7 @@ private slots:
                     // A desktop with no program for workbooks: the clerk is told, naming the file.
                     test::CaixasCapturadas caixas;
                     ui::defineAbridor([](const QString&) { return false; });
-                    test::clica(t, "SpeedButton3");
+                    test::clica(t, "botaoGerarExcel");
                     ui::defineAbridor([this](const QString& c) {
                         abertos_ << c;
                         return true;
@@ -273,7 +249,7 @@ private slots:
     }
 
     void atendimentosAvisosPlanilhaESair() {
-        Atendente atendente;
+        Atendente atendente(Atendente::recusa);
         test::escreveArquivo(dirtrab() / "TbAuxMov.DB", "x");
         test::escreveArquivo(dirtrab() / "TbAuxMov2.DB", "x");
         QPointer<ui::AtendimentosPorCnesScreen> tela;
@@ -347,17 +323,17 @@ private slots:
         QVERIFY(!g->isVisible());
         QCOMPARE(g->columnCount(), 10);
         QCOMPARE(g->horizontalHeaderItem(7)->text(), QString("8"));
-        auto* cmpt = filho<QLineEdit*>(t, "MaskEdit1");
+        auto* cmpt = filho<QLineEdit*>(t, "campoCompetencia");
         {
             test::CaixasCapturadas caixas;
             QTest::keyClicks(cmpt, "052012");
-            test::clica(t, "SpeedButton1");
+            test::clica(t, "botaoExecutar");
             QCOMPARE(caixas.textos(), QStringList{QString::fromUtf8("Competência Inválida")});
             QVERIFY(!g->isVisible());
         }
         cmpt->clear();
         QTest::keyClicks(cmpt, "032012");
-        test::clica(t, "SpeedButton1");
+        test::clica(t, "botaoExecutar");
         QVERIFY(g->isVisible());
         QCOMPARE(g->rowCount(), 2);
         QCOMPARE(g->item(0, 2)->text(), QString("12"));  // source 2: 1 + 1 + 10
@@ -370,12 +346,12 @@ private slots:
             qPrintable(QString("%1 > %2").arg(g->horizontalHeader()->length()).arg(g->viewport()->width())));
         QCOMPARE(g->horizontalScrollBar()->maximum(), 0);
         QPointer<QWidget> p(t);
-        test::clica(t, "BitBtn2");
+        test::clica(t, "botaoSair");
         QTRY_VERIFY(!p);
     }
 
     void quantidadePorFonteEPdf() {
-        Atendente atendente;
+        Atendente atendente(Atendente::recusa);
         abreModal<ui::QuantidadePorFonteScreen>(
             "mnuRelAtendFonte", atendente, [&](ui::QuantidadePorFonteScreen* t) {
                 auto* mes = filho<QComboBox*>(t, "cbMes");
@@ -412,12 +388,12 @@ private slots:
     }
 
     void fonteAltaPedeOGestorEVisualiza() {
-        Atendente atendente;
+        Atendente atendente(Atendente::recusa);
         abreModal<ui::FonteRemuneracaoAltaScreen>(
             "mnuRelFonteRemuAlta", atendente, [&](ui::FonteRemuneracaoAltaScreen* t) {
                 QCOMPARE(t->windowTitle(),
                          QString::fromUtf8("Total de Atendimentos Por Fonte de Remuneração x Alta"));
-                QCOMPARE(filho<QGroupBox*>(t, "RadioGroup1")->title(),
+                QCOMPARE(filho<QGroupBox*>(t, "grupoPesquisa")->title(),
                          QString::fromUtf8(
                              "Selecione o Tipo de Pesquisa, para todos clique em imprimir sem preencher"));
                 bool perguntou = false;
@@ -425,10 +401,10 @@ private slots:
                     perguntou = true;
                     return false;
                 });
-                test::clica(t, "SpeedButton4");
+                test::clica(t, "botaoImprimir");
                 QVERIFY(perguntou);
                 ui::defineGuarda({});
-                test::clica(t, "SpeedButton4");
+                test::clica(t, "botaoImprimir");
             });
         QCOMPARE(atendente.titulos,
                  QStringList{QString::fromUtf8("Total de Atendimentos Por Fonte de  Remuneração x Alta")});
