@@ -18,9 +18,11 @@
 // four with a new CNS; a third of the records are hospitalisations, the rest ambulatory
 // attendances and one consolidated count in six. After each month the month reports and the
 // batch-control lists run for the newest month and the process's peak memory is read, during the
-// import and during the reports. After the last month: the start-up on the database (attach and
-// upgrade), backup and restore through the service beside gbak, and the compaction of the last
-// month beside zip -9 -P on the same file. Goals: the import's rate in the last month at least 0.8
+// import and during the reports. After the last month: the start-up on the database (attach,
+// upgrade and detach, each timed), backup and restore through the service beside gbak, and the
+// compaction of the last month beside zip -9 -P on the same file, wall-clock and processor time,
+// split into the file's generation (with the engine's own reading of the month beside it) and
+// the program's zip. Goals: the import's rate in the last month at least 0.8
 // of the first's and never under half the engine's; each report after the last month at most 1.5
 // times what it cost after the first. The shape "poucos" is the earlier one (new patients each
 // month, one in ten coming back).
@@ -50,6 +52,7 @@
 #include "data/ServicoBanco.h"
 #include "data/Upgrade.h"
 #include "export/Compactacao.h"
+#include "export/ZipTransmissao.h"
 #include "fixtures/GeradorRemessa.h"
 #include "fixtures/ReferenciaMinima.h"
 #include "import/ConsultaRemessas.h"
@@ -362,6 +365,38 @@ std::map<std::string, std::pair<long long, long long>> porTabela(Database& db) {
     return r;
 }
 
+// Wall-clock and processor seconds of one piece of work.
+struct Tempo {
+    double relogio = 0, cpu = 0;
+};
+
+// Processor time of the child processes waited for so far.
+double segundosCpuFilhos() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// The engine alone reading every column of the competência's individual and consolidated rows:
+// the floor under the transmission file's generation.
+Tempo leituraDoMes(Database& db, const std::string& cmpt) {
+    const double cpu0 = segundosCpu();
+    auto t0 = Relogio::now();
+    std::size_t bytes = 0;
+    Transaction tx(db);
+    for (const char* sql : {"select * from tb_internacao where nu_cmpt = :c",
+                            "select * from tb_a_consolidado where dt_competencia = :c"}) {
+        auto st = db.prepare(sql);
+        Cursor k = st.bind("c", cmpt).open(tx);
+        while (k.next())
+            for (std::size_t i = 0; i < k.columnCount(); ++i) bytes += k.text(i).size();
+    }
+    tx.commit();
+    if (bytes == 0) std::fprintf(stderr, "  leitura do mês: nenhuma linha\n");
+    return {segundos(t0), segundosCpu() - cpu0};
+}
+
 double mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -488,20 +523,29 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (std::getenv("VELT_SEM_FIM")) return 0;
 
-    // Start-up: attaching and upgrading the schema of the database as it stands.
+    // Start-up: attaching and upgrading the schema of the database as it stands, each part timed.
     banco.db().detach();
     {
-        std::vector<double> partida;
+        std::vector<double> partida, conexao, atualizacao, desconexao;
         for (int i = 0; i < 3; ++i) {
             auto t0 = Relogio::now();
             auto db = Database::attach(embedded(banco.arquivo()));
+            conexao.push_back(segundos(t0));
+            auto t1 = Relogio::now();
             Silencioso d;
             AtualizaEsquema(*db, d);
+            atualizacao.push_back(segundos(t1));
+            auto t2 = Relogio::now();
             db->detach();
+            desconexao.push_back(segundos(t2));
             partida.push_back(segundos(t0));
         }
-        std::printf("partida (conexão e atualização do esquema), mediana de 3: %.0f ms (meta <= 300)\n",
-                    mediana(partida) * 1000);
+        std::printf(
+            "partida (conexão e atualização do esquema), mediana de 3: %.0f ms (meta <= 300): conexão %.0f "
+            "ms, "
+            "atualização %.0f ms, desconexão %.0f ms\n",
+            mediana(partida) * 1000, mediana(conexao) * 1000, mediana(atualizacao) * 1000,
+            mediana(desconexao) * 1000);
     }
 
     // Backup and restore through the service beside gbak on the same file.
@@ -538,25 +582,45 @@ int main(int argc, char** argv) {
         Silencioso d;
         Compactacao c(banco.db(), d);
         recomecaPico();
+        double cpu0 = segundosCpu();
         auto t0 = Relogio::now();
         auto r = c.executa(mesAno(competencia(meses - 1)), false);
-        const double compactacao = segundos(t0);
+        const Tempo compactacao{segundos(t0), segundosCpu() - cpu0};
         const long pico = memoriaKb("VmHWM");
         if (r.backup) r.backup->espera();
         if (!r.zipado) {
             std::fprintf(stderr, "a compactação não chegou ao fim\n");
             return 1;
         }
+        // Its parts: the program's own zip of the same file (packing and byte shift), and the
+        // engine alone reading the month's rows; the file's generation is the rest.
+        const fs::path nossoZip = trab / "nosso.zip";
+        cpu0 = segundosCpu();
+        t0 = Relogio::now();
+        CompactaArquivoTransmissao(nossoZip, r.arquivoTransmissao, "MES.VLT", kSenhaRemessa);
+        DeslocaBytesZip(nossoZip, d);
+        const Tempo zipPrograma{segundos(t0), segundosCpu() - cpu0};
+        fs::remove(nossoZip);
+        const Tempo leitura = leituraDoMes(banco.db(), competencia(meses - 1));
+        const double filhos0 = segundosCpuFilhos();
         t0 = Relogio::now();
         auto z = executa({"/usr/bin/zip", "-q", "-j", "-9", "-P", "QZPWR7N5TX3K",
                           (trab / "zip-9.zip").string(), r.arquivoTransmissao.string()},
                          trab.path());
-        const double soZip = segundos(t0);
+        const Tempo soZip{segundos(t0), segundosCpuFilhos() - filhos0};
         std::printf(
-            "compactação do último mês (%zu linhas): %.2f s, zip -9 -P %.2f s, razão %.2f (meta <= 1.30); "
-            "pico %ld MB\n",
-            r.individualizados + r.consolidados + r.semMovimento, compactacao, soZip, compactacao / soZip,
+            "compactação do último mês (%zu linhas): %.2f s (CPU %.2f s), zip -9 -P %.2f s (CPU %.2f s), "
+            "razão "
+            "%.2f (meta <= 1.30), em CPU %.2f; pico %ld MB\n",
+            r.individualizados + r.consolidados + r.semMovimento, compactacao.relogio, compactacao.cpu,
+            soZip.relogio, soZip.cpu, compactacao.relogio / soZip.relogio, compactacao.cpu / soZip.cpu,
             pico / 1024);
+        std::printf(
+            "  partes: geração do arquivo %.2f s (CPU %.2f s), dos quais o motor lendo as linhas do mês %.2f "
+            "s "
+            "(CPU %.2f s); zip e deslocamento %.2f s (CPU %.2f s)\n",
+            compactacao.relogio - zipPrograma.relogio, compactacao.cpu - zipPrograma.cpu, leitura.relogio,
+            leitura.cpu, zipPrograma.relogio, zipPrograma.cpu);
     }
     return 0;
 }

@@ -249,6 +249,10 @@ const std::vector<IndiceConsulta>& indicesDeConsulta() {
         // The overlap check's attendances of a medical record number ending from a date on: the
         // patient's older months are not read.
         {"IDX_TB_INTERNACAO_SAIDA", "TB_INTERNACAO", kIndiceSaida},
+        // A returning patient's newest row under its key, first in this index: the look-up does
+        // not read the rows of its earlier months.
+        {"IDX_TB_PACIENTE_MAIS_NOVO", "TB_PACIENTE",
+         "CO_CNES, NU_PRONTUARIO, DT_NASC_PACIENTE, NO_PACIENTE, CO_SEXO, NU_SEQ_ID_PACIENTE", true},
         // The batch-control rows of a batch number, an establishment's month, a batch's figures.
         {"IDX_TB_ESTAGIO_REMESSA_REMESSA", "TB_ESTAGIO_REMESSA", "NU_REMESSA"},
         {"IDX_TB_ESTAGIO_HOSP_CNES_CMPT", "TB_ESTAGIO_REMESSA_HOSP", "CO_CNES, DT_COMPETENCIA"},
@@ -259,9 +263,10 @@ const std::vector<IndiceConsulta>& indicesDeConsulta() {
 
 std::string criaIndice(const IndiceConsulta& i) {
     const std::string colunas = i.colunas;
-    if (colunas.rfind("COMPUTED BY", 0) == 0)
-        return std::string(R"(CREATE INDEX )") + i.nome + " ON " + i.tabela + " " + colunas;
-    return std::string(R"(CREATE INDEX )") + i.nome + " ON " + i.tabela + " (" + i.colunas + ")";
+    const std::string cria = std::string(i.descendente ? "CREATE DESCENDING INDEX " : "CREATE INDEX ") +
+                             i.nome + " ON " + i.tabela;
+    if (colunas.rfind("COMPUTED BY", 0) == 0) return cria + " " + colunas;
+    return cria + " (" + colunas + ")";
 }
 
 void createObjects(Database& db) {

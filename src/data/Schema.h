@@ -20,7 +20,8 @@ const std::vector<std::string>& statementsForNewDatabase();
 struct IndiceConsulta {
     const char* nome;
     const char* tabela;
-    const char* colunas;  // in parentheses' order, comma-separated; or "COMPUTED BY (expression)"
+    const char* colunas;       // in parentheses' order, comma-separated; or "COMPUTED BY (expression)"
+    bool descendente = false;  // walked from the highest key down
 };
 // The key of an establishment's attendances by medical record number and discharge date
 // (YYYYMMDD): CNES, "|", record number and "|" each without trailing blanks, then the date. The

@@ -64,19 +64,55 @@ enum class ClasseCns { Vazio, Valido, Outro };
 // cost half as much as lots of a few hundred, and a statement per number twice as much again.
 constexpr std::size_t kLoteProntuarios = 16;
 
-std::string nomeProntuario(std::size_t i) {
-    return "p" + std::to_string(i);
+// The name of a lot's parameter: its letter and the entry's place ("p3").
+std::string parametro(char letra, std::size_t i) {
+    std::string nome(1, letra);
+    nome += std::to_string(i);
+    return nome;
 }
 
-// The rows of one lot of medical record numbers of the establishment. Each pair is its own
-// condition so that each is one look-up on both leading columns of the index that starts with
-// (CO_CNES, NU_PRONTUARIO): written as an IN list, the engine would walk the whole establishment
-// in one of its indexes instead.
-std::string loteProntuarios() {
+std::string nomeProntuario(std::size_t i) {
+    return parametro('p', i);
+}
+
+// The stored patients one lot of the batch's patients can meet, each entry i (key :p<i>, :n<i>,
+// :m<i>, :s<i>, CNS :c<i>) in two conditions: the key's newest row, whose number the descending
+// index by key and number gives at once, found then by that number alone (the key is checked
+// again on it, not walked); and the key's rows with that exact CNS, one look-up on every column
+// of the index by key and CNS. The key's other rows, one more each month the patient returns,
+// decide nothing: a patient is taken as its key's newest row or, for a CNS, the newest with it.
+std::string lotePacientes() {
     std::string lista;
-    for (std::size_t i = 0; i < kLoteProntuarios; ++i)
-        lista += (i ? " or " : "") + std::string("(co_cnes = :cnes and nu_prontuario = :") +
-                 nomeProntuario(i) + ")";
+    for (std::size_t i = 0; i < kLoteProntuarios; ++i) {
+        const std::string n = std::to_string(i);
+        // The key's five columns of `tabela` equal to the entry's, `eq` after each column.
+        const auto chave = [&](std::string_view tabela, std::string_view eq) {
+            std::string c;
+            const std::pair<const char*, const char*> partes[] = {{"co_cnes", ":cnes"},
+                                                                  {"nu_prontuario", ":p"},
+                                                                  {"dt_nasc_paciente", ":n"},
+                                                                  {"no_paciente", ":m"},
+                                                                  {"co_sexo", ":s"}};
+            for (const auto& [coluna, valor] : partes) {
+                if (!c.empty()) c += " and ";
+                c.append(tabela).append(coluna).append(eq).append(" = ").append(valor);
+                if (std::string_view(valor) != ":cnes") c += n;
+            }
+            return c;
+        };
+        if (i) lista += " or ";
+        lista += "(p.nu_seq_id_paciente = (select first 1 q.nu_seq_id_paciente from tb_paciente q where ";
+        lista += chave("q.", "");
+        lista +=
+            " order by q.co_cnes desc, q.nu_prontuario desc, q.dt_nasc_paciente desc, q.no_paciente desc, "
+            "q.co_sexo desc, q.nu_seq_id_paciente desc) and ";
+        lista += chave("p.", " || ''");
+        lista += ") or (";
+        lista += chave("p.", "");
+        lista += " and p.nu_cns = :c";
+        lista += n;
+        lista += ")";
+    }
     return "(" + lista + ")";
 }
 
@@ -219,9 +255,10 @@ ArmazenaRemessa::ArmazenaRemessa(Database& db, Driver& driver)
           db.prepare("delete from tb_internacao where co_cnes || '' = :cnes and nu_remessa = :rem")),
       delConsolidado_(
           db.prepare("delete from tb_a_consolidado where co_cnes || '' = :cnes and nu_remessa = :rem ")),
-      selPacientes_(db.prepare("select NU_SEQ_ID_PACIENTE, NU_CNS, NU_PRONTUARIO, DT_NASC_PACIENTE, "
-                               "NO_PACIENTE, CO_SEXO from tb_paciente where " +
-                               loteProntuarios())),
+      selPacientes_(
+          db.prepare("select p.RDB$DB_KEY as LINHA, p.NU_SEQ_ID_PACIENTE, p.NU_CNS, p.NU_PRONTUARIO, "
+                     "p.DT_NASC_PACIENTE, p.NO_PACIENTE, p.CO_SEXO from tb_paciente p where " +
+                     lotePacientes())),
       // A stored attendance can overlap a record only when its discharge is not before the
       // record's admission or discharge: those ending before the batch's earliest date are left.
       selInternacoes_(db.prepare("select NU_SEQ_ID_PACIENTE, NU_PRONTUARIO, CO_MODALIDADE, "
@@ -324,17 +361,16 @@ void ArmazenaRemessa::carregaIndices(Transaction& tx, const std::string& cnes, c
     liberaIndices();
     // Every lot of the batch's medical record numbers bound to `st` as one run of `consultas`;
     // the places left over repeat the lot's first number, which changes nothing in the answer.
-    auto lotes = [&](Statement& st, ConsultaEmLote& consultas, bool saidas) {
+    auto lotes = [&](Statement& st, ConsultaEmLote& consultas) {
         const std::string prefixoCnes = std::string(aparaDireita(cnes)) + "|";
         for (std::size_t inicio = 0; inicio < alcance.prontuarios.size(); inicio += kLoteProntuarios) {
             st.bind("cnes", cnes);
             for (std::size_t i = 0; i < kLoteProntuarios; ++i) {
                 const std::size_t k = inicio + i < alcance.prontuarios.size() ? inicio + i : inicio;
                 st.bind(nomeProntuario(i), alcance.prontuarios[k]);
-                if (!saidas) continue;
                 const std::string prefixo = prefixoCnes + alcance.prontuarios[k] + "|";
-                st.bind("k" + std::to_string(i), prefixo + std::string(9, '\xFF'))
-                    .bind("d" + std::to_string(i), prefixo + alcance.desde);
+                st.bind(parametro('k', i), prefixo + std::string(9, '\xFF'))
+                    .bind(parametro('d', i), prefixo + alcance.desde);
             }
             consultas.adiciona();
         }
@@ -347,16 +383,37 @@ void ArmazenaRemessa::carregaIndices(Transaction& tx, const std::string& cnes, c
             std::optional<std::string> cns;
         };
         std::vector<Lido> lidos;
-        lotes(selPacientes_, consultaPacientes_, false);
+        // A row two lots meet (a key with several CNS) is taken once.
+        std::set<std::string, std::less<>> linhas;
+        for (std::size_t inicio = 0; inicio < alcance.pacientes.size(); inicio += kLoteProntuarios) {
+            selPacientes_.bind("cnes", cnes);
+            for (std::size_t i = 0; i < kLoteProntuarios; ++i) {
+                // The places left over match nothing and so read nothing.
+                if (inicio + i >= alcance.pacientes.size()) {
+                    for (char letra : {'p', 'n', 'm', 's', 'c'}) selPacientes_.bindNull(parametro(letra, i));
+                    continue;
+                }
+                const PacienteDoLote& p = alcance.pacientes[inicio + i];
+                selPacientes_.bind(parametro('p', i), p.pront)
+                    .bind(parametro('n', i), p.nasc)
+                    .bind(parametro('m', i), p.nome)
+                    .bind(parametro('s', i), p.sexo);
+                if (p.cns.empty())
+                    selPacientes_.bindNull(parametro('c', i));
+                else
+                    selPacientes_.bind(parametro('c', i), p.cns);
+            }
+            consultaPacientes_.adiciona();
+        }
         consultaPacientes_.percorre(tx, [&](const Cursor& c) {
             if (c.isNull("NU_SEQ_ID_PACIENTE") || c.isNull("CO_SEXO")) return;  // never equal on the server
+            if (!linhas.insert(c.text("LINHA")).second) return;
             lidos.push_back(Lido{indice_.chave(chave({c.text("NU_PRONTUARIO"), c.text("DT_NASC_PACIENTE"),
                                                       c.text("NO_PACIENTE"), c.text("CO_SEXO")})),
                                  c.integer("NU_SEQ_ID_PACIENTE"), opcional(c, "NU_CNS")});
         });
         // Chained from the oldest, each new one first: the newest ends up first, and of two rows
-        // with one number the one the server gave first stays ahead. The rows of one key all come
-        // from one lot, since they share its medical record number.
+        // with one number the one the server gave first stays ahead.
         std::vector<std::size_t> ordem(lidos.size());
         for (std::size_t i = 0; i < ordem.size(); ++i) ordem[i] = ordem.size() - 1 - i;
         std::stable_sort(ordem.begin(), ordem.end(),
@@ -368,7 +425,7 @@ void ArmazenaRemessa::carregaIndices(Transaction& tx, const std::string& cnes, c
         }
     }
     selInternacoes_.bind("desde", alcance.desde);
-    lotes(selInternacoes_, consultaInternacoes_, true);
+    lotes(selInternacoes_, consultaInternacoes_);
     consultaInternacoes_.percorre(tx, [&](const Cursor& c) {
         if (c.isNull("NU_SEQ_ID_PACIENTE")) return;
         if (c.isNull("CO_MODALIDADE")) return;  // no query of the overlap check can match it
@@ -435,6 +492,7 @@ void ArmazenaRemessa::armazena(Transaction& tx, CopiaEstagio& estagiados, const 
     Alcance alcance;
     {
         std::set<std::string, std::less<>> prontuarios;
+        std::set<PacienteDoLote> pacientes;
         bool primeira = true;
         const auto data = [&](CampoRemessa c) {
             std::string d = dataInvertida(estagiados[c]);
@@ -448,8 +506,14 @@ void ArmazenaRemessa::armazena(Transaction& tx, CopiaEstagio& estagiados, const 
             data(CampoRemessa::DataInternacao);
             data(CampoRemessa::DataSaida);
             prontuarios.emplace(aparaDireita(estagiados[CampoRemessa::Prontuario]));
+            const auto texto = [&](CampoRemessa c) { return std::string(aparaDireita(estagiados[c])); };
+            pacientes.insert(PacienteDoLote{texto(CampoRemessa::Prontuario),
+                                            texto(CampoRemessa::DataNascimento),
+                                            texto(CampoRemessa::NomePaciente), texto(CampoRemessa::Sexo),
+                                            std::string(apara(estagiados[CampoRemessa::CNS]))});
         }
         alcance.prontuarios.assign(prontuarios.begin(), prontuarios.end());
+        alcance.pacientes.assign(pacientes.begin(), pacientes.end());
     }
     const auto passo = [&] {
         estagiados.releitura();

@@ -108,10 +108,18 @@ private:
         std::optional<std::string> procedimento, fonte, operadora;  // without trailing blanks
     };
     struct Registro;
+    // A patient as a record names it: its key (record number, birth date, name, sex) and CNS,
+    // without trailing blanks (the CNS without leading ones either).
+    struct PacienteDoLote {
+        std::string pront, nasc, nome, sexo, cns;
+        auto operator<=>(const PacienteDoLote&) const = default;
+    };
     // What of the stored rows a batch's records can meet: their medical record numbers (distinct,
-    // without trailing blanks) and the earliest of their admission and discharge dates (YYYYMMDD).
+    // without trailing blanks), their patients (distinct) and the earliest of their admission and
+    // discharge dates (YYYYMMDD).
     struct Alcance {
         std::vector<std::string> prontuarios;
+        std::vector<PacienteDoLote> pacientes;
         std::string desde;
     };
 

@@ -164,7 +164,10 @@ TEST(SchemaTest, IndexesViewsCountersAndDeliveredRows) {
         while (c.next()) out.push_back(trim(c.text("N")) + (c.integer("U") == 1 ? " UNIQUE" : ""));
         return out;
     };
-    EXPECT_EQ(indices("TB_PACIENTE"), v({"PK_PACIENTE", "PK_Q_PACIENTE_2"}));
+    EXPECT_EQ(indices("TB_PACIENTE"), v({"IDX_TB_PACIENTE_MAIS_NOVO", "PK_PACIENTE", "PK_Q_PACIENTE_2"}));
+    EXPECT_EQ(
+        t.valor("select RDB$INDEX_TYPE from RDB$INDICES where RDB$INDEX_NAME = 'IDX_TB_PACIENTE_MAIS_NOVO'"),
+        "1");  // descending: the key's newest row first
     EXPECT_EQ(indices("TB_INTERNACAO"),
               v({"IDX_TB_INTERNACAO_CMPT_CNES", "IDX_TB_INTERNACAO_CNES_CMPT", "IDX_TB_INTERNACAO_SAIDA",
                  "PK_INTERNACAO", "PK_INTERNACAO_1", "PK_INTERNACAO_3"}));

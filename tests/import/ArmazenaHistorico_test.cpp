@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "common/Validacao.h"
 #include "data/Database.h"
 #include "import/ImportaFixture.h"
 
@@ -192,6 +193,52 @@ TEST_F(ArmazenaHistorico, PacienteQueVoltaNaoLeSeusMesesAnteriores) {
                     "tb_internacao where nu_remessa = '" +
                     g.remessa() + "'"),
               "10032012:960");
+}
+
+// A patient who comes back every month with another CNS has a stored row per month under one
+// key: the look-up reads the key's newest row and the rows with a CNS the batch gives, not the
+// others, and the batch decides as when every row was read: a record with an earlier month's CNS
+// is that month's patient, a record without a CNS is the newest one (its CNS emptied), and no
+// patient row is added.
+TEST_F(ArmazenaHistorico, PacienteQueVoltaLeSoSuaLinhaMaisNova) {
+    constexpr int kMeses = 300;
+    const auto cns = [](int mes) { return std::to_string(900000000000000LL + 7919LL * mes); };
+    for (int mes : {5, kMeses - 1}) ASSERT_FALSE(ValidaCNS(cns(mes))) << cns(mes);  // neither one replaces
+    db().execute("execute block as declare i integer = 0; begin while (i < " + std::to_string(kMeses) +
+                 ") do begin insert into tb_paciente values ('2000016', 'PR0004', 900000000000000 + 7919 * "
+                 ":i, 'MARIA DA SILVA', '15061980', 'F', 'RUA VELHA', '1', '', '01310100', '355030', 'SP', "
+                 "6000 + :i); i = i + 1; end end");
+    GeradorRemessa g(kCnesGerador, kCmpt);
+    g.registro(InternacaoValida(kCmpt)
+                   .com(CampoRemessa::Prontuario, "PR0004")
+                   .com(CampoRemessa::CNS, cns(5))
+                   .com(CampoRemessa::DataInternacao, "05032012")
+                   .com(CampoRemessa::DataSaida, "07032012"))
+        .registro(InternacaoValida(kCmpt)
+                      .com(CampoRemessa::Prontuario, "PR0004")
+                      .com(CampoRemessa::CNS, "")
+                      .com(CampoRemessa::DataInternacao, "10032012")
+                      .com(CampoRemessa::DataSaida, "12032012"));
+
+    const auto antes = leituras(banco_);
+    auto r = importa({zipa(g, kGeracao)});
+    const auto depois = leituras(banco_);
+    ASSERT_EQ(r.contadores.importados, 1) << ::testing::PrintToString(driver_.textos());
+    const Leituras a = antes.count("TB_PACIENTE") ? antes.at("TB_PACIENTE") : Leituras{};
+    const Leituras d = depois.at("TB_PACIENTE");
+    EXPECT_LT(d.indice - a.indice, 20);
+    EXPECT_LT(d.sequencial - a.sequencial, 5);
+
+    EXPECT_EQ(valor("select cast(list(dt_internacao || ':' || nu_seq_id_paciente, ',') as varchar(100)) from "
+                    "(select * from tb_internacao where nu_remessa = '" +
+                    g.remessa() + "' order by nu_seq_id_internacao)"),
+              "05032012:6005,10032012:6299");
+    EXPECT_EQ(conta("tb_paciente", "nu_prontuario = 'PR0004'"), kMeses);
+    EXPECT_EQ(conta("tb_paciente",
+                    "nu_seq_id_paciente = 6299 and coalesce(trim(nu_cns), '') = '' and "
+                    "trim(ds_logradouro) = 'RUA DAS FLORES'"),
+              1);
+    EXPECT_EQ(valor("select nu_cns from tb_paciente where nu_seq_id_paciente = 6298"), cns(kMeses - 2));
 }
 
 }  // namespace velt::test

@@ -23,7 +23,7 @@ std::string formaDoBanco(Database& db) {
         "from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
         "where rf.RDB$RELATION_NAME = :r order by rf.RDB$FIELD_POSITION");
     auto idx = db.prepare(
-        "select i.RDB$INDEX_NAME N, i.RDB$UNIQUE_FLAG U, "
+        "select i.RDB$INDEX_NAME N, i.RDB$UNIQUE_FLAG U, coalesce(i.RDB$INDEX_TYPE, 0) D, "
         "coalesce(s.RDB$FIELD_NAME, cast(i.RDB$EXPRESSION_SOURCE as varchar(400))) F from RDB$INDICES i "
         "left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
         "where i.RDB$RELATION_NAME = :r and i.RDB$INDEX_NAME not starting with 'RDB$' "
@@ -40,7 +40,8 @@ std::string formaDoBanco(Database& db) {
                 << (c.integer("NN") == 1 ? " NOT NULL" : "") << "\n";
         auto i = idx.bind("r", nome).open();
         while (i.next())
-            out << "  index " << trim(i.text("N")) << " " << i.text("U") << " " << trim(i.text("F")) << "\n";
+            out << "  index " << trim(i.text("N")) << " " << i.text("U")
+                << (i.integer("D") == 1 ? " DESC " : " ") << trim(i.text("F")) << "\n";
         auto p = pk.bind("r", nome).open();
         if (p.next() && p.integer("C") > 0) out << "  primary key\n";
     }
