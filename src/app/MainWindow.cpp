@@ -110,8 +110,9 @@ MainWindow::MainWindow(TDM* dm, QWidget* parent) : QMainWindow(parent), dm_(dm) 
                     if (auto* executar = w->findChild<QPushButton*>("SpeedButton1")) executar->click();
                 }
         };
-        painel_ = new PainelScreen([this](const Competencia& c) { return MontaPainel(dm_->db(), c, agora()); },
-                                   [this] { return MarcaDoPainel(dm_->db()); }, lista, this);
+        painel_ =
+            new PainelScreen([this](const Competencia& c) { return MontaPainel(dm_->db(), c, agora()); },
+                             [this] { return MarcaDoPainel(dm_->db()); }, lista, this);
         setCentralWidget(painel_);
         painel_->atualiza();
     }

@@ -15,8 +15,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QStackedBarSeries>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 
 #include "common/Validacao.h"
@@ -172,8 +172,7 @@ PainelScreen::PainelScreen(Montador monta, std::function<std::string()> marca,
 void PainelScreen::atualiza() {
     const QString texto = competencia_->text();
     Competencia c = Competencia::atual();
-    if (ValidaCompetencia(texto.toStdString()))
-        c = Competencia::deMMBarraAAAA(texto.toStdString());
+    if (ValidaCompetencia(texto.toStdString())) c = Competencia::deMMBarraAAAA(texto.toStdString());
     try {
         ultimaMarca_ = marca_();
         painel_ = monta_(c);
@@ -181,7 +180,8 @@ void PainelScreen::atualiza() {
     } catch (const std::exception& e) {
         painel_ = Painel{};
         painel_.competencia = c;
-        falha_->setText(QString::fromUtf8("Não foi possível ler o painel: %1").arg(QString::fromUtf8(e.what())));
+        falha_->setText(
+            QString::fromUtf8("Não foi possível ler o painel: %1").arg(QString::fromUtf8(e.what())));
         falha_->show();
     }
     competencia_->setText(mesAno(c.aaaamm()));
@@ -225,13 +225,13 @@ void PainelScreen::mostra() {
                              .arg(*p.diasDesdeBackup == 1 ? "dia" : "dias"));
     else
         backup_->setText(QString::fromUtf8("nenhum"));
-    avisoBackup_->setText(!p.avisoBackup ? QString()
-                          : p.ultimoBackup
-                              ? QString::fromUtf8("O último backup tem mais de %1 dias: faça um backup do banco "
-                                                  "(Manutenção › Backup do Banco).")
-                                    .arg(kDiasAvisoBackup)
-                              : QString::fromUtf8("Nenhum backup registrado: faça um backup do banco "
-                                                  "(Manutenção › Backup do Banco)."));
+    avisoBackup_->setText(
+        !p.avisoBackup   ? QString()
+        : p.ultimoBackup ? QString::fromUtf8("O último backup tem mais de %1 dias: faça um backup do banco "
+                                             "(Manutenção › Backup do Banco).")
+                               .arg(kDiasAvisoBackup)
+                         : QString::fromUtf8("Nenhum backup registrado: faça um backup do banco "
+                                             "(Manutenção › Backup do Banco)."));
     avisoBackup_->setVisible(p.avisoBackup);
 
     while (QLayoutItem* item = tabelas_->takeAt(0)) {

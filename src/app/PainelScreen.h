@@ -21,8 +21,8 @@ class PainelScreen : public QWidget {
 public:
     using Montador = std::function<Painel(const Competencia&)>;
     // `marca` tells whether the figures may have changed since they were read (see atualizaSeMudou).
-    PainelScreen(Montador monta, std::function<std::string()> marca, std::function<void(const QString&)> verLista,
-                 QWidget* parent = nullptr);
+    PainelScreen(Montador monta, std::function<std::string()> marca,
+                 std::function<void(const QString&)> verLista, QWidget* parent = nullptr);
 
     // Reads the figures of the competência in the field again (the current month when it is empty or
     // not a month); a failure is shown in the panel itself, not in a box.

@@ -44,8 +44,8 @@ int painel(Contexto& ctx, const Opcoes& op) {
         std::cout << "tabela\t" << t.tabela << '\t' << t.linhas << '\t' << momento(t.carga) << '\t'
                   << t.comoCarregar << '\n';
     for (const auto& m : p.meses)
-        std::cout << "mes\t" << mesAno(m.competencia) << '\t' << m.internacoes << '\t' << m.ambulatoriais << '\t'
-                  << m.consolidados << '\t' << m.recebidas << '\t' << p.esperados << '\n';
+        std::cout << "mes\t" << mesAno(m.competencia) << '\t' << m.internacoes << '\t' << m.ambulatoriais
+                  << '\t' << m.consolidados << '\t' << m.recebidas << '\t' << p.esperados << '\n';
     std::cout.flush();
     return 0;
 }

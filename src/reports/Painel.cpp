@@ -144,7 +144,8 @@ void leHistorico(Database& db, Transaction& tx, Painel& p) {
 
 std::string MarcaDoPainel(Database& db) {
     Transaction tx(db, Transaction::Modo::SomenteLeitura);
-    auto c = db.prepare("select count(*) as qtd, max(dt_operacao) as ultima from tb_historico_operacao").open(tx);
+    auto c =
+        db.prepare("select count(*) as qtd, max(dt_operacao) as ultima from tb_historico_operacao").open(tx);
     std::string marca;
     if (c.next()) marca = std::to_string(c.integer("QTD")) + "|" + c.text("ULTIMA");
     c.close();

@@ -14,18 +14,18 @@ class Database;
 // A reference table as the home panel shows it: its rows, when it was last loaded and, when it
 // is empty, the menu entry that loads it.
 struct TabelaDoPainel {
-    std::string nome;                // "Municípios"
-    std::string tabela;              // "TB_MUNICIPIO"
+    std::string nome;    // "Municípios"
+    std::string tabela;  // "TB_MUNICIPIO"
     std::int64_t linhas = 0;
-    std::optional<DataHora> carga;   // the last load the log of operations holds
-    std::string comoCarregar;        // "Importação › Municípios"; said only when the table is empty
+    std::optional<DataHora> carga;  // the last load the log of operations holds
+    std::string comoCarregar;       // "Importação › Municípios"; said only when the table is empty
 };
 
 // One competência of the panel's charts.
 struct MesDoPainel {
-    std::string competencia;  // AAAAMM
+    std::string competencia;                                            // AAAAMM
     std::int64_t internacoes = 0, ambulatoriais = 0, consolidados = 0;  // records stored
-    std::int64_t recebidas = 0;                                        // batches received
+    std::int64_t recebidas = 0;                                         // batches received
 };
 
 // The month at a glance. Counts of batches are of batch numbers (one per establishment and month):

@@ -8,6 +8,7 @@
 #include "data/HistoricoOperacoes.h"
 #include "reports/MovimentoFixture.h"
 #include "reports/Painel.h"
+#include "reports/PdfTexto.h"
 #include "support/Processo.h"
 
 namespace velt::test {
@@ -50,14 +51,16 @@ TEST_F(PainelTeste, FigurasDaCompetenciaContraOBanco) {
         SCOPED_TRACE(cmpt);
         const Painel p = MontaPainel(db(), Competencia::deAAAAMM(cmpt), agora());
         const std::string c = std::string("'") + cmpt + "'";
-        EXPECT_EQ(p.esperados, numero("select count(distinct co_cnes) from tb_estabelecimento where " + valido));
+        EXPECT_EQ(p.esperados,
+                  numero("select count(distinct co_cnes) from tb_estabelecimento where " + valido));
         EXPECT_EQ(p.naoEnviaram,
                   numero("select count(distinct co_cnes) from tb_estabelecimento where " + valido +
                          " and co_cnes not in (select co_cnes from tb_estagio_remessa_hosp where "
                          "dt_competencia = " +
                          c + ")"));
-        EXPECT_EQ(p.recebidas,
-                  numero("select count(distinct nu_remessa) from tb_estagio_remessa where dt_competencia = " + c));
+        EXPECT_EQ(
+            p.recebidas,
+            numero("select count(distinct nu_remessa) from tb_estagio_remessa where dt_competencia = " + c));
         EXPECT_EQ(p.internacoes, conta("tb_internacao", "nu_cmpt = " + c + " and co_modalidade = '02'"));
         EXPECT_EQ(p.ambulatoriais, conta("tb_internacao", "nu_cmpt = " + c + " and co_modalidade = '01'"));
         EXPECT_EQ(p.consolidados, conta("tb_a_consolidado", "dt_competencia = " + c));
@@ -126,35 +129,40 @@ TEST_F(PainelTeste, CompactacaoBackupETabelas) {
         EXPECT_FALSE(t.carga);
     }
 
-    const DataHora compactada = agora();
-    ASSERT_TRUE(RegistraOperacaoAParte(
-        db(), {operacao::kCompactacao, Desfecho::Concluida, "201203", "", std::nullopt, 9, std::nullopt,
-               "/trab/VELT02/201203/TRANSMISSAO.ZIP", ""}));
+    ASSERT_TRUE(
+        RegistraOperacaoAParte(db(), {operacao::kCompactacao, Desfecho::Concluida, "201203", "", std::nullopt,
+                                      9, std::nullopt, "/trab/VELT02/201203/TRANSMISSAO.ZIP", ""}));
     // A failed compaction afterwards, a failed reload and a backup: only what ended well counts.
     ASSERT_TRUE(RegistraOperacaoAParte(db(), {operacao::kCompactacao, Desfecho::Falhou, "201204", "",
                                               std::nullopt, 0, std::nullopt, "/outro/FALHOU.ZIP", ""}));
-    ASSERT_TRUE(RegistraOperacaoAParte(db(), {operacao::kCargaMunicipio, Desfecho::Falhou, "", "", std::nullopt,
-                                              std::nullopt, std::nullopt, "mun.txt", ""}));
-    const DataHora carga = agora();
+    ASSERT_TRUE(RegistraOperacaoAParte(db(), {operacao::kCargaMunicipio, Desfecho::Falhou, "", "",
+                                              std::nullopt, std::nullopt, std::nullopt, "mun.txt", ""}));
     ASSERT_TRUE(RegistraOperacaoAParte(db(), {operacao::kCargaCid, Desfecho::Concluida, "", "", std::nullopt,
                                               3, std::nullopt, "cid.txt", ""}));
-    const DataHora backup = agora();
     ASSERT_TRUE(RegistraOperacaoAParte(db(), {operacao::kBackup, Desfecho::Concluida, "", "", std::nullopt,
                                               std::nullopt, std::nullopt, "/bk/VELT02.FBK", ""}));
     db().execute("delete from tb_tipo_alta");
+    // The moments as the log itself holds them.
+    auto quando = [&](const char* op) {
+        FiltroHistorico f;
+        f.operacao = op;
+        return ConsultaHistorico(db(), f).back().momento;
+    };
+    const DataHora compactada = quando(operacao::kCompactacao), carga = quando(operacao::kCargaCid),
+                   backup = quando(operacao::kBackup);
 
     p = MontaPainel(db(), Competencia::deAAAAMM(kCmpt), backup);
     ASSERT_TRUE(p.ultimaCompactacao);
-    EXPECT_EQ(p.ultimaCompactacao->hhnnss(), compactada.hhnnss());
+    EXPECT_EQ(*p.ultimaCompactacao, compactada);
     EXPECT_EQ(p.competenciaCompactada, "201203");
     EXPECT_EQ(p.arquivoCompactado, "/trab/VELT02/201203/TRANSMISSAO.ZIP");
     ASSERT_TRUE(p.ultimoBackup);
-    EXPECT_EQ(p.ultimoBackup->hhnnss(), backup.hhnnss());
+    EXPECT_EQ(*p.ultimoBackup, backup);
     for (const auto& t : p.tabelas) {
         SCOPED_TRACE(t.tabela);
         if (t.tabela == "TB_CID") {
             ASSERT_TRUE(t.carga);
-            EXPECT_EQ(t.carga->hhnnss(), carga.hhnnss());
+            EXPECT_EQ(*t.carga, carga);
         } else {
             EXPECT_FALSE(t.carga);
         }
@@ -170,7 +178,8 @@ TEST_F(PainelTeste, CompactacaoBackupETabelas) {
         int idade;
         bool aviso;
     };
-    const Caso casos[] = {{0, 0, 0, false}, {7, 0, 7, false}, {8, -1, 7, false}, {8, 0, 8, true}, {30, 0, 30, true}};
+    const Caso casos[] = {
+        {0, 0, 0, false}, {7, 0, 7, false}, {8, -1, 7, false}, {8, 0, 8, true}, {30, 0, 30, true}};
     for (const auto& c : casos) {
         SCOPED_TRACE(std::to_string(c.dias) + "d " + std::to_string(c.horas) + "h");
         const Painel q = MontaPainel(db(), Competencia::deAAAAMM(kCmpt), diasDepois(backup, c.dias, c.horas));
@@ -199,10 +208,10 @@ TEST_F(PainelTeste, LinhaDeComando) {
     const auto linhas = linhasDe(r.out);
     ASSERT_EQ(linhas.size(), 11u + 8u + 12u) << r.out;
     const std::string n = std::to_string(marco.esperados), f = std::to_string(marco.naoEnviaram);
-    const std::vector<std::string> inicio = {
-        "competencia\t03/2012", "esperados\t" + n, "recebidas\t3",     "importadas\t3",
-        "com-erros\t0",         "nao-enviaram\t" + f, "internacoes\t4", "ambulatoriais\t1",
-        "consolidados\t4",      "compactacao\t\t\t"};
+    const std::vector<std::string> inicio = {"competencia\t03/2012", "esperados\t" + n,  "recebidas\t3",
+                                             "importadas\t3",        "com-erros\t0",     "nao-enviaram\t" + f,
+                                             "internacoes\t4",       "ambulatoriais\t1", "consolidados\t4",
+                                             "compactacao\t\t\t"};
     for (std::size_t i = 0; i < inicio.size(); ++i) EXPECT_EQ(linhas[i], inicio[i]);
     EXPECT_EQ(linhas[10].rfind("backup\t", 0), 0u);
     EXPECT_NE(linhas[10].find("\taviso"), std::string::npos);
