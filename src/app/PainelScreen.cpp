@@ -35,6 +35,13 @@ QString mesAno(const std::string& aaaamm) {
     return aaaamm.size() == 6 ? deUtf8(aaaamm.substr(4, 2) + "/" + aaaamm.substr(0, 4)) : deUtf8(aaaamm);
 }
 
+// "MM/AA" under a chart's bars: twelve of them fit a chart half a small screen wide.
+QString mesCurto(const std::string& aaaamm) {
+    return aaaamm.size() == 6 ? deUtf8(aaaamm.substr(4, 2) + "/" + aaaamm.substr(2, 2)) : deUtf8(aaaamm);
+}
+
+constexpr int kCaminhoVisivel = 48;
+
 QString momento(const DataHora& d) {
     return deUtf8(d.ddmmyyyy() + " " + d.hhnnss());
 }
@@ -120,8 +127,7 @@ PainelScreen::PainelScreen(Montador monta, std::function<std::string()> marca,
     arquivo_ = new QLabel(manutencao);
     arquivo_->setObjectName("lblArquivo");
     arquivo_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    arquivo_->setWordWrap(true);
-    gm->addWidget(arquivo_, 1, 0, 1, 2);
+    gm->addWidget(arquivo_, 1, 0, 1, 3);
     abrirPasta_ = new QPushButton(QString::fromUtf8("Abrir pasta"), manutencao);
     abrirPasta_->setObjectName("btnAbrirPasta");
     gm->addWidget(abrirPasta_, 0, 2);
@@ -141,17 +147,19 @@ PainelScreen::PainelScreen(Montador monta, std::function<std::string()> marca,
     referencias->setObjectName("grpTabelas");
     tabelas_ = new QGridLayout(referencias);
 
-    auto* quadros = new QHBoxLayout;
-    quadros->addWidget(remessas);
-    quadros->addWidget(registros);
-    quadros->addWidget(manutencao, 1);
-    quadros->addWidget(referencias, 1);
+    // Three columns, so that the panel fits a 1024-pixel screen beside its charts.
+    auto* quadros = new QGridLayout;
+    quadros->addWidget(remessas, 0, 0);
+    quadros->addWidget(registros, 1, 0);
+    quadros->addWidget(manutencao, 0, 1, 2, 1);
+    quadros->addWidget(referencias, 0, 2, 2, 1);
+    quadros->setColumnStretch(1, 1);
 
     graficoRegistros_ = grafico("grfRegistros", this);
     graficoRemessas_ = grafico("grfRemessas", this);
     auto* graficos = new QHBoxLayout;
-    graficos->addWidget(graficoRegistros_, 3);
-    graficos->addWidget(graficoRemessas_, 2);
+    graficos->addWidget(graficoRegistros_, 1);
+    graficos->addWidget(graficoRemessas_, 1);
 
     auto* l = new QVBoxLayout(this);
     l->addLayout(topo);
@@ -210,19 +218,26 @@ void PainelScreen::mostra() {
     consolidados_->setText(numero(p.consolidados));
 
     if (p.ultimaCompactacao) {
-        compactacao_->setText(QString::fromUtf8("%1 (competência %2)")
+        compactacao_->setText(QString::fromUtf8("%1\ncompetência %2")
                                   .arg(momento(*p.ultimaCompactacao), mesAno(p.competenciaCompactada)));
-        arquivo_->setText(deUtf8(p.arquivoCompactado));
+        // A long path keeps its end, the archive's name; the whole of it is the hint.
+        const QString caminho = deUtf8(p.arquivoCompactado);
+        arquivo_->setText(caminho.size() > kCaminhoVisivel
+                              ? QString::fromUtf8("…") + caminho.right(kCaminhoVisivel - 1)
+                              : caminho);
+        arquivo_->setToolTip(caminho);
     } else {
         compactacao_->setText(QString::fromUtf8("nenhuma"));
         arquivo_->clear();
+        arquivo_->setToolTip(QString());
     }
     abrirPasta_->setEnabled(!p.arquivoCompactado.empty());
     if (p.ultimoBackup && p.diasDesdeBackup)
-        backup_->setText(QString::fromUtf8("%1 (há %2 %3)")
-                             .arg(momento(*p.ultimoBackup))
-                             .arg(*p.diasDesdeBackup)
-                             .arg(*p.diasDesdeBackup == 1 ? "dia" : "dias"));
+        backup_->setText(QString::fromUtf8("%1 (%2)").arg(
+            momento(*p.ultimoBackup), *p.diasDesdeBackup == 0 ? QString::fromUtf8("hoje")
+                                      : *p.diasDesdeBackup == 1
+                                          ? QString::fromUtf8("há 1 dia")
+                                          : QString::fromUtf8("há %1 dias").arg(*p.diasDesdeBackup)));
     else
         backup_->setText(QString::fromUtf8("nenhum"));
     avisoBackup_->setText(
@@ -264,7 +279,7 @@ void PainelScreen::mostra() {
 void PainelScreen::mostraGraficos() {
     const Painel& p = painel_;
     QStringList meses;
-    for (const auto& m : p.meses) meses << mesAno(m.competencia);
+    for (const auto& m : p.meses) meses << mesCurto(m.competencia);
 
     QChart* registros = new QChart;
     registros->setTitle(QString::fromUtf8("Registros por competência"));
@@ -283,12 +298,13 @@ void PainelScreen::mostraGraficos() {
     registros->addSeries(empilhadas);
     auto* eixoMeses = new QBarCategoryAxis;
     eixoMeses->append(meses);
-    eixoMeses->setLabelsAngle(-60);
+    eixoMeses->setLabelsAngle(-90);
     registros->addAxis(eixoMeses, Qt::AlignBottom);
     empilhadas->attachAxis(eixoMeses);
     auto* eixoQtd = new QValueAxis;
-    eixoQtd->setRange(0, maximo > 0 ? maximo * 1.1 : 1);
+    eixoQtd->setRange(0, maximo > 0 ? maximo * 1.1 : 4);
     eixoQtd->setLabelFormat("%.0f");
+    eixoQtd->applyNiceNumbers();
     registros->addAxis(eixoQtd, Qt::AlignLeft);
     empilhadas->attachAxis(eixoQtd);
     registros->legend()->setAlignment(Qt::AlignBottom);
@@ -314,13 +330,14 @@ void PainelScreen::mostraGraficos() {
     remessas->addSeries(esperados);
     auto* eixoMeses2 = new QBarCategoryAxis;
     eixoMeses2->append(meses);
-    eixoMeses2->setLabelsAngle(-60);
+    eixoMeses2->setLabelsAngle(-90);
     remessas->addAxis(eixoMeses2, Qt::AlignBottom);
     barras->attachAxis(eixoMeses2);
     esperados->attachAxis(eixoMeses2);
     auto* eixoQtd2 = new QValueAxis;
-    eixoQtd2->setRange(0, topo > 0 ? topo * 1.15 : 1);
+    eixoQtd2->setRange(0, topo > 0 ? topo * 1.15 : 4);
     eixoQtd2->setLabelFormat("%.0f");
+    eixoQtd2->applyNiceNumbers();
     remessas->addAxis(eixoQtd2, Qt::AlignLeft);
     barras->attachAxis(eixoQtd2);
     esperados->attachAxis(eixoQtd2);

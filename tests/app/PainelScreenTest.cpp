@@ -118,8 +118,9 @@ void PainelScreenTest::figurasGraficosEBotoes() {
     };
     for (const auto& [nome, valor] : figuras) QCOMPARE(texto(tela, nome), QString(valor));
     QVERIFY(texto(tela, "lblCompactacao").contains("competência 03/2012"));
-    QCOMPARE(texto(tela, "lblArquivo"),
-             QString::fromStdString((trab.path() / "VELT02" / "V2012031.ZIP").string()));
+    const QString zip = QString::fromStdString((trab.path() / "VELT02" / "V2012031.ZIP").string());
+    QCOMPARE(tela.findChild<QLabel*>("lblArquivo")->toolTip(), zip);
+    QVERIFY(texto(tela, "lblArquivo").endsWith("VELT02/V2012031.ZIP"));
     QCOMPARE(texto(tela, "lblBackup"), QString("nenhum"));
     QVERIFY(tela.findChild<QLabel*>("lblAvisoBackup")->isVisible());
     QVERIFY(texto(tela, "lblAvisoBackup").contains("Nenhum backup"));
