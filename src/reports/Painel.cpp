@@ -43,32 +43,105 @@ int diasEntre(const DataHora& de, const DataHora& ate) {
     return dias;
 }
 
-void contaRegistros(Database& db, Transaction& tx, const std::string& de, const std::string& ate,
-                    std::map<std::string, MesDoPainel>& meses) {
-    // One pass over each table's rows of the 12 months, through the (competência, CNES) indexes.
-    auto st = db.prepare(
-        "select nu_cmpt, co_modalidade, count(*) as qtd from tb_internacao "
-        "where nu_cmpt between :de and :ate group by nu_cmpt, co_modalidade");
-    st.bind("de", de).bind("ate", ate);
-    auto c = st.open(tx);
-    while (c.next()) {
-        const auto it = meses.find(std::string(aparaDireita(c.text("NU_CMPT"))));
-        if (it == meses.end()) continue;
-        const std::string modalidade(apara(c.text("CO_MODALIDADE")));
-        if (modalidade == "01")
-            it->second.ambulatoriais += c.integer("QTD");
-        else if (modalidade == "02")
-            it->second.internacoes += c.integer("QTD");
+// What a month's records may have changed by: its batch-control rows and its rows of the log of
+// operations. Every import, replacement, removal and regional import of the month changes both.
+std::map<std::string, std::string> marcasDosMeses(Database& db, Transaction& tx, const std::string& de,
+                                                  const std::string& ate) {
+    std::map<std::string, std::string> marcas;
+    auto le = [&](const char* sql, const char* prefixo) {
+        auto st = db.prepare(sql);
+        st.bind("de", de).bind("ate", ate);
+        auto c = st.open(tx);
+        while (c.next())
+            marcas[std::string(aparaDireita(c.text("CMPT")))] +=
+                std::string(prefixo) + c.text("QTD") + "|" + c.text("ULTIMA");
+    };
+    le("select dt_competencia as cmpt, count(*) as qtd, max(dt_chegada_remessa) as ultima "
+       "from tb_estagio_remessa where dt_competencia between :de and :ate group by dt_competencia",
+       "r");
+    le("select dt_competencia as cmpt, count(*) as qtd, max(dt_operacao) as ultima "
+       "from tb_historico_operacao where dt_competencia between :de and :ate group by dt_competencia",
+       "h");
+    return marcas;
+}
+
+// Counting a month's records reads every one of its rows: each month's counts are kept with its
+// mark, and a month is counted again only when its mark moved.
+// Returns the months counted, each with its mark.
+std::vector<std::pair<std::string, std::string>> contaRegistros(Database& db, Transaction& tx,
+                                                                const std::string& de, const std::string& ate,
+                                                                std::map<std::string, MesDoPainel>& meses) {
+    const auto marcas = marcasDosMeses(db, tx, de, ate);
+    auto marcaDe = [&](const std::string& m) {
+        const auto it = marcas.find(m);
+        return it == marcas.end() ? std::string("-") : it->second;
+    };
+    std::map<std::string, bool> guardado;
+    {
+        auto st = db.prepare(
+            "select dt_competencia, ds_marca, qt_internacao, qt_ambulatorial, qt_consolidado from "
+            "tb_painel_mes "
+            "where dt_competencia between :de and :ate");
+        st.bind("de", de).bind("ate", ate);
+        auto c = st.open(tx);
+        while (c.next()) {
+            const std::string m(aparaDireita(c.text("DT_COMPETENCIA")));
+            const auto it = meses.find(m);
+            if (it == meses.end() || std::string(aparaDireita(c.text("DS_MARCA"))) != marcaDe(m)) continue;
+            it->second.internacoes = c.integer("QT_INTERNACAO");
+            it->second.ambulatoriais = c.integer("QT_AMBULATORIAL");
+            it->second.consolidados = c.integer("QT_CONSOLIDADO");
+            guardado[m] = true;
+        }
     }
-    c.close();
-    auto sc = db.prepare(
-        "select dt_competencia, count(*) as qtd from tb_a_consolidado "
-        "where dt_competencia between :de and :ate group by dt_competencia");
-    sc.bind("de", de).bind("ate", ate);
-    auto cc = sc.open(tx);
-    while (cc.next()) {
-        const auto it = meses.find(std::string(aparaDireita(cc.text("DT_COMPETENCIA"))));
-        if (it != meses.end()) it->second.consolidados += cc.integer("QTD");
+    auto individuais = db.prepare(
+        "select co_modalidade, count(*) as qtd from tb_internacao where nu_cmpt = :cmpt group by "
+        "co_modalidade");
+    auto consolidados =
+        db.prepare("select count(*) as qtd from tb_a_consolidado where dt_competencia = :cmpt");
+    std::vector<std::pair<std::string, std::string>> contados;
+    for (auto& [m, mes] : meses) {
+        if (guardado[m]) continue;
+        individuais.bind("cmpt", m);
+        auto c = individuais.open(tx);
+        while (c.next()) {
+            const std::string modalidade(apara(c.text("CO_MODALIDADE")));
+            if (modalidade == "01")
+                mes.ambulatoriais += c.integer("QTD");
+            else if (modalidade == "02")
+                mes.internacoes += c.integer("QTD");
+        }
+        c.close();
+        consolidados.bind("cmpt", m);
+        auto cc = consolidados.open(tx);
+        if (cc.next()) mes.consolidados = cc.integer("QTD");
+        cc.close();
+        contados.emplace_back(m, marcaDe(m));
+    }
+    return contados;
+}
+
+// Keeps the months just counted. The panel is shown all the same when this cannot be written (another
+// workstation writing the same months): they are counted again next time.
+void guardaContagens(Database& db, const std::map<std::string, MesDoPainel>& meses,
+                     const std::vector<std::pair<std::string, std::string>>& contados) {
+    if (contados.empty()) return;
+    try {
+        Transaction tx(db);
+        auto st = db.prepare(
+            "update or insert into tb_painel_mes (dt_competencia, ds_marca, qt_internacao, qt_ambulatorial, "
+            "qt_consolidado) values (:cmpt, :marca, :int, :amb, :cons) matching (dt_competencia)");
+        for (const auto& [m, marca] : contados) {
+            const MesDoPainel& mes = meses.at(m);
+            st.bind("cmpt", m)
+                .bind("marca", marca)
+                .bind("int", mes.internacoes)
+                .bind("amb", mes.ambulatoriais)
+                .bind("cons", mes.consolidados)
+                .execute(tx);
+        }
+        tx.commit();
+    } catch (const std::exception&) {
     }
 }
 
@@ -176,7 +249,7 @@ Painel MontaPainel(Database& db, const Competencia& competencia, const DataHora&
     Transaction tx(db, Transaction::Modo::SomenteLeitura);
     contaEstabelecimentos(db, tx, cmpt, p);
     contaRemessas(db, tx, de, cmpt, cmpt, meses, p);
-    contaRegistros(db, tx, de, cmpt, meses);
+    const auto contados = contaRegistros(db, tx, de, cmpt, meses);
     for (const auto& r : kReferencias) {
         TabelaDoPainel t{r.nome, r.tabela, 0, std::nullopt, ""};
         // The table's name is one of the fixed list above, never a typed value.
@@ -187,6 +260,7 @@ Painel MontaPainel(Database& db, const Competencia& competencia, const DataHora&
     }
     leHistorico(db, tx, p);
     tx.commit();
+    guardaContagens(db, meses, contados);
 
     if (p.ultimoBackup) p.diasDesdeBackup = diasEntre(*p.ultimoBackup, agora);
     p.avisoBackup = !p.diasDesdeBackup || *p.diasDesdeBackup > kDiasAvisoBackup;

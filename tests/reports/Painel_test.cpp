@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "data/HistoricoOperacoes.h"
+#include "import/RemoveRemessa.h"
 #include "reports/MovimentoFixture.h"
 #include "reports/Painel.h"
 #include "reports/PdfTexto.h"
@@ -113,6 +114,35 @@ TEST_F(PainelTeste, DozeMesesTerminandoNaCompetencia) {
     EXPECT_EQ(depois.meses.front().consolidados, 4);
     EXPECT_EQ(MesesAntes(Competencia::deAAAAMM("201301"), 1).aaaamm(), "201212");
     EXPECT_EQ(MesesAntes(Competencia::deAAAAMM("201212"), -1).aaaamm(), "201301");
+}
+
+// Each month's counts are kept once counted, and counted again when a batch of the month comes or goes.
+TEST_F(PainelTeste, ContagensGuardadasAteOMesMudar) {
+    preparaMovimento();
+    const Painel antes = MontaPainel(db(), Competencia::deAAAAMM("201203"), agora());
+    EXPECT_EQ(conta("tb_painel_mes"), 12);
+    EXPECT_EQ(valor("select qt_internacao from tb_painel_mes where dt_competencia = '201203'"), "4");
+
+    // A row changed behind the program's back (no batch, no log) is not seen: the kept count is read.
+    db().execute("delete from tb_a_consolidado where dt_competencia = '201203' and co_cnes = '2000024'");
+    EXPECT_EQ(MontaPainel(db(), Competencia::deAAAAMM("201203"), agora()).consolidados, antes.consolidados);
+
+    // The removal of the hospital's March batch moves the month's mark: March is counted again,
+    // February is not touched.
+    const std::string remessa = std::string(kCnesGerador) + "201203";
+    auto st = db().prepare("select dt_geracao_remessa from tb_estagio_remessa where nu_remessa = :r");
+    st.bind("r", remessa);
+    auto c = st.open();
+    ASSERT_TRUE(c.next());
+    const DataHora geracao = c.timestamp("DT_GERACAO_REMESSA");
+    c.close();
+    ASSERT_TRUE(RemoveRemessa(db(), remessa, geracao, driver_).removida);
+    const Painel depois = MontaPainel(db(), Competencia::deAAAAMM("201203"), agora());
+    EXPECT_EQ(depois.internacoes, 0);
+    EXPECT_EQ(depois.ambulatoriais, 0);
+    EXPECT_EQ(depois.consolidados, conta("tb_a_consolidado", "dt_competencia = '201203'"));
+    EXPECT_EQ(depois.meses[10].internacoes, 1);
+    EXPECT_EQ(valor("select qt_internacao from tb_painel_mes where dt_competencia = '201203'"), "0");
 }
 
 TEST_F(PainelTeste, CompactacaoBackupETabelas) {
