@@ -5,20 +5,24 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "app/AboutBox.h"
+#include "app/PainelScreen.h"
 #include "app/PrimeirosPassosScreen.h"
 #include "app/Telas.h"
 #include "common/DataHora.h"
 #include "common/Versao.h"
 #include "data/DataModule.h"
 #include "reference/PrimeirosPassos.h"
+#include "reports/Painel.h"
 #include "reports/PlanilhaLinhas.h"
 #include "ui/CampoComMascara.h"
 #include "ui/ExportaRelatorio.h"
@@ -96,6 +100,22 @@ MainWindow::MainWindow(TDM* dm, QWidget* parent) : QMainWindow(parent), dm_(dm) 
     registraTelas(*this);
     instalaCursorNoInicioDosCamposVazios(QCoreApplication::instance());
     defineGravadorPlanilha(&SalvaPlanilhaLinhas);  // the previews' "Planilha Excel"
+    if (dm_ && dm_->conectado()) {
+        // "Ver lista" runs the non-senders screen on the panel's competência.
+        auto lista = [this](const QString& cmpt) {
+            executa("mnuConsNaoEnviaram");
+            for (const auto& w : abertas_.value("mnuConsNaoEnviaram"))
+                if (auto* campo = w ? w->findChild<QLineEdit*>("MaskEdit1") : nullptr) {
+                    campo->setText(cmpt);
+                    if (auto* executar = w->findChild<QPushButton*>("SpeedButton1")) executar->click();
+                }
+        };
+        painel_ =
+            new PainelScreen([this](const Competencia& c) { return MontaPainel(dm_->db(), c, agora()); },
+                             [this] { return MarcaDoPainel(dm_->db()); }, lista, this);
+        setCentralWidget(painel_);
+        painel_->atualiza();
+    }
 }
 
 void MainWindow::montaMenu() {
@@ -223,6 +243,8 @@ bool MainWindow::event(QEvent* e) {
         dica_ = static_cast<QStatusTipEvent*>(e)->tip();
         return true;
     }
+    // Back from an import, a removal or a reload (their screens are windows of their own).
+    if (e->type() == QEvent::WindowActivate && painel_) painel_->atualizaSeMudou();
     return QMainWindow::event(e);
 }
 

@@ -11,6 +11,10 @@
 
 class QToolBar;
 
+namespace velt::ui {
+class PainelScreen;
+}
+
 namespace velt {
 class TDM;
 }
@@ -44,6 +48,7 @@ public:
     // lacks some reference table.
     void abrePrimeirosPassos(bool sempre);
     QWidget* primeirosPassos() const { return passos_; }
+    PainelScreen* painelInicial() const { return painel_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -62,6 +67,7 @@ private:
     QMap<QString, QList<QAction*>> botoes_;
     QMap<QString, QList<QPointer<QWidget>>> abertas_;
     QPointer<QWidget> passos_;
+    PainelScreen* painel_ = nullptr;  // the central area; none without a database
     bool passosVistos_ =
         false;  // screens an entry left open, by entry  // tool-bar buttons by the menu entry they run
     QToolBar* barra_ = nullptr;

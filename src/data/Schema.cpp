@@ -204,6 +204,7 @@ std::vector<std::string> build() {
         R"(CREATE TABLE TB_DSCPROC (CO_SEQ_PROCED VARCHAR(10), DS_PROCEDIMENTO VARCHAR(250)))",
 
         kTabelaTravaRemessa,
+        kTabelaPainelMes,
 
         kViewRegistros1,
         kViewTotalReg,
@@ -229,6 +230,10 @@ std::vector<std::string> build() {
 
 const char* const kTabelaTravaRemessa =
     R"(CREATE TABLE TB_TRAVA_REMESSA (NU_REMESSA VARCHAR(20) NOT NULL PRIMARY KEY))";
+
+const char* const kTabelaPainelMes =
+    "CREATE TABLE TB_PAINEL_MES (DT_COMPETENCIA VARCHAR(6) NOT NULL PRIMARY KEY, DS_MARCA VARCHAR(120) NOT "
+    "NULL, QT_INTERNACAO BIGINT NOT NULL, QT_AMBULATORIAL BIGINT NOT NULL, QT_CONSOLIDADO BIGINT NOT NULL)";
 
 const std::vector<std::string>& statementsForNewDatabase() {
     static const std::vector<std::string> statements = build();

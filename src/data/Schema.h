@@ -43,6 +43,10 @@ extern const char* const kViewTotalModalidade;
 // new database and by the upgrade of an older one.
 extern const char* const kTabelaTravaRemessa;
 
+// The home panel's count of records per competência, kept with the mark of the batch-control and
+// log rows it was counted under: a table of this program's own, created like the one above.
+extern const char* const kTabelaPainelMes;
+
 // Creates the tables, views, delivered rows and every index in an empty, attached database.
 void createObjects(Database& db);
 

@@ -156,6 +156,7 @@ void Upgrade::grupoA(Driver& driver) {
     }
     if (!hasRelation("TOTALREG")) run(schema::kViewTotalReg);
     if (!hasRelation("TB_TRAVA_REMESSA")) run(schema::kTabelaTravaRemessa);
+    if (!hasRelation("TB_PAINEL_MES")) run(schema::kTabelaPainelMes);
 }
 
 // The import's look-up indexes, each created when missing. A table whose first indexes the
