@@ -1,6 +1,5 @@
 #include "ui/ImpressaoRelatorio.h"
 
-#include <QAction>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
@@ -8,21 +7,18 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "reports/render/RelatorioBandas.h"
 #include "ui/ExportaRelatorio.h"
+#include "ui/Icones.h"
 
 namespace velt::ui {
 
@@ -72,37 +68,9 @@ void ofereceExportacoes(Adiciona&& adiciona) {
 }  // namespace
 
 void visualiza(const render::RelatorioBandas& relatorio, QWidget* pai, bool maximizada) {
-    if (relatorio.temFonte()) {
-        JanelaVisualizacao janela(relatorio, pai);
-        if (maximizada) janela.setWindowState(janela.windowState() | Qt::WindowMaximized);
-        janela.exec();
-        return;
-    }
-    QPrinter impressora(QPrinter::HighResolution);
-    impressora.setPageLayout(relatorio.layout());
-    QPrintPreviewDialog dlg(&impressora, pai);
-    dlg.setObjectName(QStringLiteral("VisualizacaoRelatorio"));
-    dlg.setWindowTitle(relatorio.titulo);
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
-                     [&relatorio](QPrinter* pr) { imprime(relatorio, *pr); });
-    if (QToolBar* barra = dlg.findChild<QToolBar*>()) {
-        barra->addSeparator();
-        ofereceExportacoes([&](FormatoExportacao f, const char* nome) {
-            QAction* a = barra->addAction(nomeDoFormato(f));
-            a->setObjectName(QString::fromUtf8(nome));
-            a->setToolTip(QString::fromUtf8("Exportar como ") + nomeDoFormato(f));
-            QObject::connect(a, &QAction::triggered, &dlg,
-                             [&relatorio, f, &dlg] { exportaComDialogo(relatorio, f, &dlg); });
-        });
-    }
-    cabeNaTela(&dlg, pai, QSize(900, 1000));
-    // Opens at the page's width, readable, rather than the whole page in a small window.
-    if (auto* previa = dlg.findChild<QPrintPreviewWidget*>()) {
-        previa->setZoomMode(QPrintPreviewWidget::FitToWidth);
-        QTimer::singleShot(0, previa, [previa] { previa->fitToWidth(); });
-    }
-    if (maximizada) dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
-    dlg.exec();
+    JanelaVisualizacao janela(relatorio, pai);
+    if (maximizada) janela.setWindowState(janela.windowState() | Qt::WindowMaximized);
+    janela.exec();
 }
 
 bool imprimeSemVisualizar(const render::RelatorioBandas& relatorio, QWidget* pai, bool comDialogo) {
@@ -121,10 +89,12 @@ bool imprimeSemVisualizar(const render::RelatorioBandas& relatorio, QWidget* pai
 
 namespace {
 
-QPushButton* botao(QWidget* pai, const char* nome, const char* texto) {
-    auto* b = new QPushButton(QString::fromUtf8(texto), pai);
+// A button of the preview's bar: its icon, and its text where it has one (the page arrows have none).
+QPushButton* botao(QWidget* pai, const char* nome, const char* icone, const char* texto, const char* dica) {
+    auto* b = new QPushButton(ui::icone(QString::fromUtf8(icone)), QString::fromUtf8(texto), pai);
     b->setObjectName(QString::fromUtf8(nome));
     b->setAutoDefault(false);
+    b->setToolTip(QString::fromUtf8(dica));
     return b;
 }
 
@@ -135,36 +105,31 @@ JanelaVisualizacao::JanelaVisualizacao(const render::RelatorioBandas& relatorio,
     setObjectName(QStringLiteral("VisualizacaoRelatorio"));
     setWindowTitle(relatorio.titulo);
     auto* barra = new QHBoxLayout;
-    auto* primeira = botao(this, "btnPrimeira", "|<");
-    auto* anterior = botao(this, "btnAnterior", "<");
+    auto* primeira = botao(this, "btnPrimeira", "go-first", "", "Primeira página");
+    auto* anterior = botao(this, "btnAnterior", "go-previous", "", "Página anterior");
     posicao_ = new QLabel(this);
     posicao_->setObjectName(QStringLiteral("lblPagina"));
-    auto* proxima = botao(this, "btnProxima", ">");
-    auto* ultima = botao(this, "btnUltima", ">|");
-    auto* reduz = botao(this, "btnReduzir", "-");
-    auto* amplia = botao(this, "btnAmpliar", "+");
-    auto* imprimir = botao(this, "btnImprimir", "Imprimir");
-    auto* fechar = botao(this, "btnFechar", "Fechar");
-    primeira->setToolTip(QString::fromUtf8("Primeira página"));
-    anterior->setToolTip(QString::fromUtf8("Página anterior"));
-    proxima->setToolTip(QString::fromUtf8("Próxima página"));
-    ultima->setToolTip(QString::fromUtf8("Última página"));
-    reduz->setToolTip(QString::fromUtf8("Reduzir"));
-    amplia->setToolTip(QString::fromUtf8("Ampliar"));
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{primeira, anterior, posicao_, proxima, ultima, reduz, amplia})
+    auto* proxima = botao(this, "btnProxima", "go-next", "", "Próxima página");
+    auto* ultima = botao(this, "btnUltima", "go-last", "", "Última página");
+    auto* reduz = botao(this, "btnReduzir", "zoom-out", "", "Reduzir");
+    auto* amplia = botao(this, "btnAmpliar", "zoom-in", "", "Ampliar");
+    auto* largura = botao(this, "btnLargura", "zoom-fit-width", "", "Largura da página");
+    auto* imprimir = botao(this, "btnImprimir", "document-print", "Imprimir", "Imprimir");
+    auto* sair = botao(this, "btnSair", "application-exit", "Sair", "Fechar a visualização");
+    for (QWidget* w : std::initializer_list<QWidget*>{primeira, anterior, posicao_, proxima, ultima, reduz,
+                                                      amplia, largura})
         barra->addWidget(w);
     barra->addStretch();
     ofereceExportacoes([&](FormatoExportacao f, const char* nome) {
-        auto* b = new QPushButton(nomeDoFormato(f), this);
-        b->setObjectName(QString::fromUtf8(nome));
-        b->setAutoDefault(false);
+        static const char* const kIcones[] = {"application-pdf", "text-rtf", "x-office-spreadsheet"};
+        auto* b = botao(this, nome, kIcones[int(f)], "", "");
+        b->setText(nomeDoFormato(f));
         b->setToolTip(QString::fromUtf8("Exportar como ") + nomeDoFormato(f));
         connect(b, &QPushButton::clicked, this, [this, f] { exportaComDialogo(relatorio_, f, this); });
         barra->addWidget(b);
     });
     barra->addWidget(imprimir);
-    barra->addWidget(fechar);
+    barra->addWidget(sair);
 
     folha_ = new QLabel;
     folha_->setObjectName(QStringLiteral("folha"));
@@ -184,16 +149,25 @@ JanelaVisualizacao::JanelaVisualizacao(const render::RelatorioBandas& relatorio,
     connect(reduz, &QPushButton::clicked, this, [this] { defineZoom(zoom_ / 1.25); });
     connect(amplia, &QPushButton::clicked, this, [this] { defineZoom(zoom_ * 1.25); });
     connect(imprimir, &QPushButton::clicked, this, [this] { imprimeDaVisualizacao(); });
-    connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(largura, &QPushButton::clicked, this, [this] { ajustaLargura(); });
+    connect(sair, &QPushButton::clicked, this, &QDialog::reject);
 
     paginas_ = relatorio_.paginas();
-    // Opens at the page's width within the window.
+    // Opens at the page's width within the window (not yet laid out: its own width counts).
+    zoom_ = zoomDaLargura(width() - l->contentsMargins().left() - l->contentsMargins().right());
+    mostraPagina(1);
+}
+
+double JanelaVisualizacao::zoomDaLargura(int larguraDaArea) const {
     const double larguraMm = relatorio_.layout().fullRectPoints().width() * (25.4 / 72.0);
     const double larguraPx = larguraMm * logicalDpiX() / 25.4;
     const int livre =
-        width() - 2 * rolagem_->frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 40;
-    if (larguraPx > 0 && livre > 0) zoom_ = std::clamp(livre / larguraPx, 0.25, 6.0);
-    mostraPagina(1);
+        larguraDaArea - 2 * rolagem_->frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 20;
+    return larguraPx > 0 && livre > 0 ? std::clamp(livre / larguraPx, 0.25, 6.0) : zoom_;
+}
+
+void JanelaVisualizacao::ajustaLargura() {
+    defineZoom(zoomDaLargura(rolagem_->width()));
 }
 
 void JanelaVisualizacao::mostraPagina(int n) {

@@ -72,12 +72,12 @@ ImportaCnesAdesaoScreen::ImportaCnesAdesaoScreen(QWidget* dono) : QDialog(dono, 
     iMPORTA->setObjectName("iMPORTA");
     iMPORTA->setText("Importar");
     iMPORTA->setToolTip("Confirma Importação");
-    iMPORTA->setAutoRaise(true);
+    iMPORTA->setAutoRaise(false);
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName("SpeedButton1");
-    SpeedButton1->setText("Fechar");
-    SpeedButton1->setToolTip("Fechar");
-    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setText("Sair");
+    SpeedButton1->setToolTip("Sair");
+    SpeedButton1->setAutoRaise(false);
 
     auto* g = new QGridLayout(this);
     g->addWidget(Panel1, 0, 0, 1, 3);

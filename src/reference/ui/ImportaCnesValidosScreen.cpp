@@ -55,7 +55,7 @@ ImportaCnesValidosScreen::ImportaCnesValidosScreen(QWidget* dono)
     auto* SpeedButton3 = new QToolButton(this);
     SpeedButton3->setObjectName("SpeedButton3");
     SpeedButton3->setText("...");
-    SpeedButton3->setAutoRaise(true);
+    SpeedButton3->setAutoRaise(false);
     Progresso = new QProgressBar(this);
     Progresso->setObjectName("Progresso");
     Progresso->setRange(0, 1);

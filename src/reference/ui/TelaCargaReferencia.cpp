@@ -32,7 +32,7 @@ TelaCargaReferencia::TelaCargaReferencia(QWidget* dono, const QString& objeto, c
     auto* SpeedButton3 = new QToolButton(this);
     SpeedButton3->setObjectName("SpeedButton3");
     SpeedButton3->setText("...");
-    SpeedButton3->setAutoRaise(true);
+    SpeedButton3->setAutoRaise(false);
     Msg_memo = new QPlainTextEdit(this);
     Msg_memo->setObjectName("Msg_memo");
     Msg_memo->setReadOnly(true);
