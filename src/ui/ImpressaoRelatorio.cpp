@@ -1,7 +1,7 @@
 #include "ui/ImpressaoRelatorio.h"
 
+#include <QAction>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -9,10 +9,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -89,13 +90,16 @@ bool imprimeSemVisualizar(const render::RelatorioBandas& relatorio, QWidget* pai
 
 namespace {
 
-// A button of the preview's bar: its icon, and its text where it has one (the page arrows have none).
-QPushButton* botao(QWidget* pai, const char* nome, const char* icone, const char* texto, const char* dica) {
-    auto* b = new QPushButton(ui::icone(QString::fromUtf8(icone)), QString::fromUtf8(texto), pai);
-    b->setObjectName(QString::fromUtf8(nome));
-    b->setAutoDefault(false);
-    b->setToolTip(QString::fromUtf8(dica));
-    return b;
+// An action of the preview's bar: its button shows the icon, and the text beside it where asked
+// (the page arrows and the zoom have their tooltip only).
+QAction* acao(QToolBar* barra, const char* nome, const char* icone, const QString& texto, bool comTexto) {
+    auto* a = new QAction(ui::icone(QString::fromUtf8(icone)), texto, barra);
+    a->setObjectName(QString::fromUtf8(nome));
+    auto* b = new QToolButton(barra);
+    b->setDefaultAction(a);
+    b->setToolButtonStyle(comTexto ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    barra->addWidget(b);
+    return a;
 }
 
 }  // namespace
@@ -104,32 +108,31 @@ JanelaVisualizacao::JanelaVisualizacao(const render::RelatorioBandas& relatorio,
     : QDialog(pai), relatorio_(relatorio) {
     setObjectName(QStringLiteral("VisualizacaoRelatorio"));
     setWindowTitle(relatorio.titulo);
-    auto* barra = new QHBoxLayout;
-    auto* primeira = botao(this, "btnPrimeira", "go-first", "", "Primeira página");
-    auto* anterior = botao(this, "btnAnterior", "go-previous", "", "Página anterior");
+    // A tool bar: on a narrow screen the buttons that do not fit go under its "»" button.
+    auto* barra = new QToolBar(this);
+    barra->setIconSize(QSize(22, 22));
+    auto* primeira = acao(barra, "btnPrimeira", "go-first", QString::fromUtf8("Primeira página"), false);
+    auto* anterior = acao(barra, "btnAnterior", "go-previous", QString::fromUtf8("Página anterior"), false);
     posicao_ = new QLabel(this);
     posicao_->setObjectName(QStringLiteral("lblPagina"));
-    auto* proxima = botao(this, "btnProxima", "go-next", "", "Próxima página");
-    auto* ultima = botao(this, "btnUltima", "go-last", "", "Última página");
-    auto* reduz = botao(this, "btnReduzir", "zoom-out", "", "Reduzir");
-    auto* amplia = botao(this, "btnAmpliar", "zoom-in", "", "Ampliar");
-    auto* largura = botao(this, "btnLargura", "zoom-fit-width", "", "Largura da página");
-    auto* imprimir = botao(this, "btnImprimir", "document-print", "Imprimir", "Imprimir");
-    auto* sair = botao(this, "btnSair", "application-exit", "Sair", "Fechar a visualização");
-    for (QWidget* w : std::initializer_list<QWidget*>{primeira, anterior, posicao_, proxima, ultima, reduz,
-                                                      amplia, largura})
-        barra->addWidget(w);
-    barra->addStretch();
+    posicao_->setContentsMargins(6, 0, 6, 0);
+    barra->addWidget(posicao_);
+    auto* proxima = acao(barra, "btnProxima", "go-next", QString::fromUtf8("Próxima página"), false);
+    auto* ultima = acao(barra, "btnUltima", "go-last", QString::fromUtf8("Última página"), false);
+    barra->addSeparator();
+    auto* reduz = acao(barra, "btnReduzir", "zoom-out", QString::fromUtf8("Reduzir"), false);
+    auto* amplia = acao(barra, "btnAmpliar", "zoom-in", QString::fromUtf8("Ampliar"), false);
+    auto* largura =
+        acao(barra, "btnLargura", "zoom-fit-width", QString::fromUtf8("Largura da página"), false);
+    barra->addSeparator();
+    auto* imprimir = acao(barra, "btnImprimir", "document-print", QString::fromUtf8("Imprimir"), true);
     ofereceExportacoes([&](FormatoExportacao f, const char* nome) {
         static const char* const kIcones[] = {"application-pdf", "text-rtf", "x-office-spreadsheet"};
-        auto* b = botao(this, nome, kIcones[int(f)], "", "");
-        b->setText(nomeDoFormato(f));
-        b->setToolTip(QString::fromUtf8("Exportar como ") + nomeDoFormato(f));
-        connect(b, &QPushButton::clicked, this, [this, f] { exportaComDialogo(relatorio_, f, this); });
-        barra->addWidget(b);
+        QAction* a = acao(barra, nome, kIcones[int(f)], nomeDoFormato(f), true);
+        a->setToolTip(QString::fromUtf8("Exportar como ") + nomeDoFormato(f));
+        connect(a, &QAction::triggered, this, [this, f] { exportaComDialogo(relatorio_, f, this); });
     });
-    barra->addWidget(imprimir);
-    barra->addWidget(sair);
+    auto* sair = acao(barra, "btnSair", "application-exit", QString::fromUtf8("Sair"), true);
 
     folha_ = new QLabel;
     folha_->setObjectName(QStringLiteral("folha"));
@@ -138,19 +141,19 @@ JanelaVisualizacao::JanelaVisualizacao(const render::RelatorioBandas& relatorio,
     rolagem_->setAlignment(Qt::AlignHCenter);
     rolagem_->setBackgroundRole(QPalette::Dark);
     auto* l = new QVBoxLayout(this);
-    l->addLayout(barra);
+    l->addWidget(barra);
     l->addWidget(rolagem_, 1);
     cabeNaTela(this, pai, QSize(900, 760));
 
-    connect(primeira, &QPushButton::clicked, this, [this] { mostraPagina(1); });
-    connect(anterior, &QPushButton::clicked, this, [this] { mostraPagina(pagina_ - 1); });
-    connect(proxima, &QPushButton::clicked, this, [this] { mostraPagina(pagina_ + 1); });
-    connect(ultima, &QPushButton::clicked, this, [this] { mostraPagina(paginas_); });
-    connect(reduz, &QPushButton::clicked, this, [this] { defineZoom(zoom_ / 1.25); });
-    connect(amplia, &QPushButton::clicked, this, [this] { defineZoom(zoom_ * 1.25); });
-    connect(imprimir, &QPushButton::clicked, this, [this] { imprimeDaVisualizacao(); });
-    connect(largura, &QPushButton::clicked, this, [this] { ajustaLargura(); });
-    connect(sair, &QPushButton::clicked, this, &QDialog::reject);
+    connect(primeira, &QAction::triggered, this, [this] { mostraPagina(1); });
+    connect(anterior, &QAction::triggered, this, [this] { mostraPagina(pagina_ - 1); });
+    connect(proxima, &QAction::triggered, this, [this] { mostraPagina(pagina_ + 1); });
+    connect(ultima, &QAction::triggered, this, [this] { mostraPagina(paginas_); });
+    connect(reduz, &QAction::triggered, this, [this] { defineZoom(zoom_ / 1.25); });
+    connect(amplia, &QAction::triggered, this, [this] { defineZoom(zoom_ * 1.25); });
+    connect(imprimir, &QAction::triggered, this, [this] { imprimeDaVisualizacao(); });
+    connect(largura, &QAction::triggered, this, [this] { ajustaLargura(); });
+    connect(sair, &QAction::triggered, this, &QDialog::reject);
 
     paginas_ = relatorio_.paginas();
     // Opens at the page's width within the window (not yet laid out: its own width counts).

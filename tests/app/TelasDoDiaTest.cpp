@@ -247,7 +247,7 @@ private slots:
             auto* folha = j->findChild<QLabel*>("folha");
             auto* area = j->findChild<QScrollArea*>();
             auto proporcao = [&] { return double(folha->width()) / area->viewport()->width(); };
-            auto clica = [&](const char* nome) { j->findChild<QPushButton*>(nome)->click(); };
+            auto clica = [&](const char* nome) { j->findChild<QAction*>(nome)->trigger(); };
             auto posicao = [&] { posicoes << j->findChild<QLabel*>("lblPagina")->text(); };
             larguras << proporcao();
             clica("btnAmpliar");
@@ -261,16 +261,16 @@ private slots:
             posicao();
             for (const auto& [nome, arquivo] : {std::pair{"exportaPdf", pdf}, std::pair{"exportaRtf", rtf},
                                                 std::pair{"exportaPlanilha", xlsx}}) {
-                auto* b = j->findChild<QPushButton*>(nome);
+                auto* b = j->findChild<QAction*>(nome);
                 if (!b) continue;
                 textos << b->text();
                 QTimer::singleShot(0, [arquivo] {
                     if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
                         d->selectFile(arquivo);
-                        d->accept();
+                        QMetaObject::invokeMethod(d, "accept");  // as its Save button does
                     }
                 });
-                b->click();
+                b->trigger();
             }
             clica("btnSair");
         });
