@@ -5,7 +5,9 @@
 #include <QEvent>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QTableView>
+#include <algorithm>
 
 #include "ui/GradeLegivel.h"
 
@@ -30,6 +32,17 @@ public:
             default:
                 return QProxyStyle::pixelMetric(m, op, w);
         }
+    }
+
+    // Buttons with a word on them share one least width, so a row of them reads as one set; "..."
+    // and icon-only buttons keep their own size.
+    QSize sizeFromContents(ContentsType tipo, const QStyleOption* op, const QSize& conteudo,
+                           const QWidget* w) const override {
+        QSize s = QProxyStyle::sizeFromContents(tipo, op, conteudo, w);
+        if (tipo == CT_PushButton)
+            if (const auto* b = qstyleoption_cast<const QStyleOptionButton*>(op); b && b->text.size() > 3)
+                s.setWidth(std::max(s.width(), kLarguraBotao));
+        return s;
     }
 };
 

@@ -165,6 +165,11 @@ private slots:
     void umaAparencia() {
         QCOMPARE(qApp->style()->pixelMetric(QStyle::PM_LayoutLeftMargin), ui::kMargem);
         QCOMPARE(qApp->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing), ui::kEspaco);
+        for (const auto& [texto, larga] :
+             {std::pair{"Sair", true}, std::pair{"Executar", true}, std::pair{"...", false}}) {
+            QPushButton b(QString::fromUtf8(texto));
+            QCOMPARE(b.sizeHint().width() >= ui::kLarguraBotao, larga);
+        }
         QTableWidget grade(2, 2);
         grade.show();
         QVERIFY(grade.alternatingRowColors());
