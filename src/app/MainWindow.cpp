@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/AboutBox.h"
+#include "app/Ajuda.h"
 #include "app/PainelScreen.h"
 #include "app/PrimeirosPassosScreen.h"
 #include "app/Telas.h"
@@ -26,6 +28,7 @@
 #include "reports/PlanilhaLinhas.h"
 #include "ui/CampoComMascara.h"
 #include "ui/ExportaRelatorio.h"
+#include "ui/Icones.h"
 #include "ui/JanelaFilha.h"
 #include "ui/QtDriver.h"
 
@@ -57,29 +60,56 @@ constexpr Submenu kSubmenus[] = {
 constexpr const char* kBarra[] = {"mnuImportacao", "mnuCompactacao", "mnuRelatorios", "mnuConsultas",
                                   "mnuGestor",     "mnuManutencao",  "mnuSobre",      "mnuSair"};
 
-// A tool-bar button's face: its short name on a coloured tile.
-QIcon faceDeBotao(const QString& sigla, const QColor& cor) {
-    QIcon icone;
-    for (qreal escala : {1.0, 2.0}) {
-        QPixmap p(QSize(40, 28) * escala);
-        p.setDevicePixelRatio(escala);
-        p.fill(Qt::transparent);
-        QPainter g(&p);
-        g.setRenderHint(QPainter::Antialiasing);
-        g.setBrush(cor);
-        g.setPen(Qt::NoPen);
-        g.drawRoundedRect(QRectF(1, 1, 38, 26), 5, 5);
-        QFont f = g.font();
-        f.setBold(true);
-        f.setPixelSize(sigla.size() > 3 ? 11 : 13);
-        g.setFont(f);
-        g.setPen(Qt::white);
-        g.drawText(QRectF(0, 0, 40, 28), Qt::AlignCenter, sigla);
-        g.end();
-        icone.addPixmap(p);
-    }
-    return icone;
-}
+// The icon and the shortcut of a menu entry. Entries standing on the menu bar itself get no icon
+// (the bar would show it in place of the caption).
+struct IconeEAtalho {
+    const char* nome;
+    const char* icone;
+    const char* atalho;
+};
+
+constexpr IconeEAtalho kIconesEAtalhos[] = {
+    {"mnuImpEstabelecimento", "document-import", "Ctrl+I"},
+    {"mnuImpRegional", "folder-download", "Ctrl+Shift+I"},
+    {"mnuImpProcedimentos", "view-list-details", nullptr},
+    {"mnuImpCnesLocal", "view-bank", nullptr},
+    {"mnuImpCnesValidos", "view-bank", nullptr},
+    {"mnuImpCnesAdesao", "view-bank", nullptr},
+    {"mnuImpCid", "tag", nullptr},
+    {"mnuImpOperadoras", "view-pim-contacts", nullptr},
+    {"mnuImpAlta", "document-import", nullptr},
+    {"mnuImpMunicipios", "globe", nullptr},
+    {"mnuCompactacao", nullptr, "Ctrl+K"},
+    {"mnuRelErros", "data-error", "Ctrl+R"},
+    {"mnuRelAgravo", "dialog-warning", "Ctrl+Shift+R"},
+    {"mnuRelFonteRemuAlta", "office-chart-bar", nullptr},
+    {"mnuRelTotalRegistros", "view-statistics", "Ctrl+T"},
+    {"mnuRelTotalAtendimentos", "view-statistics", "Ctrl+Shift+T"},
+    {"mnuRelPacienteDia", "office-chart-bar", nullptr},
+    {"mnuRelAtendFonte", "office-chart-bar", nullptr},
+    {"mnuRelDbf", "document-export", nullptr},
+    {"mnuRelExcel", "x-office-spreadsheet", nullptr},
+    {"mnuConsRemTodas", "view-list-text", "Ctrl+E"},
+    {"mnuConsRemImportadas", "view-calendar-list", "Ctrl+Shift+E"},
+    {"mnuConsRemEstatistica", "view-statistics", nullptr},
+    {"mnuConsMovFonte", "office-chart-bar", nullptr},
+    {"mnuConsNaoEnviaram", "dialog-warning", "Ctrl+N"},
+    {"mnuConsProcedimentos", "edit-find", nullptr},
+    {"mnuConsCid", "edit-find", nullptr},
+    {"mnuConsOperadoras", "edit-find", nullptr},
+    {"mnuConsCnesValidos", "edit-find", nullptr},
+    {"mnuConsCnesLocal", "edit-find", nullptr},
+    {"mnuConsCnesAdesao", "edit-find", nullptr},
+    {"mnuConsMunicipios", "globe", nullptr},
+    {"mnuManBackup", "document-save-all", "Ctrl+B"},
+    {"mnuManRestore", "document-revert", nullptr},
+    {"mnuManBarra", "configure-toolbars", nullptr},
+    {"mnuManRemoveRemessa", "edit-delete", nullptr},
+    {"mnuManInsereCnes", "list-add", nullptr},
+    {"mnuManMigra", "system-upgrade", nullptr},
+    {"mnuManHistorico", "view-history", nullptr},
+    {"mnuSair", nullptr, "Ctrl+Q"},
+};
 
 }  // namespace
 
@@ -88,6 +118,7 @@ static const MainWindow::Entrada* entradas(std::size_t& n);
 MainWindow::MainWindow(TDM* dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
     setObjectName("Form1");
     setWindowTitle("VELT02 - Veltaria - ");
+    setWindowIcon(iconeDoPrograma());
     montaMenu();
     montaBarra();
     montaStatus();
@@ -99,15 +130,16 @@ MainWindow::MainWindow(TDM* dm, QWidget* parent) : QMainWindow(parent), dm_(dm) 
     carregaCores(QCoreApplication::applicationDirPath());
     registraTelas(*this);
     instalaCursorNoInicioDosCamposVazios(QCoreApplication::instance());
+    instalaAjuda(QCoreApplication::instance());    // F1: the help of the active window
     defineGravadorPlanilha(&SalvaPlanilhaLinhas);  // the previews' "Planilha Excel"
     if (dm_ && dm_->conectado()) {
         // "Ver lista" runs the non-senders screen on the panel's competência.
         auto lista = [this](const QString& cmpt) {
             executa("mnuConsNaoEnviaram");
             for (const auto& w : abertas_.value("mnuConsNaoEnviaram"))
-                if (auto* campo = w ? w->findChild<QLineEdit*>("MaskEdit1") : nullptr) {
+                if (auto* campo = w ? w->findChild<QLineEdit*>("campoCompetencia") : nullptr) {
                     campo->setText(cmpt);
-                    if (auto* executar = w->findChild<QPushButton*>("SpeedButton1")) executar->click();
+                    if (auto* executar = w->findChild<QPushButton*>("botaoExecutar")) executar->click();
                 }
         };
         painel_ =
@@ -127,6 +159,11 @@ void MainWindow::montaMenu() {
         a->setObjectName(e.nome);
         a->setStatusTip(QString::fromUtf8(e.dica));
         a->setEnabled(false);
+        for (const auto& ia : kIconesEAtalhos)
+            if (QString(ia.nome) == e.nome) {
+                if (ia.icone) a->setIcon(icone(QString::fromUtf8(ia.icone)));
+                if (ia.atalho) a->setShortcut(QKeySequence(QString::fromUtf8(ia.atalho)));
+            }
         acoes_[e.nome] = a;
         guardadas_[e.nome] = e.guardada;
         const QString nome = e.nome;
@@ -174,36 +211,38 @@ void MainWindow::montaBarra() {
         const char* nome;
         const char* dica;
         const char* executa;  // menu entry run, nullptr for none
-        const char* sigla;    // the button's face; the hint names it in full
-        unsigned cor;         // 0xRRGGBB of the face, by the menu the entry belongs to
+        const char* texto;    // under the icon: the hint itself when short, else a word of it
+        const char* icone;
     };
     static constexpr Botao kBotoes[] = {
-        {"btnImportaEstabelecimento", "Importa Estabelecimento", "mnuImpEstabelecimento", "EST", 0x1f5f99},
-        {"btnImportaRegional", "Importa Regional", "mnuImpRegional", "REG", 0x1f5f99},
-        {"btnImportaProcedimentos", "Importa Procedimentos", "mnuImpProcedimentos", "PROC", 0x1f5f99},
-        {"btnImportaCnes", "Importa CNES", "mnuImpCnesLocal", "CNES", 0x1f5f99},
-        {"btnImportaCid", "Importa CID", "mnuImpCid", "CID", 0x1f5f99},
-        {"btnImportaOperadoras", "Importa Operadoras", "mnuImpOperadoras", "OPER", 0x1f5f99},
-        {"btnCompactacao", "Compactação", "mnuCompactacao", "ZIP", 0x2e7d32},
-        {"btnRelatoriosErros", "Relatórios de Erros", "mnuRelErros", "ERR", 0x9c4a00},
-        {"btnRelatorioAgravo", "Relatório de Notificação de Agravo", "mnuRelAgravo", "AGR", 0x9c4a00},
-        {"btnRelatorioInternacao", "Relatório de Internação", nullptr, "INT", 0x9c4a00},
-        {"btnRelatorioVels", "Relatório de VELS - Por Prontuário", nullptr, "PRT", 0x9c4a00},
-        {"btnBackup", "Backup", "mnuManBackup", "BKP", 0x5e3a8c},
-        {"btnRestauracao", "Restauração do Backup", "mnuManRestore", "RST", 0x5e3a8c},
+        {"btnImportaEstabelecimento", "Importa Estabelecimento", "mnuImpEstabelecimento", "Estabelecimento",
+         "document-import"},
+        {"btnImportaRegional", "Importa Regional", "mnuImpRegional", "Regional", "folder-download"},
+        {"btnImportaProcedimentos", "Importa Procedimentos", "mnuImpProcedimentos", "Procedimentos",
+         "view-list-details"},
+        {"btnImportaCnes", "Importa CNES", "mnuImpCnesLocal", "CNES", "view-bank"},
+        {"btnImportaCid", "Importa CID", "mnuImpCid", "CID", "tag"},
+        {"btnImportaOperadoras", "Importa Operadoras", "mnuImpOperadoras", "Operadoras", "view-pim-contacts"},
+        {"btnCompactacao", "Compactação", "mnuCompactacao", "Compactação", "archive-insert"},
+        {"btnRelatoriosErros", "Relatórios de Erros", "mnuRelErros", "Erros", "data-error"},
+        {"btnRelatorioAgravo", "Relatório de Notificação de Agravo", "mnuRelAgravo", "Agravo",
+         "dialog-warning"},
+        {"btnRelatorioInternacao", "Relatório de Internação", nullptr, "Internação", "view-statistics"},
+        {"btnRelatorioVels", "Relatório de VELS - Por Prontuário", nullptr, "Prontuário", "view-statistics"},
+        {"btnBackup", "Backup", "mnuManBackup", "Backup", "document-save-all"},
+        {"btnRestauracao", "Restauração do Backup", "mnuManRestore", "Restauração", "document-revert"},
     };
     barra_ = addToolBar("Barra de Ferramentas");
     barra_->setObjectName("ToolBar1");
     barra_->setMovable(false);
-    barra_->setStyleSheet("QToolBar { background: white; }");
-    // Faces of a fixed size, so that all the buttons fit across a screen 1024 pixels wide.
-    barra_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    barra_->setIconSize(QSize(40, 28));
+    // Icons with a word under each: all the buttons fit across a screen 1024 pixels wide.
+    barra_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    barra_->setIconSize(QSize(24, 24));
     for (const auto& b : kBotoes) {
         if (!b.executa) continue;  // a button that runs nothing is not shown
-        QAction* a = barra_->addAction(faceDeBotao(QString::fromUtf8(b.sigla), QColor(QRgb(b.cor))),
-                                       QString::fromUtf8(b.dica));
+        QAction* a = barra_->addAction(icone(QString::fromUtf8(b.icone)), QString::fromUtf8(b.dica));
         a->setObjectName(b.nome);
+        a->setIconText(QString::fromUtf8(b.texto));
         a->setToolTip(QString::fromUtf8(b.dica));
         a->setStatusTip(QString::fromUtf8(b.dica));
         QAction* menu = acoes_.value(b.executa);

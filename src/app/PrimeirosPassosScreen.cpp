@@ -26,7 +26,7 @@ PrimeirosPassosScreen::PrimeirosPassosScreen(QWidget* principal, Conta conta, Ab
     grade_ = new QGridLayout;
     situacao_ = new QLabel(this);
     situacao_->setObjectName("situacao");
-    auto* fechar = new QPushButton(QString::fromUtf8("Fechar"), this);
+    auto* fechar = new QPushButton(QString::fromUtf8("Sair"), this);
     fechar->setObjectName("botaoFechar");
     connect(fechar, &QPushButton::clicked, this, &QWidget::close);
     auto* rodape = new QHBoxLayout;

@@ -40,7 +40,9 @@ void ajusta(QTableView* grade) {
 }  // namespace
 
 void tornaLegivel(QTableView* grade) {
-    if (!grade) return;
+    // Once per grid: a screen's call and the program's look may both ask.
+    if (!grade || grade->property("veltLegivel").toBool()) return;
+    grade->setProperty("veltLegivel", true);
     // Only where the grid has no painter of its own (bands, shading).
     if (grade->itemDelegate() &&
         grade->itemDelegate()->metaObject() == &QStyledItemDelegate::staticMetaObject)

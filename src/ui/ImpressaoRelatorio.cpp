@@ -2,27 +2,24 @@
 
 #include <QAction>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "render/RelatorioBandas.h"
 #include "ui/ExportaRelatorio.h"
+#include "ui/Icones.h"
 
 namespace velt::ui {
 
@@ -72,37 +69,9 @@ void ofereceExportacoes(Adiciona&& adiciona) {
 }  // namespace
 
 void visualiza(const render::RelatorioBandas& relatorio, QWidget* pai, bool maximizada) {
-    if (relatorio.temFonte()) {
-        JanelaVisualizacao janela(relatorio, pai);
-        if (maximizada) janela.setWindowState(janela.windowState() | Qt::WindowMaximized);
-        janela.exec();
-        return;
-    }
-    QPrinter impressora(QPrinter::HighResolution);
-    impressora.setPageLayout(relatorio.layout());
-    QPrintPreviewDialog dlg(&impressora, pai);
-    dlg.setObjectName(QStringLiteral("VisualizacaoRelatorio"));
-    dlg.setWindowTitle(relatorio.titulo);
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
-                     [&relatorio](QPrinter* pr) { imprime(relatorio, *pr); });
-    if (QToolBar* barra = dlg.findChild<QToolBar*>()) {
-        barra->addSeparator();
-        ofereceExportacoes([&](FormatoExportacao f, const char* nome) {
-            QAction* a = barra->addAction(nomeDoFormato(f));
-            a->setObjectName(QString::fromUtf8(nome));
-            a->setToolTip(QString::fromUtf8("Exportar como ") + nomeDoFormato(f));
-            QObject::connect(a, &QAction::triggered, &dlg,
-                             [&relatorio, f, &dlg] { exportaComDialogo(relatorio, f, &dlg); });
-        });
-    }
-    cabeNaTela(&dlg, pai, QSize(900, 1000));
-    // Opens at the page's width, readable, rather than the whole page in a small window.
-    if (auto* previa = dlg.findChild<QPrintPreviewWidget*>()) {
-        previa->setZoomMode(QPrintPreviewWidget::FitToWidth);
-        QTimer::singleShot(0, previa, [previa] { previa->fitToWidth(); });
-    }
-    if (maximizada) dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
-    dlg.exec();
+    JanelaVisualizacao janela(relatorio, pai);
+    if (maximizada) janela.setWindowState(janela.windowState() | Qt::WindowMaximized);
+    janela.exec();
 }
 
 bool imprimeSemVisualizar(const render::RelatorioBandas& relatorio, QWidget* pai, bool comDialogo) {
@@ -121,11 +90,16 @@ bool imprimeSemVisualizar(const render::RelatorioBandas& relatorio, QWidget* pai
 
 namespace {
 
-QPushButton* botao(QWidget* pai, const char* nome, const char* texto) {
-    auto* b = new QPushButton(QString::fromUtf8(texto), pai);
-    b->setObjectName(QString::fromUtf8(nome));
-    b->setAutoDefault(false);
-    return b;
+// An action of the preview's bar: its button shows the icon, and the text beside it where asked
+// (the page arrows and the zoom have their tooltip only).
+QAction* acao(QToolBar* barra, const char* nome, const char* icone, const QString& texto, bool comTexto) {
+    auto* a = new QAction(ui::icone(QString::fromUtf8(icone)), texto, barra);
+    a->setObjectName(QString::fromUtf8(nome));
+    auto* b = new QToolButton(barra);
+    b->setDefaultAction(a);
+    b->setToolButtonStyle(comTexto ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    barra->addWidget(b);
+    return a;
 }
 
 }  // namespace
@@ -134,37 +108,31 @@ JanelaVisualizacao::JanelaVisualizacao(const render::RelatorioBandas& relatorio,
     : QDialog(pai), relatorio_(relatorio) {
     setObjectName(QStringLiteral("VisualizacaoRelatorio"));
     setWindowTitle(relatorio.titulo);
-    auto* barra = new QHBoxLayout;
-    auto* primeira = botao(this, "btnPrimeira", "|<");
-    auto* anterior = botao(this, "btnAnterior", "<");
+    // A tool bar: on a narrow screen the buttons that do not fit go under its "»" button.
+    auto* barra = new QToolBar(this);
+    barra->setIconSize(QSize(22, 22));
+    auto* primeira = acao(barra, "btnPrimeira", "go-first", QString::fromUtf8("Primeira página"), false);
+    auto* anterior = acao(barra, "btnAnterior", "go-previous", QString::fromUtf8("Página anterior"), false);
     posicao_ = new QLabel(this);
     posicao_->setObjectName(QStringLiteral("lblPagina"));
-    auto* proxima = botao(this, "btnProxima", ">");
-    auto* ultima = botao(this, "btnUltima", ">|");
-    auto* reduz = botao(this, "btnReduzir", "-");
-    auto* amplia = botao(this, "btnAmpliar", "+");
-    auto* imprimir = botao(this, "btnImprimir", "Imprimir");
-    auto* fechar = botao(this, "btnFechar", "Fechar");
-    primeira->setToolTip(QString::fromUtf8("Primeira página"));
-    anterior->setToolTip(QString::fromUtf8("Página anterior"));
-    proxima->setToolTip(QString::fromUtf8("Próxima página"));
-    ultima->setToolTip(QString::fromUtf8("Última página"));
-    reduz->setToolTip(QString::fromUtf8("Reduzir"));
-    amplia->setToolTip(QString::fromUtf8("Ampliar"));
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{primeira, anterior, posicao_, proxima, ultima, reduz, amplia})
-        barra->addWidget(w);
-    barra->addStretch();
+    posicao_->setContentsMargins(6, 0, 6, 0);
+    barra->addWidget(posicao_);
+    auto* proxima = acao(barra, "btnProxima", "go-next", QString::fromUtf8("Próxima página"), false);
+    auto* ultima = acao(barra, "btnUltima", "go-last", QString::fromUtf8("Última página"), false);
+    barra->addSeparator();
+    auto* reduz = acao(barra, "btnReduzir", "zoom-out", QString::fromUtf8("Reduzir"), false);
+    auto* amplia = acao(barra, "btnAmpliar", "zoom-in", QString::fromUtf8("Ampliar"), false);
+    auto* largura =
+        acao(barra, "btnLargura", "zoom-fit-width", QString::fromUtf8("Largura da página"), false);
+    barra->addSeparator();
+    auto* imprimir = acao(barra, "btnImprimir", "document-print", QString::fromUtf8("Imprimir"), true);
     ofereceExportacoes([&](FormatoExportacao f, const char* nome) {
-        auto* b = new QPushButton(nomeDoFormato(f), this);
-        b->setObjectName(QString::fromUtf8(nome));
-        b->setAutoDefault(false);
-        b->setToolTip(QString::fromUtf8("Exportar como ") + nomeDoFormato(f));
-        connect(b, &QPushButton::clicked, this, [this, f] { exportaComDialogo(relatorio_, f, this); });
-        barra->addWidget(b);
+        static const char* const kIcones[] = {"application-pdf", "text-rtf", "x-office-spreadsheet"};
+        QAction* a = acao(barra, nome, kIcones[int(f)], nomeDoFormato(f), true);
+        a->setToolTip(QString::fromUtf8("Exportar como ") + nomeDoFormato(f));
+        connect(a, &QAction::triggered, this, [this, f] { exportaComDialogo(relatorio_, f, this); });
     });
-    barra->addWidget(imprimir);
-    barra->addWidget(fechar);
+    auto* sair = acao(barra, "btnSair", "application-exit", QString::fromUtf8("Sair"), true);
 
     folha_ = new QLabel;
     folha_->setObjectName(QStringLiteral("folha"));
@@ -173,27 +141,36 @@ JanelaVisualizacao::JanelaVisualizacao(const render::RelatorioBandas& relatorio,
     rolagem_->setAlignment(Qt::AlignHCenter);
     rolagem_->setBackgroundRole(QPalette::Dark);
     auto* l = new QVBoxLayout(this);
-    l->addLayout(barra);
+    l->addWidget(barra);
     l->addWidget(rolagem_, 1);
     cabeNaTela(this, pai, QSize(900, 760));
 
-    connect(primeira, &QPushButton::clicked, this, [this] { mostraPagina(1); });
-    connect(anterior, &QPushButton::clicked, this, [this] { mostraPagina(pagina_ - 1); });
-    connect(proxima, &QPushButton::clicked, this, [this] { mostraPagina(pagina_ + 1); });
-    connect(ultima, &QPushButton::clicked, this, [this] { mostraPagina(paginas_); });
-    connect(reduz, &QPushButton::clicked, this, [this] { defineZoom(zoom_ / 1.25); });
-    connect(amplia, &QPushButton::clicked, this, [this] { defineZoom(zoom_ * 1.25); });
-    connect(imprimir, &QPushButton::clicked, this, [this] { imprimeDaVisualizacao(); });
-    connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(primeira, &QAction::triggered, this, [this] { mostraPagina(1); });
+    connect(anterior, &QAction::triggered, this, [this] { mostraPagina(pagina_ - 1); });
+    connect(proxima, &QAction::triggered, this, [this] { mostraPagina(pagina_ + 1); });
+    connect(ultima, &QAction::triggered, this, [this] { mostraPagina(paginas_); });
+    connect(reduz, &QAction::triggered, this, [this] { defineZoom(zoom_ / 1.25); });
+    connect(amplia, &QAction::triggered, this, [this] { defineZoom(zoom_ * 1.25); });
+    connect(imprimir, &QAction::triggered, this, [this] { imprimeDaVisualizacao(); });
+    connect(largura, &QAction::triggered, this, [this] { ajustaLargura(); });
+    connect(sair, &QAction::triggered, this, &QDialog::reject);
 
     paginas_ = relatorio_.paginas();
-    // Opens at the page's width within the window.
+    // Opens at the page's width within the window (not yet laid out: its own width counts).
+    zoom_ = zoomDaLargura(width() - l->contentsMargins().left() - l->contentsMargins().right());
+    mostraPagina(1);
+}
+
+double JanelaVisualizacao::zoomDaLargura(int larguraDaArea) const {
     const double larguraMm = relatorio_.layout().fullRectPoints().width() * (25.4 / 72.0);
     const double larguraPx = larguraMm * logicalDpiX() / 25.4;
     const int livre =
-        width() - 2 * rolagem_->frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 40;
-    if (larguraPx > 0 && livre > 0) zoom_ = std::clamp(livre / larguraPx, 0.25, 6.0);
-    mostraPagina(1);
+        larguraDaArea - 2 * rolagem_->frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 20;
+    return larguraPx > 0 && livre > 0 ? std::clamp(livre / larguraPx, 0.25, 6.0) : zoom_;
+}
+
+void JanelaVisualizacao::ajustaLargura() {
+    defineZoom(zoomDaLargura(rolagem_->width()));
 }
 
 void JanelaVisualizacao::mostraPagina(int n) {

@@ -18,10 +18,9 @@ namespace velt::ui {
 // be started.
 bool imprime(const render::RelatorioBandas& relatorio, QPrinter& impressora);
 
-// The preview window, modal: zoom, page through, print from it to the chosen printer; maximised
-// when asked. A report read from a source (a file of any size) is previewed one page at a time
-// (JanelaVisualizacao): only the page on screen is drawn. A report of bands given up front (a
-// page or a few) is shown in Qt's preview.
+// The preview window of every report and of the protocol (JanelaVisualizacao), modal: opens at the
+// page's width; zoom, page through, print from it to the chosen printer, export; maximised when
+// asked.
 void visualiza(const render::RelatorioBandas& relatorio, QWidget* pai, bool maximizada = false);
 
 // Printing without preview: on the default printer, or on the one the user picks in the printer
@@ -29,8 +28,8 @@ void visualiza(const render::RelatorioBandas& relatorio, QWidget* pai, bool maxi
 // printing failed, so the caller can say so.
 bool imprimeSemVisualizar(const render::RelatorioBandas& relatorio, QWidget* pai, bool comDialogo = false);
 
-// The page-at-a-time preview: the page on screen is laid out from the start of the report and
-// drawn alone, so memory does not grow with the report.
+// The preview, one page at a time: the page on screen is laid out from the start of the report and
+// drawn alone, so memory does not grow with the report (one read from a file of any size).
 class JanelaVisualizacao : public QDialog {
     Q_OBJECT
 public:
@@ -40,9 +39,12 @@ public:
     double zoom() const { return zoom_; }
     void mostraPagina(int n);
     void defineZoom(double zoom);
+    // The zoom at which the page fills the width of the scrolling area.
+    void ajustaLargura();
 
 private:
     void desenhaPagina();
+    double zoomDaLargura(int larguraDaArea) const;
     void imprimeDaVisualizacao();
 
     const render::RelatorioBandas& relatorio_;

@@ -4,12 +4,12 @@
 // back by independent readers.
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -221,27 +221,90 @@ private slots:
         ui::defineGravadorPlanilha({});
     }
 
-    // Qt's preview offers the exports and opens at the page's width, inside the screen.
-    void visualizacaoOfereceExportacoes() {
+    // The one preview of every report: opens inside the screen at the page's width, pages, zooms and
+    // comes back to the width; each export button writes its file, read back by a reader of its own.
+    void visualizacaoPaginaAmpliaEExporta() {
         ui::defineGravadorPlanilha(&SalvaPlanilhaLinhas);
-        const render::RelatorioBandas r = relatorioDeExemplo();
-        QStringList acoes;
-        QPrintPreviewWidget::ZoomMode modo = QPrintPreviewWidget::CustomZoom;
-        bool cabe = false;
+        test::TempDir dir;
+        test::CaixasCapturadas caixas;
+        render::RelatorioBandas r = relatorioDeExemplo();
+        for (int i = 0; i < 80; ++i) {  // enough lines for a second page
+            render::Banda b;
+            b.altura = 5;
+            r.detalhe(b.texto(0, 0, 30, 5, QString::number(3000000 + i)));
+        }
+        const QString pdf = QString::fromStdString((dir / "r.pdf").string());
+        const QString rtf = QString::fromStdString((dir / "r.rtf").string());
+        const QString xlsx = QString::fromStdString((dir / "r.xlsx").string());
+        QStringList textos, posicoes;
+        bool aberta = false, cabe = false;
+        QList<double> larguras;  // the sheet's width over the visible width: opening, zoomed, fitted
         QTimer::singleShot(0, [&] {
-            auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dlg);
-            for (const char* n : {"exportaPdf", "exportaRtf", "exportaPlanilha"})
-                if (auto* a = dlg->findChild<QAction*>(n)) acoes << a->text();
-            modo = dlg->findChild<QPrintPreviewWidget*>()->zoomMode();
-            const QRect tela = dlg->screen()->availableGeometry();
-            cabe = tela.contains(dlg->geometry());
-            dlg->reject();
+            auto* j = qobject_cast<ui::JanelaVisualizacao*>(QApplication::activeModalWidget());
+            if (!j) return;
+            aberta = true;
+            cabe = j->screen()->availableGeometry().contains(j->geometry());
+            auto* folha = j->findChild<QLabel*>("folha");
+            auto* area = j->findChild<QScrollArea*>();
+            auto proporcao = [&] { return double(folha->width()) / area->viewport()->width(); };
+            auto clica = [&](const char* nome) { j->findChild<QAction*>(nome)->trigger(); };
+            auto posicao = [&] { posicoes << j->findChild<QLabel*>("lblPagina")->text(); };
+            larguras << proporcao();
+            clica("btnAmpliar");
+            larguras << proporcao();
+            clica("btnLargura");
+            larguras << proporcao();
+            posicao();
+            clica("btnUltima");
+            posicao();
+            clica("btnAnterior");
+            posicao();
+            for (const auto& [nome, arquivo] : {std::pair{"exportaPdf", pdf}, std::pair{"exportaRtf", rtf},
+                                                std::pair{"exportaPlanilha", xlsx}}) {
+                auto* b = j->findChild<QAction*>(nome);
+                if (!b) continue;
+                textos << b->text();
+                QTimer::singleShot(0, [arquivo] {
+                    if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                        d->selectFile(arquivo);
+                        QMetaObject::invokeMethod(d, "accept");  // as its Save button does
+                    }
+                });
+                b->trigger();
+            }
+            clica("btnSair");
         });
         ui::visualiza(r, nullptr);
-        QCOMPARE(acoes, QStringList({"Documento PDF", "Formato RichText", "Planilha Excel"}));
-        QCOMPARE(modo, QPrintPreviewWidget::FitToWidth);
+        QVERIFY(aberta);
         QVERIFY(cabe);
+        QCOMPARE(textos, QStringList({"Documento PDF", "Formato RichText", "Planilha Excel"}));
+        QCOMPARE(larguras.size(), 3);
+        QVERIFY2(larguras[0] > 0.85 && larguras[0] <= 1.0, qPrintable(QString::number(larguras[0])));
+        QVERIFY(larguras[1] > larguras[0] * 1.2);
+        QVERIFY2(larguras[2] > 0.85 && larguras[2] <= 1.0, qPrintable(QString::number(larguras[2])));
+        QCOMPARE(posicoes,
+                 QStringList({QString::fromUtf8("página 1 de 2"), QString::fromUtf8("página 2 de 2"),
+                              QString::fromUtf8("página 1 de 2")}));
+
+        auto texto = test::executa({"/usr/bin/pdftotext", "-layout", pdf.toStdString(), "-"}, dir.path());
+        QCOMPARE(texto.status, 0);
+        QVERIFY(QString::fromStdString(texto.out).contains(QString::fromUtf8("Hospital São José")));
+        QVERIFY(QString::fromStdString(texto.out).contains("3000079"));
+        std::ifstream f(rtf.toStdString(), std::ios::binary);
+        const std::string conteudo((std::istreambuf_iterator<char>(f)), {});
+        QVERIFY(conteudo.rfind("{\\rtf1\\ansi", 0) == 0);
+        QVERIFY(conteudo.find("3000079\\par") != std::string::npos);
+        const char* leitor =
+            "import sys, openpyxl\n"
+            "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+            "for row in ws.iter_rows(values_only=True):\n"
+            "    print('|'.join('' if v is None else repr(v) for v in row))\n";
+        auto celulas = test::executa({"/usr/bin/python3", "-c", leitor, xlsx.toStdString()}, dir.path());
+        QCOMPARE(celulas.status, 0);
+        QVERIFY2(QString::fromStdString(celulas.out).contains(QString::fromUtf8("'Hospital São José'")),
+                 celulas.out.c_str());
+        // Each file written is announced with its path.
+        QCOMPARE(caixas.textos().filter(QString::fromUtf8("Relatório exportado")).size(), 3);
         ui::defineGravadorPlanilha({});
     }
 };

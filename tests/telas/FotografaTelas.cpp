@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,7 +21,9 @@
 
 #include "app/MainWindow.h"
 #include "data/DataModule.h"
+#include "ui/Aparencia.h"
 #include "ui/Contexto.h"
+#include "ui/Icones.h"
 #include "ui/QtDriver.h"
 #include "ui/Traducao.h"
 
@@ -90,6 +93,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("VELT02");
+    QApplication::setWindowIcon(velt::ui::iconeDoPrograma());
+    velt::ui::aplicaAparencia(app);
     velt::ui::carregaTraducoes(app);
     QLocale::setDefault(QLocale::c());
     pasta = QString::fromLocal8Bit(argv[1]);
@@ -109,6 +114,15 @@ int main(int argc, char** argv) {
     passos.push_back([] {
         fotografa("principal");
         proximo();
+    });
+    // F1 over the main window: its help page.
+    passos.push_back([principal] {
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(principal, &f1);
+        QTimer::singleShot(800, qApp, [principal] {
+            fotografa("ajuda");
+            fechaTudo(principal);
+        });
     });
     // Each enabled entry, in the menu's order.
     QList<QAction*> entradas;
@@ -149,6 +163,19 @@ int main(int argc, char** argv) {
                         }
                     });
                     if (auto* b = filho<QAbstractButton*>(w, "botaoLocalizar")) b->click();
+                    return;
+                }
+                if (nome == "mnuRelTotalRegistros" && w) {
+                    if (auto* b = filho<QAbstractButton*>(w, "SpeedButton1")) b->click();
+                    QTimer::singleShot(1200, qApp, [=] {
+                        fotografa(nome + "-grade");
+                        QTimer::singleShot(2000, qApp, [=] {
+                            fotografa(nome + "-visualizacao");
+                            fechaTudo(principal);
+                        });
+                        // The preview holds this call until it closes.
+                        if (auto* b = filho<QAbstractButton*>(w, "SpeedButton2")) b->click();
+                    });
                     return;
                 }
                 if (nome == "mnuConsMovFonte" && w) {

@@ -10,7 +10,9 @@
 #include "app/MainWindow.h"
 #include "common/Sinais.h"
 #include "data/DataModule.h"
+#include "ui/Aparencia.h"
 #include "ui/Contexto.h"
+#include "ui/Icones.h"
 #include "ui/QtDriver.h"
 #include "ui/Traducao.h"
 
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
     });
     QApplication app(argc, argv);
     QApplication::setApplicationName("VELT02");
+    QApplication::setWindowIcon(velt::ui::iconeDoPrograma());
+    velt::ui::aplicaAparencia(app);
     velt::ui::carregaTraducoes(app);  // Qt's own dialogs and buttons in Portuguese
     // Thousands separator ",", decimal separator "." everywhere.
     QLocale::setDefault(QLocale::c());

@@ -72,12 +72,12 @@ ImportaCnesAdesaoScreen::ImportaCnesAdesaoScreen(QWidget* dono) : QDialog(dono, 
     iMPORTA->setObjectName("iMPORTA");
     iMPORTA->setText("Importar");
     iMPORTA->setToolTip("Confirma Importação");
-    iMPORTA->setAutoRaise(true);
-    botaoFechar = new QToolButton(this);
-    botaoFechar->setObjectName("botaoFechar");
-    botaoFechar->setText("Fechar");
-    botaoFechar->setToolTip("Fechar");
-    botaoFechar->setAutoRaise(true);
+    iMPORTA->setAutoRaise(false);
+    botaoSair = new QToolButton(this);
+    botaoSair->setObjectName("botaoSair");
+    botaoSair->setText("Sair");
+    botaoSair->setToolTip("Sair");
+    botaoSair->setAutoRaise(false);
 
     auto* g = new QGridLayout(this);
     g->addWidget(painelTitulo, 0, 0, 1, 3);
@@ -91,7 +91,7 @@ ImportaCnesAdesaoScreen::ImportaCnesAdesaoScreen(QWidget* dono) : QDialog(dono, 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
     botoes->addWidget(iMPORTA);
-    botoes->addWidget(botaoFechar);
+    botoes->addWidget(botaoSair);
     g->addLayout(botoes, 4, 0, 1, 3);
     g->setColumnStretch(1, 2);
     g->setColumnStretch(2, 2);
@@ -104,7 +104,7 @@ ImportaCnesAdesaoScreen::ImportaCnesAdesaoScreen(QWidget* dono) : QDialog(dono, 
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ImportaCnesAdesaoScreen::DirectoryListBox1Change);
     connect(iMPORTA, &QToolButton::clicked, this, &ImportaCnesAdesaoScreen::iMPORTAClick);
-    connect(botaoFechar, &QToolButton::clicked, this, &QDialog::reject);
+    connect(botaoSair, &QToolButton::clicked, this, &QDialog::reject);
     mostraPasta(QDir::currentPath());
 }
 

@@ -38,7 +38,7 @@ private:
     QListWidget* FileListBox1;
     QProgressBar* barraProgresso;
     QToolButton* iMPORTA;
-    QToolButton* botaoFechar;
+    QToolButton* botaoSair;
     QString pasta_;
 };
 

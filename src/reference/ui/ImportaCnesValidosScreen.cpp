@@ -55,7 +55,7 @@ ImportaCnesValidosScreen::ImportaCnesValidosScreen(QWidget* dono)
     auto* botaoPasta = new QToolButton(this);
     botaoPasta->setObjectName("botaoPasta");
     botaoPasta->setText("...");
-    botaoPasta->setAutoRaise(true);
+    botaoPasta->setAutoRaise(false);
     Progresso = new QProgressBar(this);
     Progresso->setObjectName("Progresso");
     Progresso->setRange(0, 1);

@@ -32,7 +32,7 @@ TelaCargaReferencia::TelaCargaReferencia(QWidget* dono, const QString& objeto, c
     auto* botaoPasta = new QToolButton(this);
     botaoPasta->setObjectName("botaoPasta");
     botaoPasta->setText("...");
-    botaoPasta->setAutoRaise(true);
+    botaoPasta->setAutoRaise(false);
     Msg_memo = new QPlainTextEdit(this);
     Msg_memo->setObjectName("Msg_memo");
     Msg_memo->setReadOnly(true);

@@ -59,11 +59,18 @@ MovimentoPorFonteScreen::MovimentoPorFonteScreen(QWidget* janelaPrincipal)
     topo->addWidget(botaoExecutar);
     topo->addStretch();
     topo->addWidget(botaoSair);
-    auto* legenda = new QVBoxLayout;
-    for (const char* t : kLegendaFontes) legenda->addWidget(new QLabel(u8(t), this));
+    // The legend in two close columns under the grid: it keeps its height when the grid is hidden.
+    auto* legenda = new QGridLayout;
+    legenda->setVerticalSpacing(2);
+    const int porColuna = int(kLegendaFontes.size() + 1) / 2;
+    for (int i = 0; i < int(kLegendaFontes.size()); ++i)
+        legenda->addWidget(new QLabel(u8(kLegendaFontes[std::size_t(i)]), this), i % porColuna,
+                           i / porColuna);
+    legenda->setColumnStretch(2, 1);
     auto* l = new QVBoxLayout(this);
     l->addLayout(topo);
     l->addWidget(DBGMovimento, 1);
+    l->addStretch(0);  // takes the grid's room while the grid is hidden
     l->addLayout(legenda);
     resize(760, 480);
     connect(botaoExecutar, &QPushButton::clicked, this, [this] { pesquisa(); });

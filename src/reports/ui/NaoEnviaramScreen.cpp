@@ -46,6 +46,7 @@ NaoEnviaramScreen::NaoEnviaramScreen(QWidget* janelaPrincipal) : QWidget(janelaP
     auto* l = new QVBoxLayout(this);
     l->addLayout(topo);
     l->addWidget(DBNEnv, 1);
+    l->addStretch(0);  // takes the grid's room while the grid is hidden: the controls stay on top
     resize(620, 420);
 
     connect(botaoExecutar, &QPushButton::clicked, this, [this] { pesquisa(); });

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -34,6 +33,7 @@
 #include "support/ui/Componentes.h"
 #include "support/ui/DataModuleDeTeste.h"
 #include "ui/Contexto.h"
+#include "ui/ImpressaoRelatorio.h"
 
 using namespace velt;
 namespace fs = std::filesystem;
@@ -303,7 +303,7 @@ private slots:
         QTimer previa;
         QStringList vistos;
         connect(&previa, &QTimer::timeout, [&] {
-            if (auto* p = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+            if (auto* p = qobject_cast<ui::JanelaVisualizacao*>(QApplication::activeModalWidget())) {
                 vistos << "previa";
                 p->reject();
             }

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrintPreviewDialog>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -30,6 +29,7 @@
 #include "support/ui/DataModuleDeTeste.h"
 #include "ui/AbreArquivo.h"
 #include "ui/Contexto.h"
+#include "ui/ImpressaoRelatorio.h"
 
 using namespace velt;
 using velt::test::Atendente;
@@ -159,7 +159,7 @@ private slots:
             if (auto* d = qobject_cast<ui::TDlgRegional*>(m)) {
                 editado = filho<QLineEdit*>(d, "campoArquivo")->text();
                 QTest::mouseClick(filho<QPushButton*>(d, "OKBtn"), Qt::LeftButton);
-            } else if (auto* p = qobject_cast<QPrintPreviewDialog*>(m)) {
+            } else if (auto* p = qobject_cast<ui::JanelaVisualizacao*>(m)) {
                 p->reject();
             }
         };
@@ -230,7 +230,7 @@ private slots:
         });
         Atendente atendente;
         atendente.responde = [](QWidget* m) {
-            if (auto* p = qobject_cast<QPrintPreviewDialog*>(m)) p->reject();
+            if (auto* p = qobject_cast<ui::JanelaVisualizacao*>(m)) p->reject();
         };
         auto* t = abre();
         auto* cada = filho<QCheckBox*>(t, "abreCadaProtocolo");
@@ -243,7 +243,7 @@ private slots:
         digita(filho<QLineEdit*>(t, "campoCompetencia"), "03/2012");
         test::clica(t, "botaoProcessar");
 
-        QVERIFY(!atendente.vistos.contains("QPrintPreviewDialog"));
+        QVERIFY(!atendente.vistos.contains("velt::ui::JanelaVisualizacao"));
         for (const QString& texto : caixas.textos())
             QVERIFY2(!texto.startsWith(QString::fromUtf8("O relatório foi salvo")), qPrintable(texto));
         auto* resumo = resumoAberto();
@@ -287,7 +287,7 @@ private slots:
         });
         atendente.vistos.clear();
         test::clica(t, "botaoProcessar");
-        QVERIFY(atendente.vistos.contains("QPrintPreviewDialog"));
+        QVERIFY(atendente.vistos.contains("velt::ui::JanelaVisualizacao"));
         resumo = resumoAberto();
         QVERIFY(resumo);
         lista = filho<QTableWidget*>(resumo, "listaRemessas");

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrintPreviewDialog>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -33,6 +32,7 @@
 #include "support/ui/DialogoReal.h"
 #include "ui/AbreArquivo.h"
 #include "ui/Contexto.h"
+#include "ui/ImpressaoRelatorio.h"
 
 using namespace velt;
 using velt::ui::ImportaRemessaScreen;
@@ -184,14 +184,14 @@ private slots:
         });
         Atendente atendente;
         atendente.responde = [](QWidget* m) {
-            if (auto* p = qobject_cast<QPrintPreviewDialog*>(m)) p->reject();
+            if (auto* p = qobject_cast<ui::JanelaVisualizacao*>(m)) p->reject();
         };
         auto* t = abre();
         digita(filho<QLineEdit*>(t, "campoCompetencia"), "03/2012");
         QTest::mouseClick(filho<QPushButton*>(t, "botaoLocalizar"), Qt::LeftButton);
         QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
 
-        QVERIFY(atendente.vistos.contains("QPrintPreviewDialog"));
+        QVERIFY(atendente.vistos.contains("velt::ui::JanelaVisualizacao"));
         const fs::path pdf = dirtrab() / "Protocolos" / "PT2000016201203_04152012_143005.pdf";
         QVERIFY(fs::exists(pdf));
         QVERIFY(fs::file_size(pdf) > 1000);
@@ -234,7 +234,7 @@ private slots:
             if (auto* d = qobject_cast<ui::TDlgRemessa*>(m)) {
                 editado = filho<QLineEdit*>(d, "campoArquivo")->text();
                 QTest::mouseClick(filho<QPushButton*>(d, "OKBtn"), Qt::LeftButton);
-            } else if (auto* p = qobject_cast<QPrintPreviewDialog*>(m)) {
+            } else if (auto* p = qobject_cast<ui::JanelaVisualizacao*>(m)) {
                 p->reject();
             }
         };
@@ -359,7 +359,7 @@ private slots:
         });
         Atendente atendente;
         atendente.responde = [](QWidget* m) {
-            if (auto* p = qobject_cast<QPrintPreviewDialog*>(m)) p->reject();
+            if (auto* p = qobject_cast<ui::JanelaVisualizacao*>(m)) p->reject();
             if (auto* d = qobject_cast<ui::TDlgRemessa*>(m)) d->reject();
         };
         t = abre();
@@ -401,7 +401,7 @@ private slots:
         atendente.responde = [&](QWidget* m) {
             if (auto* d = qobject_cast<ui::TDlgRemessa*>(m))
                 QTest::mouseClick(filho<QPushButton*>(d, "OKBtn"), Qt::LeftButton);
-            else if (auto* p = qobject_cast<QPrintPreviewDialog*>(m))
+            else if (auto* p = qobject_cast<ui::JanelaVisualizacao*>(m))
                 p->reject();
         };
         auto* t = abre();
@@ -415,7 +415,7 @@ private slots:
         QTest::mouseClick(filho<QPushButton*>(t, "botaoLocalizar"), Qt::LeftButton);
         QTest::mouseClick(filho<QPushButton*>(t, "botaoExecutar"), Qt::LeftButton);
 
-        QVERIFY(!atendente.vistos.contains("QPrintPreviewDialog"));
+        QVERIFY(!atendente.vistos.contains("velt::ui::JanelaVisualizacao"));
         for (const QString& texto : caixas.textos())
             QVERIFY2(!texto.startsWith(QString::fromUtf8("O relatório foi salvo")), qPrintable(texto));
         ui::TOKBottomDlg* resumo = nullptr;

@@ -46,7 +46,7 @@ void CnesAdesaoScreenTest::unidadesPastasEArquivos() {
 
     auto* importa = filho<QToolButton*>(&tela, "iMPORTA");
     QCOMPARE(importa->toolTip(), QString::fromUtf8("Confirma Importação"));
-    QCOMPARE(filho<QToolButton*>(&tela, "botaoFechar")->toolTip(), QString("Fechar"));
+    QCOMPARE(filho<QToolButton*>(&tela, "botaoSair")->toolTip(), QString("Sair"));
     importa->click();  // nothing chosen
     arquivos->setCurrentRow(0);
     importa->click();  // another file
