@@ -86,8 +86,8 @@ void MovimentoPorFonteScreen::pesquisa() {
     DBGMovimento->hide();
     executaProtegido(this, [this] {
         QtDriver driver(this);
-        const auto r =
-            MovimentoPorFonte(banco(), driver, Competencia::daMascara(campoCompetencia->text().toStdString()));
+        const auto r = MovimentoPorFonte(banco(), driver,
+                                         Competencia::daMascara(campoCompetencia->text().toStdString()));
         if (!r.executou) {
             campoCompetencia->setFocus();
             return;

@@ -61,8 +61,8 @@ void NaoEnviaramScreen::showEvent(QShowEvent* e) {
 void NaoEnviaramScreen::pesquisa() {
     executaProtegido(this, [this] {
         QtDriver driver(this);
-        const ResultadoNaoEnviaram r =
-            ConsultaNaoEnviaram(banco(), driver, Competencia::doCampo(campoCompetencia->text().toStdString()));
+        const ResultadoNaoEnviaram r = ConsultaNaoEnviaram(
+            banco(), driver, Competencia::doCampo(campoCompetencia->text().toStdString()));
         if (!r.competenciaValida) {
             campoCompetencia->setFocus();
             return;
