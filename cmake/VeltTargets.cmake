@@ -45,8 +45,8 @@ function(velt_ui_module name folder)
 endfunction()
 
 # The tests and their support are built without the release optimisation: a test spends its time
-# in the engines, which keep it, while -O3 multiplies the time a test unit takes to compile.
-# VELT_TESTES_OTIMIZADOS=ON builds the tests as the program is built.
+# in the engines, which keep it, and a test unit compiles at -O0 in a little over half the CPU time
+# it takes at -O3. VELT_TESTES_OTIMIZADOS=ON builds the tests as the program is built.
 option(VELT_TESTES_OTIMIZADOS "build the tests with the program's optimisation" OFF)
 function(velt_teste_sem_otimizacao)
   if(NOT VELT_TESTES_OTIMIZADOS)
