@@ -94,9 +94,11 @@ std::vector<std::pair<std::string, std::string>> contaRegistros(Database& db, Tr
             guardado[m] = true;
         }
     }
+    // One pass over the month's rows, no sort: the modalities summed side by side.
     auto individuais = db.prepare(
-        "select co_modalidade, count(*) as qtd from tb_internacao where nu_cmpt = :cmpt group by "
-        "co_modalidade");
+        "select sum(case when co_modalidade = '02' then 1 else 0 end) as internacoes, "
+        "sum(case when co_modalidade = '01' then 1 else 0 end) as ambulatoriais "
+        "from tb_internacao where nu_cmpt = :cmpt");
     auto consolidados =
         db.prepare("select count(*) as qtd from tb_a_consolidado where dt_competencia = :cmpt");
     std::vector<std::pair<std::string, std::string>> contados;
@@ -104,12 +106,9 @@ std::vector<std::pair<std::string, std::string>> contaRegistros(Database& db, Tr
         if (guardado[m]) continue;
         individuais.bind("cmpt", m);
         auto c = individuais.open(tx);
-        while (c.next()) {
-            const std::string modalidade(apara(c.text("CO_MODALIDADE")));
-            if (modalidade == "01")
-                mes.ambulatoriais += c.integer("QTD");
-            else if (modalidade == "02")
-                mes.internacoes += c.integer("QTD");
+        if (c.next()) {
+            mes.internacoes = c.integer("INTERNACOES");
+            mes.ambulatoriais = c.integer("AMBULATORIAIS");
         }
         c.close();
         consolidados.bind("cmpt", m);
@@ -230,7 +229,7 @@ Competencia MesesAntes(const Competencia& c, int meses) {
     const std::string& t = c.aaaamm();
     if (t.size() != 6) return c;
     int indice = std::stoi(t.substr(0, 4)) * 12 + std::stoi(t.substr(4, 2)) - 1 - meses;
-    char buf[8];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "%04d%02d", indice / 12, indice % 12 + 1);
     return Competencia::deAAAAMM(buf);
 }
