@@ -166,6 +166,9 @@ int main(int argc, char** argv) {
                     return;
                 }
                 if (nome == "mnuRelTotalRegistros" && w) {
+                    // By competência, the sample's month.
+                    if (auto* r = filho<QAbstractButton*>(w, "RadioItem1")) r->click();
+                    if (auto* e = filho<QLineEdit*>(w, "MkeCmpt")) e->setText("122020");
                     if (auto* b = filho<QAbstractButton*>(w, "SpeedButton1")) b->click();
                     QTimer::singleShot(1200, qApp, [=] {
                         fotografa(nome + "-grade");
@@ -180,11 +183,12 @@ int main(int argc, char** argv) {
                 }
                 if (nome == "mnuConsMovFonte" && w) {
                     if (auto* e = filho<QLineEdit*>(w, "MaskEdit1")) e->setText("122020");
-                    if (auto* b = filho<QAbstractButton*>(w, "SpeedButton1")) b->click();
+                    // Set before the click: a box the run opens holds the click until it closes.
                     QTimer::singleShot(1200, qApp, [=] {
                         fotografa(nome + "-grade");
                         fechaTudo(principal);
                     });
+                    if (auto* b = filho<QAbstractButton*>(w, "SpeedButton1")) b->click();
                     return;
                 }
                 if (nome == "mnuManInsereCnes" && w) {

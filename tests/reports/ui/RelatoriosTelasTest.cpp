@@ -4,8 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -60,7 +58,7 @@ public:
             vistos << m->metaObject()->className();
             titulos << m->windowTitle();
             maximizadas << m->isMaximized();
-            if (auto* w = m->findChild<QPrintPreviewWidget*>()) paginas << w->pageCount();
+            if (auto* v = qobject_cast<ui::JanelaVisualizacao*>(m)) paginas << v->paginas();
             if (responde) responde(m);
             ultimo_ = nullptr;
         });
@@ -227,7 +225,7 @@ private slots:
             antes = folha->pixmap().size();
             test::clica(v, "btnAmpliar");
             depois = folha->pixmap().size();
-            test::clica(v, "btnFechar");
+            test::clica(v, "btnSair");
         };
         test::clica(t, "BitBtn1");
         QTRY_COMPARE(atendente.vistos, QStringList{"velt::ui::JanelaVisualizacao"});
@@ -356,7 +354,7 @@ private slots:
         QCOMPARE(tela.focusWidget(), cnes);
         cnes->clear();
         test::clica(&tela, "BtnImprimir");
-        QTRY_COMPARE(atendente.vistos, QStringList{"QPrintPreviewDialog"});
+        QTRY_COMPARE(atendente.vistos, QStringList{"velt::ui::JanelaVisualizacao"});
         QCOMPARE(atendente.titulos, QStringList{QString::fromUtf8("Relatório Paciente-Dia")});
         QCOMPARE(atendente.maximizadas, QList<bool>{true});
         QCOMPARE(caixas.caixas.size(), size_t(2));
