@@ -21,9 +21,12 @@
 
 #include "app/MainWindow.h"
 #include "data/DataModule.h"
+#include "reports/TotaisCnes.h"
+#include "reports/pdf/RelatoriosTotais.h"
 #include "ui/Aparencia.h"
 #include "ui/Contexto.h"
 #include "ui/Icones.h"
+#include "ui/ImpressaoRelatorio.h"
 #include "ui/QtDriver.h"
 #include "ui/Traducao.h"
 
@@ -230,6 +233,19 @@ int main(int argc, char** argv) {
             a->trigger();
         });
     }
+    // A report's preview, at last: the totals report over rows made up here (the sample database
+    // holds batches to import, no stored records).
+    passos.push_back([principal] {
+        QTimer::singleShot(1500, qApp, [principal] {
+            fotografa("visualizacao");
+            fechaTudo(principal);
+        });
+        std::vector<velt::LinhaTotalCnes> linhas;
+        for (int i = 0; i < 60; ++i)
+            linhas.push_back({std::to_string(2000016 + i * 43), "202012",
+                              i % 3 ? "AMBULATORIAL" : "INTERNACAO", 10 + i, 100 + 7 * i});
+        velt::ui::visualiza(velt::relatorios::RelatorioTotais(linhas), principal);
+    });
     proximo(2000);
     return app.exec();
 }
