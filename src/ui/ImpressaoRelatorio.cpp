@@ -192,10 +192,14 @@ void JanelaVisualizacao::defineZoom(double zoom) {
 }
 
 void JanelaVisualizacao::desenhaPagina() {
-    // The sheet at screen resolution times the zoom, its margins left white.
+    // The sheet at screen resolution times the zoom, its margins left white; drawn in the screen's
+    // own pixels where it scales (twice as many at 2x), so the text stays sharp.
     const double porMm = logicalDpiY() / 25.4 * zoom_;
     const QSizeF folhaMm = relatorio_.layout().fullRectPoints().size() * (25.4 / 72.0);
-    QImage imagem(QSize(int(folhaMm.width() * porMm), int(folhaMm.height() * porMm)), QImage::Format_RGB32);
+    const QSize tamanho(int(folhaMm.width() * porMm), int(folhaMm.height() * porMm));
+    const qreal escala = devicePixelRatioF();
+    QImage imagem(tamanho * escala, QImage::Format_RGB32);
+    imagem.setDevicePixelRatio(escala);
     imagem.fill(Qt::white);
     if (paginas_ > 0) {
         QPainter p(&imagem);
@@ -205,7 +209,7 @@ void JanelaVisualizacao::desenhaPagina() {
         relatorio_.desenha(p, porMm, pagina_, pagina_, [] {});
     }
     folha_->setPixmap(QPixmap::fromImage(imagem));
-    folha_->resize(imagem.size());
+    folha_->resize(tamanho);
 }
 
 void JanelaVisualizacao::imprimeDaVisualizacao() {
