@@ -96,6 +96,7 @@ QAction* acao(QToolBar* barra, const char* nome, const char* icone, const QStrin
     auto* a = new QAction(ui::icone(QString::fromUtf8(icone)), texto, barra);
     a->setObjectName(QString::fromUtf8(nome));
     auto* b = new QToolButton(barra);
+    b->setObjectName(a->objectName());
     b->setDefaultAction(a);
     b->setToolButtonStyle(comTexto ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     barra->addWidget(b);
@@ -108,9 +109,12 @@ JanelaVisualizacao::JanelaVisualizacao(const render::RelatorioBandas& relatorio,
     : QDialog(pai), relatorio_(relatorio) {
     setObjectName(QStringLiteral("VisualizacaoRelatorio"));
     setWindowTitle(relatorio.titulo);
-    // A tool bar: on a narrow screen the buttons that do not fit go under its "»" button.
+    // Pages and zoom above the sheet, what is done with the report below it; on a narrow screen
+    // the buttons that do not fit a bar go under its "»" button.
     auto* barra = new QToolBar(this);
     barra->setIconSize(QSize(22, 22));
+    auto* rodape = new QToolBar(this);
+    rodape->setIconSize(QSize(22, 22));
     auto* primeira = acao(barra, "btnPrimeira", "go-first", QString::fromUtf8("Primeira página"), false);
     auto* anterior = acao(barra, "btnAnterior", "go-previous", QString::fromUtf8("Página anterior"), false);
     posicao_ = new QLabel(this);
@@ -124,15 +128,17 @@ JanelaVisualizacao::JanelaVisualizacao(const render::RelatorioBandas& relatorio,
     auto* amplia = acao(barra, "btnAmpliar", "zoom-in", QString::fromUtf8("Ampliar"), false);
     auto* largura =
         acao(barra, "btnLargura", "zoom-fit-width", QString::fromUtf8("Largura da página"), false);
-    barra->addSeparator();
-    auto* imprimir = acao(barra, "btnImprimir", "document-print", QString::fromUtf8("Imprimir"), true);
+    auto* imprimir = acao(rodape, "btnImprimir", "document-print", QString::fromUtf8("Imprimir"), true);
     ofereceExportacoes([&](FormatoExportacao f, const char* nome) {
         static const char* const kIcones[] = {"application-pdf", "text-rtf", "x-office-spreadsheet"};
-        QAction* a = acao(barra, nome, kIcones[int(f)], nomeDoFormato(f), true);
+        QAction* a = acao(rodape, nome, kIcones[int(f)], nomeDoFormato(f), true);
         a->setToolTip(QString::fromUtf8("Exportar como ") + nomeDoFormato(f));
         connect(a, &QAction::triggered, this, [this, f] { exportaComDialogo(relatorio_, f, this); });
     });
-    auto* sair = acao(barra, "btnSair", "application-exit", QString::fromUtf8("Sair"), true);
+    auto* vao = new QWidget(rodape);
+    vao->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    rodape->addWidget(vao);
+    auto* sair = acao(rodape, "btnSair", "application-exit", QString::fromUtf8("Sair"), true);
 
     folha_ = new QLabel;
     folha_->setObjectName(QStringLiteral("folha"));
@@ -143,6 +149,7 @@ JanelaVisualizacao::JanelaVisualizacao(const render::RelatorioBandas& relatorio,
     auto* l = new QVBoxLayout(this);
     l->addWidget(barra);
     l->addWidget(rolagem_, 1);
+    l->addWidget(rodape);
     cabeNaTela(this, pai, QSize(900, 760));
 
     connect(primeira, &QAction::triggered, this, [this] { mostraPagina(1); });
@@ -185,10 +192,14 @@ void JanelaVisualizacao::defineZoom(double zoom) {
 }
 
 void JanelaVisualizacao::desenhaPagina() {
-    // The sheet at screen resolution times the zoom, its margins left white.
+    // The sheet at screen resolution times the zoom, its margins left white; drawn in the screen's
+    // own pixels where it scales (twice as many at 2x), so the text stays sharp.
     const double porMm = logicalDpiY() / 25.4 * zoom_;
     const QSizeF folhaMm = relatorio_.layout().fullRectPoints().size() * (25.4 / 72.0);
-    QImage imagem(QSize(int(folhaMm.width() * porMm), int(folhaMm.height() * porMm)), QImage::Format_RGB32);
+    const QSize tamanho(int(folhaMm.width() * porMm), int(folhaMm.height() * porMm));
+    const qreal escala = devicePixelRatioF();
+    QImage imagem(tamanho * escala, QImage::Format_RGB32);
+    imagem.setDevicePixelRatio(escala);
     imagem.fill(Qt::white);
     if (paginas_ > 0) {
         QPainter p(&imagem);
@@ -198,7 +209,7 @@ void JanelaVisualizacao::desenhaPagina() {
         relatorio_.desenha(p, porMm, pagina_, pagina_, [] {});
     }
     folha_->setPixmap(QPixmap::fromImage(imagem));
-    folha_->resize(imagem.size());
+    folha_->resize(tamanho);
 }
 
 void JanelaVisualizacao::imprimeDaVisualizacao() {

@@ -21,9 +21,12 @@
 
 #include "app/MainWindow.h"
 #include "data/DataModule.h"
+#include "reports/TotaisCnes.h"
+#include "reports/pdf/RelatoriosTotais.h"
 #include "ui/Aparencia.h"
 #include "ui/Contexto.h"
 #include "ui/Icones.h"
+#include "ui/ImpressaoRelatorio.h"
 #include "ui/QtDriver.h"
 #include "ui/Traducao.h"
 
@@ -166,7 +169,10 @@ int main(int argc, char** argv) {
                     return;
                 }
                 if (nome == "mnuRelTotalRegistros" && w) {
-                    if (auto* b = filho<QAbstractButton*>(w, "SpeedButton1")) b->click();
+                    // By competência, the sample's month.
+                    if (auto* r = filho<QAbstractButton*>(w, "RadioItem1")) r->click();
+                    if (auto* e = filho<QLineEdit*>(w, "MkeCmpt")) e->setText("122020");
+                    if (auto* b = filho<QAbstractButton*>(w, "botaoPesquisar")) b->click();
                     QTimer::singleShot(1200, qApp, [=] {
                         fotografa(nome + "-grade");
                         QTimer::singleShot(2000, qApp, [=] {
@@ -174,17 +180,18 @@ int main(int argc, char** argv) {
                             fechaTudo(principal);
                         });
                         // The preview holds this call until it closes.
-                        if (auto* b = filho<QAbstractButton*>(w, "SpeedButton2")) b->click();
+                        if (auto* b = filho<QAbstractButton*>(w, "botaoImprimir")) b->click();
                     });
                     return;
                 }
                 if (nome == "mnuConsMovFonte" && w) {
                     if (auto* e = filho<QLineEdit*>(w, "campoCompetencia")) e->setText("122020");
-                    if (auto* b = filho<QAbstractButton*>(w, "botaoExecutar")) b->click();
+                    // Set before the click: a box the run opens holds the click until it closes.
                     QTimer::singleShot(1200, qApp, [=] {
                         fotografa(nome + "-grade");
                         fechaTudo(principal);
                     });
+                    if (auto* b = filho<QAbstractButton*>(w, "botaoExecutar")) b->click();
                     return;
                 }
                 if (nome == "mnuManInsereCnes" && w) {
@@ -226,6 +233,19 @@ int main(int argc, char** argv) {
             a->trigger();
         });
     }
+    // A report's preview, at last: the totals report over rows made up here (the sample database
+    // holds batches to import, no stored records).
+    passos.push_back([principal] {
+        QTimer::singleShot(1500, qApp, [principal] {
+            fotografa("visualizacao");
+            fechaTudo(principal);
+        });
+        std::vector<velt::LinhaTotalCnes> linhas;
+        for (int i = 0; i < 60; ++i)
+            linhas.push_back({std::to_string(2000016 + i * 43), "202012",
+                              i % 3 ? "AMBULATORIAL" : "INTERNACAO", 10 + i, 100 + 7 * i});
+        velt::ui::visualiza(velt::relatorios::RelatorioTotais(linhas), principal);
+    });
     proximo(2000);
     return app.exec();
 }

@@ -4,8 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,8 +35,6 @@ namespace fs = std::filesystem;
 using velt::test::Atendente;
 using velt::test::digita;
 using velt::test::filho;
-
-namespace {}  // namespace
 
 class RelatoriosTelasTest : public QObject {
     Q_OBJECT
@@ -189,7 +185,7 @@ private slots:
             antes = folha->pixmap().size();
             test::clica(v, "btnAmpliar");
             depois = folha->pixmap().size();
-            test::clica(v, "btnFechar");
+            test::clica(v, "btnSair");
         };
         test::clica(t, "botaoExecutar");
         QTRY_COMPARE(atendente.vistos, QStringList{"velt::ui::JanelaVisualizacao"});
@@ -318,7 +314,7 @@ private slots:
         QCOMPARE(tela.focusWidget(), cnes);
         cnes->clear();
         test::clica(&tela, "BtnImprimir");
-        QTRY_COMPARE(atendente.vistos, QStringList{"QPrintPreviewDialog"});
+        QTRY_COMPARE(atendente.vistos, QStringList{"velt::ui::JanelaVisualizacao"});
         QCOMPARE(atendente.titulos, QStringList{QString::fromUtf8("Relatório Paciente-Dia")});
         QCOMPARE(atendente.maximizadas, QList<bool>{true});
         QCOMPARE(caixas.caixas.size(), size_t(2));
