@@ -217,7 +217,7 @@ TEST_F(HistoricoTeste, ImportacaoRegionalERecusa) {
 // they are whole and in place, each with the records it holds.
 TEST_F(HistoricoTeste, ArquivosGeradosRegistramQuandoInteiros) {
     ASSERT_EQ(importa({zipa(remessaCorreta(), kGeracao)}).contadores.importados, 1);
-    auto r = Compactacao(db(), driver_).executa(kTexto, true);
+    auto r = Compactacao(db(), driver_).executa(Competencia::deMMBarraAAAA(kTexto), true);
     if (r.backup) ASSERT_TRUE(r.backup->espera().sucesso);
     ASSERT_EQ(r.fim, ResultadoCompactacao::Fim::Concluida);
     ASSERT_TRUE(r.planilhaSalva);

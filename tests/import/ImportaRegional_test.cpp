@@ -154,7 +154,7 @@ TEST_F(ImportaRegionalTeste, IdaEVoltaPelaCompactacao) {
     {
         ScriptedDriver d;
         Compactacao comp(remetente.db(), d);
-        ResultadoCompactacao r = comp.executa(kTexto, false);
+        ResultadoCompactacao r = comp.executa(Competencia::deMMBarraAAAA(kTexto), false);
         ASSERT_TRUE(r.zipado);
         if (r.backup) r.backup->espera();
         zip = r.arquivoZip;
@@ -707,11 +707,11 @@ TEST_F(ImportaRegionalTeste, ExecucaoInterrompidaEConcluidaIgualAUmaLimpa) {
 }
 
 TEST(ImportaRegional, NomesDosArquivosEResumo) {
-    EXPECT_TRUE(ArquivoRegional("35ABCDE201203.VLT", "35", "201203"));
-    EXPECT_TRUE(ArquivoRegional("350000201203.VLT", "35", "201203") == false);
-    EXPECT_TRUE(ArquivoRegional("35ABCDE201203.vlt", "35", "201203"));
-    EXPECT_FALSE(ArquivoRegional("31ABCDE201203.VLT", "35", "201203"));
-    EXPECT_FALSE(ArquivoRegional("35ABCDE201204.VLT", "35", "201203"));
+    EXPECT_TRUE(ArquivoRegional("35ABCDE201203.VLT", "35", Competencia::deAAAAMM("201203")));
+    EXPECT_TRUE(ArquivoRegional("350000201203.VLT", "35", Competencia::deAAAAMM("201203")) == false);
+    EXPECT_TRUE(ArquivoRegional("35ABCDE201203.vlt", "35", Competencia::deAAAAMM("201203")));
+    EXPECT_FALSE(ArquivoRegional("31ABCDE201203.VLT", "35", Competencia::deAAAAMM("201203")));
+    EXPECT_FALSE(ArquivoRegional("35ABCDE201204.VLT", "35", Competencia::deAAAAMM("201203")));
     EXPECT_TRUE(VersaoRegionalAceita("1.0.5.0"));
     EXPECT_TRUE(VersaoRegionalAceita("1.0.4.0"));
     EXPECT_FALSE(VersaoRegionalAceita("1.0.3.9"));

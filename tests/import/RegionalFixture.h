@@ -73,7 +73,7 @@ public:
     static std::string semMovimento(const std::string& cnes, const std::string& competencia) {
         RegistroTransmissao t;
         LimpaRegistroTransmissao(t);
-        PreencheSemMovimento(t, cnes, competencia);
+        PreencheSemMovimento(t, cnes, Competencia::deAAAAMM(competencia));
         return MontaLinhaTransmissao(t, std::string(kUf) + "0000" + competencia);
     }
 

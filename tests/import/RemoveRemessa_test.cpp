@@ -50,7 +50,7 @@ protected:
             db().prepare("select * from tb_estagio_remessa_hosp order by co_cnes, dt_competencia").open();
         while (c.next()) {
             LinhaEstabelecimento l = LinhaEstabelecimento::le(c);
-            r.push_back(l.cnes + "|" + l.competencia + "|" + l.status);
+            r.push_back(l.cnes + "|" + l.competencia.aaaamm() + "|" + l.status);
         }
         return r;
     }

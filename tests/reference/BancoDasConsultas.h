@@ -79,9 +79,10 @@ inline void carregaReferenciasDasConsultas(Database& db) {
         std::vector<fixtures::LinhaCnesVal> linhas;
         for (const auto& c : cnesValidosGerados()) linhas.push_back({c, "355030", "202012"});
         fixtures::escreveCnesVal(pasta / "CNESVAL.txt", linhas);
-        exige(ImportaCnesValidos(db, d).executa(pasta.path(), "12/2020").situacao ==
-                  ResultadoCnesValidos::Situacao::Concluida,
-              "CNES válidos");
+        exige(
+            ImportaCnesValidos(db, d).executa(pasta.path(), Competencia::deMMBarraAAAA("12/2020")).situacao ==
+                ResultadoCnesValidos::Situacao::Concluida,
+            "CNES válidos");
     }
     {
         TempDir pasta;

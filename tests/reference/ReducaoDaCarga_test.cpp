@@ -134,8 +134,9 @@ std::vector<Tipo> tipos() {
              if (b.conta("tb_gestor") == 0)
                  b.db().execute(
                      "insert into tb_gestor values ('SECRETARIA DE SAUDE', '1', '35', '000000', '/tmp')");
-             return ImportaCnesValidos(b.db(), d).executa(p, "12/2020").situacao ==
-                    ResultadoCnesValidos::Situacao::Concluida;
+             return ImportaCnesValidos(b.db(), d)
+                        .executa(p, Competencia::deMMBarraAAAA("12/2020"))
+                        .situacao == ResultadoCnesValidos::Situacao::Concluida;
          },
          operacao::kCargaCnesValidos, 1, 1, true},
         {"fces", "TB_ESTABELECIMENTO",
