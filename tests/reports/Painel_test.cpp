@@ -159,18 +159,20 @@ TEST_F(PainelTeste, CompactacaoBackupETabelas) {
         EXPECT_FALSE(t.carga);
     }
 
-    ASSERT_TRUE(
-        RegistraOperacaoAParte(db(), {operacao::kCompactacao, Desfecho::Concluida, "201203", "", std::nullopt,
-                                      9, std::nullopt, "/trab/VELT02/201203/TRANSMISSAO.ZIP", ""}));
+    ASSERT_TRUE(RegistraOperacaoAParte(
+        db(), {operacao::kCompactacao, Desfecho::Concluida, Competencia::deAAAAMM("201203"), "", std::nullopt,
+               9, std::nullopt, "/trab/VELT02/201203/TRANSMISSAO.ZIP", ""}));
     // A failed compaction afterwards, a failed reload and a backup: only what ended well counts.
-    ASSERT_TRUE(RegistraOperacaoAParte(db(), {operacao::kCompactacao, Desfecho::Falhou, "201204", "",
-                                              std::nullopt, 0, std::nullopt, "/outro/FALHOU.ZIP", ""}));
-    ASSERT_TRUE(RegistraOperacaoAParte(db(), {operacao::kCargaMunicipio, Desfecho::Falhou, "", "",
+    ASSERT_TRUE(RegistraOperacaoAParte(
+        db(), {operacao::kCompactacao, Desfecho::Falhou, Competencia::deAAAAMM("201204"), "", std::nullopt, 0,
+               std::nullopt, "/outro/FALHOU.ZIP", ""}));
+    ASSERT_TRUE(RegistraOperacaoAParte(db(), {operacao::kCargaMunicipio, Desfecho::Falhou, Competencia{}, "",
                                               std::nullopt, std::nullopt, std::nullopt, "mun.txt", ""}));
-    ASSERT_TRUE(RegistraOperacaoAParte(db(), {operacao::kCargaCid, Desfecho::Concluida, "", "", std::nullopt,
-                                              3, std::nullopt, "cid.txt", ""}));
-    ASSERT_TRUE(RegistraOperacaoAParte(db(), {operacao::kBackup, Desfecho::Concluida, "", "", std::nullopt,
-                                              std::nullopt, std::nullopt, "/bk/VELT02.FBK", ""}));
+    ASSERT_TRUE(RegistraOperacaoAParte(db(), {operacao::kCargaCid, Desfecho::Concluida, Competencia{}, "",
+                                              std::nullopt, 3, std::nullopt, "cid.txt", ""}));
+    ASSERT_TRUE(
+        RegistraOperacaoAParte(db(), {operacao::kBackup, Desfecho::Concluida, Competencia{}, "", std::nullopt,
+                                      std::nullopt, std::nullopt, "/bk/VELT02.FBK", ""}));
     db().execute("delete from tb_tipo_alta");
     // The moments as the log itself holds them.
     auto quando = [&](const char* op) {
@@ -221,8 +223,9 @@ TEST_F(PainelTeste, CompactacaoBackupETabelas) {
     // The mark moves with every row of the log, so the screen reads the figures again.
     const std::string antes = MarcaDoPainel(db());
     EXPECT_EQ(MarcaDoPainel(db()), antes);
-    ASSERT_TRUE(RegistraOperacaoAParte(db(), {operacao::kRemocaoRemessa, Desfecho::Concluida, "201203", "",
-                                              std::nullopt, 1, std::nullopt, "", ""}));
+    ASSERT_TRUE(RegistraOperacaoAParte(
+        db(), {operacao::kRemocaoRemessa, Desfecho::Concluida, Competencia::deAAAAMM("201203"), "",
+               std::nullopt, 1, std::nullopt, "", ""}));
     EXPECT_NE(MarcaDoPainel(db()), antes);
 }
 
