@@ -272,10 +272,6 @@ std::size_t todas(const std::unique_ptr<Fonte>& f) {
     return f->linhas();
 }
 
-std::string mesAno(const std::string& cmpt) {
-    return cmpt.substr(4, 2) + "/" + cmpt.substr(0, 4);
-}
-
 const std::vector<Relatorio>& relatorios() {
     static const std::vector<Relatorio> r = {
         {"totais",
@@ -584,7 +580,7 @@ int main(int argc, char** argv) {
         recomecaPico();
         double cpu0 = segundosCpu();
         auto t0 = Relogio::now();
-        auto r = c.executa(mesAno(competencia(meses - 1)), false);
+        auto r = c.executa(Competencia::deAAAAMM(competencia(meses - 1)), false);
         const Tempo compactacao{segundos(t0), segundosCpu() - cpu0};
         const long pico = memoriaKb("VmHWM");
         if (r.backup) r.backup->espera();
@@ -604,9 +600,9 @@ int main(int argc, char** argv) {
         const Tempo leitura = leituraDoMes(banco.db(), competencia(meses - 1));
         const double filhos0 = segundosCpuFilhos();
         t0 = Relogio::now();
-        auto z = executa({"/usr/bin/zip", "-q", "-j", "-9", "-P", "QZPWR7N5TX3K",
-                          (trab / "zip-9.zip").string(), r.arquivoTransmissao.string()},
-                         trab.path());
+        auto z = test::executa({"/usr/bin/zip", "-q", "-j", "-9", "-P", "QZPWR7N5TX3K",
+                                (trab / "zip-9.zip").string(), r.arquivoTransmissao.string()},
+                               trab.path());
         const Tempo soZip{segundos(t0), segundosCpuFilhos() - filhos0};
         std::printf(
             "compactação do último mês (%zu linhas): %.2f s (CPU %.2f s), zip -9 -P %.2f s (CPU %.2f s), "
