@@ -92,8 +92,8 @@ void PainelScreenTest::figurasGraficosEBotoes() {
     test::TempDir trab;
     preenche(banco.db(), trab.path());
     RegistraOperacaoAParte(
-        banco.db(), {operacao::kCompactacao, Desfecho::Concluida, "201203", "", std::nullopt, 3, std::nullopt,
-                     (trab.path() / "VELT02" / "V2012031.ZIP").string(), ""});
+        banco.db(), {operacao::kCompactacao, Desfecho::Concluida, Competencia::deAAAAMM("201203"), "",
+                     std::nullopt, 3, std::nullopt, (trab.path() / "VELT02" / "V2012031.ZIP").string(), ""});
     banco.db().execute("delete from tb_tipo_alta");
 
     QStringList listas;
@@ -191,8 +191,8 @@ void PainelScreenTest::leDeNovoSoQuandoOHistoricoMuda() {
     QCOMPARE(leituras, 1);
     // A backup two days ago: logged, so read again; no warning.
     defineRelogio([] { return DataHora{2012, 4, 18, 9, 0, 0, 0}; });
-    RegistraOperacaoAParte(banco.db(), {operacao::kBackup, Desfecho::Concluida, "", "", std::nullopt,
-                                        std::nullopt, std::nullopt, "/bk/VELT02.FBK", ""});
+    RegistraOperacaoAParte(banco.db(), {operacao::kBackup, Desfecho::Concluida, Competencia{}, "",
+                                        std::nullopt, std::nullopt, std::nullopt, "/bk/VELT02.FBK", ""});
     defineRelogio([] { return DataHora{2012, 4, 20, 10, 0, 0, 0}; });
     tela.atualizaSeMudou();
     QCOMPARE(leituras, 2);

@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
         });
         std::vector<velt::LinhaTotalCnes> linhas;
         for (int i = 0; i < 60; ++i)
-            linhas.push_back({std::to_string(2000016 + i * 43), "202012",
+            linhas.push_back({std::to_string(2000016 + i * 43), velt::Competencia::deAAAAMM("202012"),
                               i % 3 ? "AMBULATORIAL" : "INTERNACAO", 10 + i, 100 + 7 * i});
         velt::ui::visualiza(velt::relatorios::RelatorioTotais(linhas), principal);
     });
