@@ -1,6 +1,6 @@
 // The hand-drawn bar chart on the offscreen platform: its round scale, stacked bars placed and
 // painted in their colours, the line raising the scale, labels turned upright in a narrow chart,
-// and the tooltip naming a column's values.
+// and the tooltip naming a column's values. Run at the scales 1 and 2.
 #include <QHelpEvent>
 #include <QImage>
 #include <QToolTip>
@@ -67,7 +67,10 @@ void GraficoBarrasTest::barrasEmpilhadasELinha() {
     QVERIFY(g.retanguloDaBarra(2, 0).isNull());
 
     const QImage i = g.grab().toImage();
+    // Drawn at the screen's own density (run at a scale of 2 too), not scaled up from 1.
     const qreal dpr = i.devicePixelRatio();
+    QCOMPARE(dpr, g.devicePixelRatioF());
+    QCOMPARE(i.size(), g.size() * dpr);
     const auto cor = [&](QPointF p) { return i.pixelColor((p * dpr).toPoint()); };
     QCOMPARE(cor(a0.center()), azul);
     QCOMPARE(cor(b0.center()), verde);
