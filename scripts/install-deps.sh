@@ -7,7 +7,6 @@ packages=(
   firebird3.0-server  # for the tests through a server; asks nothing when non-interactive (random SYSDBA password)
   clang libclang-rt-14-dev  # the fuzz targets (libFuzzer)
   qt6-base-dev
-  qt6-charts-dev libqt6opengl6-dev  # the home panel's charts (Qt Charts needs Qt OpenGL's CMake files)
   qt6-svg-dev  # the SVG icon engine and image plugin: the icons drawn sharp at any scale
   qt6-translations-l10n  # Qt's own dialogs and buttons in Portuguese
   libzip-dev zipcmp zipmerge ziptool

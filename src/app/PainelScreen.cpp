@@ -1,26 +1,18 @@
 #include "app/PainelScreen.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QLocale>
 #include <QPushButton>
-#include <QStackedBarSeries>
 #include <QVBoxLayout>
-#include <QValueAxis>
-#include <algorithm>
 
 #include "common/Validacao.h"
 #include "ui/AbreArquivo.h"
+#include "ui/GraficoBarras.h"
 #include "ui/Texto.h"
 
 namespace velt::ui {
@@ -57,15 +49,19 @@ QLabel* linha(QGridLayout* g, int l, const char* legenda, const char* nome, QWid
     return v;
 }
 
-QChartView* grafico(const char* nome, QWidget* pai) {
-    auto* v = new QChartView(new QChart, pai);
-    v->setObjectName(nome);
-    v->setRenderHint(QPainter::Antialiasing);
-    v->setMinimumHeight(220);
-    v->chart()->legend()->setAlignment(Qt::AlignBottom);
-    v->chart()->setMargins(QMargins(4, 4, 4, 4));
-    return v;
+GraficoBarras* grafico(const char* nome, const char* titulo, QWidget* pai) {
+    auto* g = new GraficoBarras(pai);
+    g->setObjectName(nome);
+    g->defineTitulo(QString::fromUtf8(titulo));
+    return g;
 }
+
+// The series' colours: the same modality keeps its colour from month to month.
+const QColor kCorInternacoes(0x1f, 0x77, 0xb4);
+const QColor kCorAmbulatoriais(0xff, 0x7f, 0x0e);
+const QColor kCorConsolidados(0x2c, 0xa0, 0x2c);
+const QColor kCorRecebidas(0x1f, 0x77, 0xb4);
+const QColor kCorEsperados(0xd6, 0x27, 0x28);
 
 }  // namespace
 
@@ -155,8 +151,8 @@ PainelScreen::PainelScreen(Montador monta, std::function<std::string()> marca,
     quadros->addWidget(referencias, 0, 2, 2, 1);
     quadros->setColumnStretch(1, 1);
 
-    graficoRegistros_ = grafico("grfRegistros", this);
-    graficoRemessas_ = grafico("grfRemessas", this);
+    graficoRegistros_ = grafico("grfRegistros", "Registros por competência", this);
+    graficoRemessas_ = grafico("grfRemessas", "Remessas recebidas × estabelecimentos esperados", this);
     auto* graficos = new QHBoxLayout;
     graficos->addWidget(graficoRegistros_, 1);
     graficos->addWidget(graficoRemessas_, 1);
@@ -279,72 +275,23 @@ void PainelScreen::mostra() {
 void PainelScreen::mostraGraficos() {
     const Painel& p = painel_;
     QStringList meses;
-    for (const auto& m : p.meses) meses << mesCurto(m.competencia);
-
-    QChart* registros = new QChart;
-    registros->setTitle(QString::fromUtf8("Registros por competência"));
-    auto* empilhadas = new QStackedBarSeries;
-    auto* internacoes = new QBarSet(QString::fromUtf8("Internações"));
-    auto* ambulatoriais = new QBarSet(QString::fromUtf8("Ambulatoriais individualizados"));
-    auto* consolidados = new QBarSet(QString::fromUtf8("Consolidados"));
-    qreal maximo = 0;
-    for (const auto& m : p.meses) {
-        *internacoes << qreal(m.internacoes);
-        *ambulatoriais << qreal(m.ambulatoriais);
-        *consolidados << qreal(m.consolidados);
-        maximo = std::max(maximo, qreal(m.internacoes + m.ambulatoriais + m.consolidados));
-    }
-    empilhadas->append({internacoes, ambulatoriais, consolidados});
-    registros->addSeries(empilhadas);
-    auto* eixoMeses = new QBarCategoryAxis;
-    eixoMeses->append(meses);
-    eixoMeses->setLabelsAngle(-90);
-    registros->addAxis(eixoMeses, Qt::AlignBottom);
-    empilhadas->attachAxis(eixoMeses);
-    auto* eixoQtd = new QValueAxis;
-    eixoQtd->setRange(0, maximo > 0 ? maximo * 1.1 : 4);
-    eixoQtd->setLabelFormat("%.0f");
-    eixoQtd->applyNiceNumbers();
-    registros->addAxis(eixoQtd, Qt::AlignLeft);
-    empilhadas->attachAxis(eixoQtd);
-    registros->legend()->setAlignment(Qt::AlignBottom);
-    QChart* antigo = graficoRegistros_->chart();
-    graficoRegistros_->setChart(registros);
-    delete antigo;
-
+    GraficoBarras::Serie internacoes{QString::fromUtf8("Internações"), kCorInternacoes, {}};
+    GraficoBarras::Serie ambulatoriais{
+        QString::fromUtf8("Ambulatoriais individualizados"), kCorAmbulatoriais, {}};
+    GraficoBarras::Serie consolidados{QString::fromUtf8("Consolidados"), kCorConsolidados, {}};
+    GraficoBarras::Serie recebidas{QString::fromUtf8("Remessas recebidas"), kCorRecebidas, {}};
     // Establishments expected are today's register: the months before are drawn against it too.
-    QChart* remessas = new QChart;
-    remessas->setTitle(QString::fromUtf8("Remessas recebidas × estabelecimentos esperados"));
-    auto* barras = new QBarSeries;
-    auto* recebidas = new QBarSet(QString::fromUtf8("Remessas recebidas"));
-    auto* esperados = new QLineSeries;
-    esperados->setName(QString::fromUtf8("Estabelecimentos esperados"));
-    qreal topo = qreal(p.esperados);
-    for (int i = 0; i < int(p.meses.size()); ++i) {
-        *recebidas << qreal(p.meses[i].recebidas);
-        esperados->append(i, qreal(p.esperados));
-        topo = std::max(topo, qreal(p.meses[i].recebidas));
+    GraficoBarras::Serie esperados{QString::fromUtf8("Estabelecimentos esperados"), kCorEsperados, {}};
+    for (const auto& m : p.meses) {
+        meses << mesCurto(m.competencia);
+        internacoes.valores.push_back(double(m.internacoes));
+        ambulatoriais.valores.push_back(double(m.ambulatoriais));
+        consolidados.valores.push_back(double(m.consolidados));
+        recebidas.valores.push_back(double(m.recebidas));
+        esperados.valores.push_back(double(p.esperados));
     }
-    barras->append(recebidas);
-    remessas->addSeries(barras);
-    remessas->addSeries(esperados);
-    auto* eixoMeses2 = new QBarCategoryAxis;
-    eixoMeses2->append(meses);
-    eixoMeses2->setLabelsAngle(-90);
-    remessas->addAxis(eixoMeses2, Qt::AlignBottom);
-    barras->attachAxis(eixoMeses2);
-    esperados->attachAxis(eixoMeses2);
-    auto* eixoQtd2 = new QValueAxis;
-    eixoQtd2->setRange(0, topo > 0 ? topo * 1.15 : 4);
-    eixoQtd2->setLabelFormat("%.0f");
-    eixoQtd2->applyNiceNumbers();
-    remessas->addAxis(eixoQtd2, Qt::AlignLeft);
-    barras->attachAxis(eixoQtd2);
-    esperados->attachAxis(eixoQtd2);
-    remessas->legend()->setAlignment(Qt::AlignBottom);
-    QChart* antigo2 = graficoRemessas_->chart();
-    graficoRemessas_->setChart(remessas);
-    delete antigo2;
+    graficoRegistros_->defineDados(meses, {internacoes, ambulatoriais, consolidados});
+    graficoRemessas_->defineDados(meses, {recebidas}, esperados);
 }
 
 }  // namespace velt::ui

@@ -4,13 +4,14 @@
 
 #include "reports/Painel.h"
 
-class QChartView;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace velt::ui {
+
+class GraficoBarras;
 
 // "Painel": the main window's home, a competência at a glance: batches, records, the last
 // compaction and backup, the reference tables, and two charts of the last 12 months. It reads
@@ -50,8 +51,8 @@ private:
     QLabel *compactacao_, *arquivo_, *backup_, *avisoBackup_;
     QPushButton* abrirPasta_;
     QGridLayout* tabelas_;
-    QChartView* graficoRegistros_;
-    QChartView* graficoRemessas_;
+    GraficoBarras* graficoRegistros_;
+    GraficoBarras* graficoRemessas_;
 };
 
 }  // namespace velt::ui

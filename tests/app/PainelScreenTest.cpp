@@ -1,14 +1,10 @@
 // The home panel on the offscreen platform: its figures against a real database and the engine,
 // its two charts, "Ver lista", "Abrir pasta", the backup warning, an empty reference table, and
 // the reading again only when the log of operations moved; and the main window showing it.
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QPushButton>
-#include <QStackedBarSeries>
 #include <QtTest>
 
 #include "app/MainWindow.h"
@@ -20,6 +16,7 @@
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
 #include "ui/AbreArquivo.h"
+#include "ui/GraficoBarras.h"
 
 using namespace velt;
 
@@ -129,27 +126,64 @@ void PainelScreenTest::figurasGraficosEBotoes() {
              QString::fromStdString(banco.valor("select count(*) from tb_cid")));
 
     // Records per month, stacked by modality; batches received against the establishments expected.
-    auto* registros = tela.findChild<QChartView*>("grfRegistros")->chart();
-    auto* pilha = qobject_cast<QStackedBarSeries*>(registros->series().value(0));
-    QVERIFY(pilha);
-    QCOMPARE(pilha->count(), 3);
-    const auto conjuntos = pilha->barSets();
-    QCOMPARE(conjuntos[0]->label(), QString("Internações"));
-    QCOMPARE(conjuntos[0]->count(), 12);
-    QCOMPARE(conjuntos[0]->at(11), 2.0);  // March
-    QCOMPARE(conjuntos[0]->at(10), 1.0);  // February
-    QCOMPARE(conjuntos[1]->at(11), 1.0);
-    QCOMPARE(conjuntos[2]->at(11), 3.0);
-    QCOMPARE(conjuntos[2]->at(0), 0.0);
-    auto* remessas = tela.findChild<QChartView*>("grfRemessas")->chart();
-    QCOMPARE(remessas->series().size(), 2);
-    auto* recebidas = qobject_cast<QAbstractBarSeries*>(remessas->series()[0])->barSets().value(0);
-    QCOMPARE(recebidas->at(11), 2.0);
-    QCOMPARE(recebidas->at(10), 1.0);
-    auto* esperados = qobject_cast<QLineSeries*>(remessas->series()[1]);
-    QVERIFY(esperados);
-    QCOMPARE(esperados->count(), 12);
-    QCOMPARE(esperados->at(0).y(), double(p.esperados));
+    auto* registros = tela.findChild<ui::GraficoBarras*>("grfRegistros");
+    QVERIFY(registros);
+    QCOMPARE(registros->titulo(), QString("Registros por competência"));
+    QCOMPARE(registros->categorias().size(), 12);
+    QCOMPARE(registros->categorias().first(), QString("04/11"));
+    QCOMPARE(registros->categorias().last(), QString("03/12"));
+    QVERIFY(!registros->linha());
+    const auto& pilha = registros->barras();
+    QCOMPARE(pilha.size(), std::size_t(3));
+    QCOMPARE(pilha[0].nome, QString("Internações"));
+    QCOMPARE(pilha[1].nome, QString("Ambulatoriais individualizados"));
+    QCOMPARE(pilha[2].nome, QString("Consolidados"));
+    QCOMPARE(pilha[0].valores.size(), std::size_t(12));
+    QCOMPARE(pilha[0].valores[11], 2.0);  // March
+    QCOMPARE(pilha[0].valores[10], 1.0);  // February
+    QCOMPARE(pilha[1].valores[11], 1.0);
+    QCOMPARE(pilha[2].valores[11], 3.0);
+    QCOMPARE(pilha[2].valores[0], 0.0);
+    auto* remessas = tela.findChild<ui::GraficoBarras*>("grfRemessas");
+    QVERIFY(remessas);
+    QCOMPARE(remessas->barras().size(), std::size_t(1));
+    QCOMPARE(remessas->barras()[0].nome, QString("Remessas recebidas"));
+    QCOMPARE(remessas->barras()[0].valores[11], 2.0);
+    QCOMPARE(remessas->barras()[0].valores[10], 1.0);
+    QVERIFY(remessas->linha());
+    QCOMPARE(remessas->linha()->nome, QString("Estabelecimentos esperados"));
+    QCOMPARE(remessas->linha()->valores.size(), std::size_t(12));
+    QCOMPARE(remessas->linha()->valores[0], double(p.esperados));
+
+    // Drawn: March's column holds its three modalities from the bottom up, each in its colour,
+    // and the months without records show the background where a bar would stand.
+    const QImage imagem = registros->grab().toImage();
+    const qreal dpr = imagem.devicePixelRatio();
+    const auto cor = [&](const QImage& i, QPointF p) { return i.pixelColor((p * dpr).toPoint()); };
+    const QColor fundo = imagem.pixelColor(2, 2);
+    qreal ultimoTopo = 1e9;
+    for (int s = 0; s < 3; ++s) {
+        const QRectF r = registros->retanguloDaBarra(s, 11);
+        QVERIFY2(r.height() >= 4, qPrintable(QString("serie %1").arg(s)));
+        QVERIFY(r.bottom() <= ultimoTopo + 0.5);
+        ultimoTopo = r.top();
+        QCOMPARE(cor(imagem, r.center()), pilha[s].cor);
+        QVERIFY(pilha[s].cor != fundo);
+    }
+    QVERIFY(registros->retanguloDaBarra(0, 0).isEmpty());
+    const QRectF marco = registros->retanguloDaBarra(0, 11);
+    const qreal xJaneiro = marco.center().x() - 2 * marco.width() / 0.6;
+    for (qreal y = marco.bottom() - 2; y > ultimoTopo; --y) {
+        const QColor c = cor(imagem, {xJaneiro, y});
+        for (const auto& s : pilha) QVERIFY2(c != s.cor, qPrintable(QString("y %1").arg(y)));
+    }
+    // The expected establishments' line crosses the batches' chart in its own colour.
+    const QImage imagemRemessas = remessas->grab().toImage();
+    int daLinha = 0;
+    for (int y = 0; y < imagemRemessas.height(); ++y)
+        for (int x = 0; x < imagemRemessas.width(); ++x)
+            daLinha += imagemRemessas.pixelColor(x, y) == remessas->linha()->cor;
+    QVERIFY2(daLinha > remessas->width() / 2, qPrintable(QString::number(daLinha)));
 
     // "Ver lista" names the panel's competência; "Abrir pasta" the archive's folder.
     tela.findChild<QPushButton*>("btnVerLista")->click();
