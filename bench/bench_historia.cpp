@@ -269,10 +269,6 @@ std::size_t todas(const std::unique_ptr<Fonte>& f) {
     return f->linhas();
 }
 
-std::string mesAno(const std::string& cmpt) {
-    return cmpt.substr(4, 2) + "/" + cmpt.substr(0, 4);
-}
-
 const std::vector<Relatorio>& relatorios() {
     static const std::vector<Relatorio> r = {
         {"totais",
@@ -539,7 +535,7 @@ int main(int argc, char** argv) {
         Compactacao c(banco.db(), d);
         recomecaPico();
         auto t0 = Relogio::now();
-        auto r = c.executa(mesAno(competencia(meses - 1)), false);
+        auto r = c.executa(Competencia::deAAAAMM(competencia(meses - 1)), false);
         const double compactacao = segundos(t0);
         const long pico = memoriaKb("VmHWM");
         if (r.backup) r.backup->espera();
