@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         {"fonte-quantidade --cnes", [&] { return QuantidadePorFonte(db, d, um, 0, "").linhas.size(); },
          [&] { return consultaSimples(db, porCnes, porCnes, um, cmpt); }},
         {"fonte-movimento --competencia 06/2011",
-         [&] { return MovimentoPorFonte(db, d, "06/2011").linhas.size(); },
+         [&] { return MovimentoPorFonte(db, d, Competencia::daMascara("06/2011")).linhas.size(); },
          [&] { return consultaSimples(db, porCmptInt, porCmptCons, um, cmpt); }},
     };
     std::printf("%-40s %10s %10s %7s %8s\n", "report (best of rounds)", "query ms", "report ms", "ratio",
