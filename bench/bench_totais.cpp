@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
             zeraPico();
             const long antes = kb("VmRSS:");
             totais();
-            FontePorAlta(db, "", "");
+            FontePorAlta(db, FiltroCnes{});
             picoMeioAno = double(kb("VmHWM:") - antes);
         }
     }
@@ -120,12 +120,12 @@ int main(int argc, char** argv) {
              return AtendimentosPorCnes(db, d, FiltroCnes{um, std::nullopt}).size();
          },
          [&] { return consultaSimples(db, porCnes, porCnes, um, cmpt); }},
-        {"fonte-alta (every row)", [&] { return FontePorAlta(db, "", "").size(); },
+        {"fonte-alta (every row)", [&] { return FontePorAlta(db, FiltroCnes{}).size(); },
          [&] { return consultaSimples(db, todos, todos, um, cmpt); }},
         {"fonte-quantidade --cnes", [&] { return QuantidadePorFonte(db, d, um, 0, "").linhas.size(); },
          [&] { return consultaSimples(db, porCnes, porCnes, um, cmpt); }},
         {"fonte-movimento --competencia 06/2011",
-         [&] { return MovimentoPorFonte(db, d, "06/2011").linhas.size(); },
+         [&] { return MovimentoPorFonte(db, d, Competencia::daMascara("06/2011")).linhas.size(); },
          [&] { return consultaSimples(db, porCmptInt, porCmptCons, um, cmpt); }},
     };
     std::printf("%-40s %10s %10s %7s %8s\n", "report (best of rounds)", "query ms", "report ms", "ratio",
