@@ -262,6 +262,7 @@ void PainelScreen::mostra() {
         if (t.linhas == 0) {
             carga->setText(QString::fromUtf8("vazia: carregue em %1").arg(deUtf8(t.comoCarregar)));
             carga->setStyleSheet("color: #b00020");
+            carga->setWordWrap(true);  // the hint takes two lines rather than widening a 1024-pixel panel
         } else if (t.carga) {
             carga->setText(QString::fromUtf8("carregada em %1").arg(deUtf8(t.carga->ddmmyyyy())));
         }
