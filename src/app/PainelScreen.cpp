@@ -23,13 +23,14 @@ QString numero(std::int64_t n) {
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(qint64(n));
 }
 
-QString mesAno(const std::string& aaaamm) {
-    return aaaamm.size() == 6 ? deUtf8(aaaamm.substr(4, 2) + "/" + aaaamm.substr(0, 4)) : deUtf8(aaaamm);
+QString mesAno(const Competencia& c) {
+    return deUtf8(c.completa() ? c.mmBarraAaaa() : c.aaaamm());
 }
 
 // "MM/AA" under a chart's bars: twelve of them fit a chart half a small screen wide.
-QString mesCurto(const std::string& aaaamm) {
-    return aaaamm.size() == 6 ? deUtf8(aaaamm.substr(4, 2) + "/" + aaaamm.substr(2, 2)) : deUtf8(aaaamm);
+QString mesCurto(const Competencia& c) {
+    const std::string& aaaamm = c.aaaamm();
+    return c.completa() ? deUtf8(aaaamm.substr(4, 2) + "/" + aaaamm.substr(2, 2)) : deUtf8(aaaamm);
 }
 
 constexpr int kCaminhoVisivel = 48;
@@ -165,8 +166,7 @@ PainelScreen::PainelScreen(Montador monta, std::function<std::string()> marca,
 
     connect(atualizar_, &QPushButton::clicked, this, &PainelScreen::atualiza);
     connect(competencia_, &QLineEdit::returnPressed, this, &PainelScreen::atualiza);
-    connect(verListaBotao_, &QPushButton::clicked, this,
-            [this] { verLista_(mesAno(painel_.competencia.aaaamm())); });
+    connect(verListaBotao_, &QPushButton::clicked, this, [this] { verLista_(mesAno(painel_.competencia)); });
     connect(abrirPasta_, &QPushButton::clicked, this, [this] {
         if (!painel_.arquivoCompactado.empty())
             abreNoSistema(this, QFileInfo(deUtf8(painel_.arquivoCompactado)).absolutePath());

@@ -10,8 +10,8 @@
 namespace velt::cli {
 namespace {
 
-std::string mesAno(const std::string& aaaamm) {
-    return aaaamm.size() == 6 ? Competencia::deAAAAMM(aaaamm).mmaaaa().insert(2, "/") : aaaamm;
+std::string mesAno(const Competencia& c) {
+    return c.completa() ? c.mmBarraAaaa() : c.aaaamm();
 }
 
 std::string momento(const std::optional<DataHora>& d) {
@@ -26,7 +26,7 @@ int painel(Contexto& ctx, const Opcoes& op) {
         cmpt = Competencia::deMMBarraAAAA(*c);
     }
     const Painel p = MontaPainel(ctx.dm().db(), cmpt, agora());
-    std::cout << "competencia\t" << mesAno(cmpt.aaaamm()) << '\n'
+    std::cout << "competencia\t" << mesAno(cmpt) << '\n'
               << "esperados\t" << p.esperados << '\n'
               << "recebidas\t" << p.recebidas << '\n'
               << "importadas\t" << p.importadas << '\n'

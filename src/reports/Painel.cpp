@@ -207,7 +207,7 @@ void leHistorico(Database& db, Transaction& tx, Painel& p) {
     auto c = st.open(tx);
     if (c.next()) {
         p.ultimaCompactacao = c.timestamp("DT_OPERACAO");
-        p.competenciaCompactada = std::string(aparaDireita(c.text("DT_COMPETENCIA")));
+        p.competenciaCompactada = Competencia::deAAAAMM(aparaDireita(c.text("DT_COMPETENCIA")));
         p.arquivoCompactado = cp1252::toUtf8(aparaDireita(c.text("DS_ARQUIVO")));
     }
 }
@@ -242,7 +242,7 @@ Painel MontaPainel(Database& db, const Competencia& competencia, const DataHora&
     std::map<std::string, MesDoPainel> meses;
     for (int i = kMesesDoPainel - 1; i >= 0; --i) {
         const std::string m = MesesAntes(competencia, i).aaaamm();
-        meses[m].competencia = m;
+        meses[m].competencia = Competencia::deAAAAMM(m);
     }
 
     Transaction tx(db, Transaction::Modo::SomenteLeitura);

@@ -23,7 +23,7 @@ struct TabelaDoPainel {
 
 // One competência of the panel's charts.
 struct MesDoPainel {
-    std::string competencia;                                            // AAAAMM
+    Competencia competencia;
     std::int64_t internacoes = 0, ambulatoriais = 0, consolidados = 0;  // records stored
     std::int64_t recebidas = 0;                                         // batches received
 };
@@ -40,7 +40,7 @@ struct Painel {
     std::int64_t internacoes = 0, ambulatoriais = 0, consolidados = 0;  // records of the competência
 
     std::optional<DataHora> ultimaCompactacao;  // the last compaction that ended well
-    std::string competenciaCompactada;          // its competência, AAAAMM
+    Competencia competenciaCompactada;          // its competência
     std::string arquivoCompactado;              // the archive it wrote
     std::optional<DataHora> ultimoBackup;       // the last backup that ended well
     std::optional<int> diasDesdeBackup;         // whole days from it to `agora`

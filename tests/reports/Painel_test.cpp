@@ -96,11 +96,11 @@ TEST_F(PainelTeste, DozeMesesTerminandoNaCompetencia) {
     preparaMovimento();
     const Painel p = MontaPainel(db(), Competencia::deAAAAMM("201203"), agora());
     ASSERT_EQ(p.meses.size(), 12u);
-    EXPECT_EQ(p.meses.front().competencia, "201104");
-    EXPECT_EQ(p.meses.back().competencia, "201203");
+    EXPECT_EQ(p.meses.front().competencia.aaaamm(), "201104");
+    EXPECT_EQ(p.meses.back().competencia.aaaamm(), "201203");
     for (const auto& m : p.meses) {
-        SCOPED_TRACE(m.competencia);
-        const Painel so = MontaPainel(db(), Competencia::deAAAAMM(m.competencia), agora());
+        SCOPED_TRACE(m.competencia.aaaamm());
+        const Painel so = MontaPainel(db(), m.competencia, agora());
         EXPECT_EQ(m.internacoes, so.internacoes);
         EXPECT_EQ(m.ambulatoriais, so.ambulatoriais);
         EXPECT_EQ(m.consolidados, so.consolidados);
@@ -110,7 +110,7 @@ TEST_F(PainelTeste, DozeMesesTerminandoNaCompetencia) {
     EXPECT_EQ(p.meses[10].internacoes, 1);
     // A year later, March 2012 is the oldest month; across a year's turn the months follow on.
     const Painel depois = MontaPainel(db(), Competencia::deAAAAMM("201302"), agora());
-    EXPECT_EQ(depois.meses.front().competencia, "201203");
+    EXPECT_EQ(depois.meses.front().competencia.aaaamm(), "201203");
     EXPECT_EQ(depois.meses.front().consolidados, 4);
     EXPECT_EQ(MesesAntes(Competencia::deAAAAMM("201301"), 1).aaaamm(), "201212");
     EXPECT_EQ(MesesAntes(Competencia::deAAAAMM("201212"), -1).aaaamm(), "201301");
@@ -186,7 +186,7 @@ TEST_F(PainelTeste, CompactacaoBackupETabelas) {
     p = MontaPainel(db(), Competencia::deAAAAMM(kCmpt), backup);
     ASSERT_TRUE(p.ultimaCompactacao);
     EXPECT_EQ(*p.ultimaCompactacao, compactada);
-    EXPECT_EQ(p.competenciaCompactada, "201203");
+    EXPECT_EQ(p.competenciaCompactada.aaaamm(), "201203");
     EXPECT_EQ(p.arquivoCompactado, "/trab/VELT02/201203/TRANSMISSAO.ZIP");
     ASSERT_TRUE(p.ultimoBackup);
     EXPECT_EQ(*p.ultimoBackup, backup);
