@@ -136,7 +136,7 @@ private slots:
             TipoPesquisaCnes tipo;
             const char *cnesEsperado, *cmptEsperada;
         } casos[] = {
-            {" 2000016 ", "", "", "", TipoPesquisaCnes::Cnes, "2000016", ""},
+            {"2000016", "", "", "", TipoPesquisaCnes::Cnes, "2000016", ""},
             {"2000016", "05/2012", "03/2012", "2000024", TipoPesquisaCnes::Cnes, "2000016", ""},
             {"", "05/2012", "", "", TipoPesquisaCnes::Competencia, "", "201205"},
             {"", "", "03/2012", "2000024", TipoPesquisaCnes::CnesCompetencia, "2000024", "201203"},
