@@ -188,7 +188,7 @@ void PainelScreen::atualiza() {
             QString::fromUtf8("Não foi possível ler o painel: %1").arg(QString::fromUtf8(e.what())));
         falha_->show();
     }
-    competencia_->setText(mesAno(c.aaaamm()));
+    competencia_->setText(mesAno(c));
     mostra();
 }
 

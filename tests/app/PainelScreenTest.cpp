@@ -35,7 +35,7 @@ void preenche(Database& db, const std::filesystem::path& dirtrab) {
         test::GeradorArmazenado g(db);
         test::PacienteArmazenado p;
         test::InternacaoArmazenada i;
-        i.competencia = Competencia::deAAAAMM("201203");
+        i.competencia = "201203";
         g.atendimento(p, i);
         p.prontuario = i.prontuario = "PR0002";
         g.atendimento(p, i);
@@ -44,10 +44,10 @@ void preenche(Database& db, const std::filesystem::path& dirtrab) {
         g.atendimento(p, i);
         p.prontuario = i.prontuario = "PR0004";
         i.modalidade = "02";
-        i.competencia = Competencia::deAAAAMM("201202");
+        i.competencia = "201202";
         g.atendimento(p, i);
         test::ConsolidadoArmazenado c;
-        c.competencia = Competencia::deAAAAMM("201203");
+        c.competencia = "201203";
         for (int k = 0; k < 3; ++k) g.consolidado(c);
         g.controle("2000016", "201203", "1");
         g.controle("2000016", "201202", "1");
