@@ -407,6 +407,20 @@ int main(int argc, char** argv) {
     formaVolta = !(argc > 4 && std::string(argv[4]) == "poucos");
     const bool perfil = std::getenv("VELT_PERFIL") != nullptr;
 
+    // The month reports alone on a year's database kept by an earlier run (VELT_GUARDA_BANCO),
+    // for trying a report's lever without importing the year again.
+    if (const char* pronto = std::getenv("VELT_RELATORIOS_EM")) {
+        auto db = Database::attach(embedded(pronto));
+        for (const std::string cmpt : {competencia(meses - 1), competencia(0)}) {
+            long pico = 0;
+            const std::vector<double> t = tempoRelatorios(*db, cmpt, pico);
+            std::printf("%s:", cmpt.c_str());
+            for (std::size_t i = 0; i < t.size(); ++i) std::printf(" %s %.3f s", relatorios()[i].nome, t[i]);
+            std::printf("; pico %ld MB\n", pico / 1024);
+        }
+        return 0;
+    }
+
     TempDir trab;
     TestDatabase banco;
     PreparaBancoImportacao(banco.db(), trab / "trab");
@@ -517,6 +531,12 @@ int main(int argc, char** argv) {
         std::printf(" %s %.2f", relatorios()[i].nome, temposRel.back()[i] / temposRel.front()[i]);
     std::printf("\n");
     std::fflush(stdout);
+    // A copy of the year's database, for looking at plans and trying levers without importing again.
+    if (const char* guarda = std::getenv("VELT_GUARDA_BANCO")) {
+        banco.db().detach();
+        fs::copy_file(banco.arquivo(), guarda, fs::copy_options::overwrite_existing);
+        banco.db().ensureAttached();
+    }
     if (std::getenv("VELT_SEM_FIM")) return 0;
 
     // Start-up: attaching and upgrading the schema of the database as it stands, each part timed.

@@ -40,36 +40,18 @@ static void zeraPico() {
 // The statements of the report, each row read and dropped: what the server alone costs.
 static std::size_t soConsultas(Database& db, const std::string& cmpt) {
     Transaction tx(db, Transaction::Modo::SomenteLeitura);
-    auto dias = db.prepare(sql_paciente_dia::dias(false));
-    auto pacientes = db.prepare(sql_paciente_dia::kPacientes);
-    auto totais = db.prepare(sql_paciente_dia::kTotais);
-    auto consolidado = db.prepare(sql_paciente_dia::kConsolidado);
+    auto movimento = db.prepare(sql_paciente_dia::movimento(false));
+    auto estabelecimentos = db.prepare(sql_paciente_dia::estabelecimentos(false));
+    auto consolidados = db.prepare(sql_paciente_dia::consolidados(false));
     auto so = db.prepare(sql_paciente_dia::soConsolidado(false));
-    std::vector<std::string> cnes;
     std::size_t linhas = 0;
-    {
-        auto c = dias.bind("cmpt", cmpt).open(tx);
-        while (c.next()) {
-            ++linhas;
-            const std::string x = c.text("CNES");
-            if (cnes.empty() || cnes.back() != x) cnes.push_back(x);
-        }
-    }
     auto esgota = [&](Statement& st) {
-        auto c = st.open(tx);
+        auto c = st.bind("cmpt", cmpt).open(tx);
         while (c.next()) ++linhas;
     };
-    for (const auto& x : cnes) {
-        for (const char* m : {"01", "02"}) {
-            pacientes.bind("modalidade", m).bind("cnes", x).bind("cmpt", cmpt);
-            esgota(pacientes);
-        }
-        totais.bind("cmpt", cmpt).bind("cnes", x);
-        esgota(totais);
-        consolidado.bind("cnes", x).bind("cmpt", cmpt);
-        esgota(consolidado);
-    }
-    so.bind("cmpt", cmpt);
+    esgota(movimento);
+    for (auto c = estabelecimentos.open(tx); c.next();) ++linhas;
+    esgota(consolidados);
     esgota(so);
     tx.commit();
     return linhas;

@@ -27,6 +27,32 @@ DataHora deTempo(std::time_t t, long nanos) {
 
 }  // namespace
 
+long NumeroDoDia(long y, long m, long d) {
+    y -= m <= 2;
+    const long era = y / 400;
+    const long yoe = y - era * 400;
+    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe;
+}
+
+std::optional<long> DiaDeDDMMAAAA(std::string_view t) {
+    if (t.size() != 8) return std::nullopt;
+    for (char c : t)
+        if (c < '0' || c > '9') return std::nullopt;
+    auto n = [&](std::size_t pos, std::size_t len) {
+        long v = 0;
+        for (std::size_t i = pos; i < pos + len; ++i) v = v * 10 + (t[i] - '0');
+        return v;
+    };
+    const long dia = n(0, 2), mes = n(2, 2), ano = n(4, 4);
+    static constexpr int kDias[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (ano < 1 || mes < 1 || mes > 12 || dia < 1 || dia > kDias[mes - 1]) return std::nullopt;
+    const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
+    if (mes == 2 && dia == 29 && !bissexto) return std::nullopt;
+    return NumeroDoDia(ano, mes, dia);
+}
+
 std::optional<DataHora> LeDataHora(std::string_view t) {
     static constexpr std::string_view forma = "99/99/9999 99:99:99";
     if (t.size() != forma.size()) return std::nullopt;

@@ -25,6 +25,14 @@ void defineRelogio(std::function<DataHora()> relogio);  // an empty function res
 // "DD/MM/AAAA HH:MM:SS" as listings print a moment; empty when the text is not one.
 std::optional<DataHora> LeDataHora(std::string_view texto);
 
+// Day number of a date of the proleptic Gregorian calendar; days beyond a month's end run into the
+// next month. Differences of two numbers are days between the dates.
+long NumeroDoDia(long ano, long mes, long dia);
+
+// Day number of a DDMMYYYY text that is a real calendar date (eight digits, year 1 to 9999), as
+// the database reads it when the text becomes a timestamp; empty when it is not one.
+std::optional<long> DiaDeDDMMAAAA(std::string_view ddmmaaaa);
+
 // Last-modification time of a file, in local time (the batch generation date).
 DataHora dataModificacao(const std::string& caminho);
 

@@ -756,6 +756,10 @@ bool Cursor::isNull(std::string_view coluna) const {
     return impl_->null(impl_->field(coluna));
 }
 
+bool Cursor::isNull(std::size_t i) const {
+    return impl_->null(impl_->fields.at(i));
+}
+
 std::string Cursor::text(std::string_view coluna) const {
     return impl_->text(impl_->field(coluna));
 }

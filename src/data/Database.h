@@ -97,6 +97,7 @@ public:
 
     bool next();
     bool isNull(std::string_view coluna) const;
+    bool isNull(std::size_t i) const;
     // The value as text: texts as stored (CHAR blank-padded), numbers in decimal, timestamps
     // as "dd/mm/yyyy hh:nn:ss"; NULL reads as "".
     std::string text(std::string_view coluna) const;

@@ -6,6 +6,7 @@
 #include "common/Catalogo.h"
 #include "common/Competencia.h"
 #include "common/Cp1252.h"
+#include "common/DataHora.h"
 #include "common/Texto.h"
 #include "common/Validacao.h"
 #include "data/Database.h"
@@ -280,13 +281,8 @@ std::string competenciaAAAAMM(std::string_view mmaaaa) {
 long diaCorrido(std::string_view ddmmaaaa) {
     const long d = ComoInteiro(ddmmaaaa.substr(0, 2)).value_or(0);
     const long m = ComoInteiro(ddmmaaaa.substr(2, 2)).value_or(0);
-    long y = ComoInteiro(ddmmaaaa.substr(4, 4)).value_or(0);
-    y -= m <= 2;
-    const long era = y / 400;
-    const long yoe = y - era * 400;
-    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe;
+    const long y = ComoInteiro(ddmmaaaa.substr(4, 4)).value_or(0);
+    return NumeroDoDia(y, m, d);
 }
 
 bool sexoIncompativel(std::string_view sexoTabela, std::string_view sexoPaciente) {

@@ -1,52 +1,75 @@
 #include "reports/PacienteDia.h"
 
-#include <cmath>
-#include <cstdio>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <unordered_set>
 
+#include "common/DataHora.h"
 #include "common/Driver.h"
 #include "common/Texto.h"
+#include "common/Validacao.h"
 #include "data/Database.h"
 
 namespace velt {
 
 namespace {
 
-// Day counts are differences of timestamps: whole numbers printed without decimals.
-std::string numero(double v) {
-    char buf[64];
-    if (std::fabs(v - std::round(v)) < 1e-6)
-        std::snprintf(buf, sizeof buf, "%.0f", std::round(v));
-    else
-        std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
+// What one establishment's rows of the month come to, for one modality.
+struct Modalidade {
+    // Patients: the distinct (record number, quantity) pairs, as the grouped view counts them.
+    std::unordered_set<std::string> pacientes;
+    std::optional<long long> quantidade;  // sum of the quantities; empty when none is filled
+    std::optional<long long> dias;        // days from admission to discharge; empty when no discharge
+};
+
+struct Estabelecimento {
+    Modalidade individual, internacao;  // modalities 01 and 02
+};
+
+// A stored quantity as the database converts it to an integer: blanks around an optional sign and
+// digits. Anything else stops the report, as the conversion would.
+long long quantidade(std::string_view texto, std::string_view cnes) {
+    const std::string_view t = apara(texto);
+    if (auto v = ComoInteiro(t)) return *v;
+    throw std::runtime_error("Quantidade \"" + std::string(texto) + "\" do estabelecimento " +
+                             std::string(cnes) + " não é um número");
+}
+
+long dia(std::string_view ddmmaaaa, std::string_view cnes) {
+    if (auto d = DiaDeDDMMAAAA(ddmmaaaa)) return *d;
+    throw std::runtime_error("Data \"" + std::string(ddmmaaaa) + "\" do estabelecimento " +
+                             std::string(cnes) + " não é uma data válida");
+}
+
+std::string texto(const std::optional<long long>& v) {
+    return v ? std::to_string(*v) : std::string("0");
 }
 
 }  // namespace
 
 namespace sql_paciente_dia {
 
-std::string dias(bool umCnes) {
+// The month's hospitalisations and individual attendances, read once through the competência's
+// index; the figures the schema's views give (VW_TOTAL_DIASCNES, VW_TOTAL_MODALIDADE) are summed
+// from them here, without the database sorting and converting every row of the month.
+std::string movimento(bool umCnes) {
     return std::string(
-               R"(SELECT DC.TDIAS AS DIAS, E.CO_CNES AS CNES, E.NO_RAZAO_SOCIAL AS RAZAO,
-                   DC.MODALIDADE AS MODALIDADE
-                   FROM VW_TOTAL_DIASCNES DC
-                   INNER JOIN TB_ESTABELECIMENTO E ON E.CO_CNES = DC.CNES
-                   WHERE DC.COMPT = :cmpt )") +
-           (umCnes ? " AND DC.CNES = :cnes\n" : "") + "ORDER BY DC.CNES, DC.MODALIDADE ";
+               R"(SELECT CO_CNES, CO_MODALIDADE, NU_PRONTUARIO, NU_QUANTIDADE, DT_INTERNACAO, DT_SAIDA
+                   FROM TB_INTERNACAO
+                   WHERE NU_CMPT = :cmpt)") +
+           (umCnes ? " AND CO_CNES = :cnes" : "");
 }
 
-// The patients are the rows of the grouped view; counting them in the server gives the same number.
-const char* const kPacientes =
-    R"(SELECT COUNT(*) AS N
-        FROM VW_TOTAL_MODALIDADE
-        WHERE MODALIDADE = :modalidade AND CO_CNES = :cnes AND COMPT = :cmpt)";
-const char* const kTotais =
-    R"(Select SUM(cast( QUANT as integer)) as TOTAL , MODALIDADE
-        from VW_TOTAL_MODALIDADE
-        where compt = :cmpt AND CO_CNES = :cnes
-        GROUP BY MODALIDADE)";
-const char* const kConsolidado =
-    "Select QUANT from VW_TOTAL_CONSOLIDADO where CNES = :cnes AND COMPT = :cmpt";
+std::string estabelecimentos(bool umCnes) {
+    return std::string("SELECT CO_CNES, NO_RAZAO_SOCIAL FROM TB_ESTABELECIMENTO") +
+           (umCnes ? " WHERE CO_CNES = :cnes" : "");
+}
+
+std::string consolidados(bool umCnes) {
+    return std::string("SELECT CNES, QUANT FROM VW_TOTAL_CONSOLIDADO WHERE COMPT = :cmpt") +
+           (umCnes ? " AND CNES = :cnes" : "");
+}
 
 std::string soConsolidado(bool umCnes) {
     return std::string(
@@ -93,65 +116,81 @@ RelatorioPacienteDia GeraPacienteDia(Database& db, Driver& driver,
     }
     const bool umCnes = !cnes.empty();
 
-    // Every statement is prepared once for the whole report and bound per establishment.
     Transaction tx(db, Transaction::Modo::SomenteLeitura);
-    auto dias = db.prepare(sql_paciente_dia::dias(umCnes));
-    auto pacientes = db.prepare(sql_paciente_dia::kPacientes);
-    auto totais = db.prepare(sql_paciente_dia::kTotais);
-    auto consolidado = db.prepare(sql_paciente_dia::kConsolidado);
-
-    auto contaPacientes = [&](const std::string& c, const char* modalidade) {
-        pacientes.bind("modalidade", modalidade).bind("cnes", c).bind("cmpt", p);
-        auto cur = pacientes.open(tx);
-        return cur.next() ? std::to_string(cur.integer("N")) : std::string("0");
-    };
-    auto fecha = [&](LinhaPacienteDia& l) {
-        l.qtdPacientesInd = contaPacientes(l.cnes, "01");
-        l.qtdPacientesInt = contaPacientes(l.cnes, "02");
-        totais.bind("cmpt", p).bind("cnes", l.cnes);
-        {
-            auto cur = totais.open(tx);
-            while (cur.next()) {
-                if (cur.isNull("TOTAL")) continue;
-                const std::string m(apara(cur.text("MODALIDADE")));
-                if (m == "01") l.qtdIndividualizados = std::to_string(cur.integer("TOTAL"));
-                if (m == "02") l.qtdInternacoes = std::to_string(cur.integer("TOTAL"));
-            }
-        }
-        consolidado.bind("cnes", l.cnes).bind("cmpt", p);
-        auto cur = consolidado.open(tx);
-        if (cur.next() && !cur.isNull("QUANT")) l.qtdConsolidado = std::to_string(cur.integer("QUANT"));
+    auto liga = [&](Statement& st) -> Statement& {
+        st.bind("cmpt", p);
+        if (umCnes) st.bind("cnes", cnes);
+        return st;
     };
 
-    dias.bind("cmpt", p);
-    if (umCnes) dias.bind("cnes", cnes);
+    // Establishments of the month by CNES (compared without trailing blanks, as the database does),
+    // in CNES order.
+    std::map<std::string, Estabelecimento, std::less<>> mes;
     {
-        auto cur = dias.open(tx);
-        bool temLinha = false;
-        LinhaPacienteDia atual;
+        auto st = db.prepare(sql_paciente_dia::movimento(umCnes));
+        auto cur = liga(st).open(tx);
+        std::string chave;
         while (cur.next()) {
-            const std::string c(apara(cur.text("CNES")));
-            if (!temLinha || c != atual.cnes) {
-                if (temLinha) r.linhas.push_back(std::move(atual));
-                atual = LinhaPacienteDia{};
-                atual.cnes = c;
-                atual.razao = apara(cur.text("RAZAO"));
-                temLinha = true;
-            }
-            const std::string m(apara(cur.text("MODALIDADE")));
-            const std::string d = cur.isNull("DIAS") ? "0" : numero(cur.real("DIAS"));
-            if (m == "01") atual.qtdTotalDiasInd = d;
-            if (m == "02") atual.qtdTotalDiasInt = d;
+            const std::string_view c = aparaDireita(cur.textView(std::size_t{0}));
+            auto it = mes.find(c);
+            if (it == mes.end()) it = mes.emplace(std::string(c), Estabelecimento{}).first;
+            const std::string_view modalidade =
+                cur.isNull(std::size_t{1}) ? std::string_view{} : aparaDireita(cur.textView(std::size_t{1}));
+            Modalidade* m = modalidade == "01"   ? &it->second.individual
+                            : modalidade == "02" ? &it->second.internacao
+                                                 : nullptr;
+            if (!m) continue;
+            // A null quantity is a group of its own, apart from every filled one.
+            const bool semQuantidade = cur.isNull(std::size_t{3});
+            const std::string_view q = semQuantidade ? std::string_view{} : cur.textView(std::size_t{3});
+            chave.assign(aparaDireita(cur.textView(std::size_t{2})));
+            chave += semQuantidade ? '\1' : '\0';
+            chave += aparaDireita(q);
+            m->pacientes.insert(chave);
+            if (!semQuantidade) m->quantidade = m->quantidade.value_or(0) + quantidade(q, c);
+            if (!cur.isNull(std::size_t{5}))
+                m->dias = m->dias.value_or(0) + dia(cur.textView(std::size_t{5}), c) -
+                          dia(cur.textView(std::size_t{4}), c);
         }
-        if (temLinha) r.linhas.push_back(std::move(atual));
     }
-    for (auto& l : r.linhas) fecha(l);
+    std::map<std::string, std::string, std::less<>> razao;
+    {
+        auto st = db.prepare(sql_paciente_dia::estabelecimentos(umCnes));
+        if (umCnes) st.bind("cnes", cnes);
+        auto cur = st.open(tx);
+        while (cur.next())
+            razao.emplace(std::string(aparaDireita(cur.textView(std::size_t{0}))),
+                          std::string(apara(cur.textView(std::size_t{1}))));
+    }
+    std::map<std::string, std::string, std::less<>> consolidado;
+    {
+        auto st = db.prepare(sql_paciente_dia::consolidados(umCnes));
+        auto cur = liga(st).open(tx);
+        while (cur.next())
+            if (!cur.isNull("QUANT"))
+                consolidado.emplace(std::string(aparaDireita(cur.text("CNES"))),
+                                    std::to_string(cur.integer("QUANT")));
+    }
+    // Only establishments of the register have a block.
+    for (const auto& [c, e] : mes) {
+        auto nome = razao.find(c);
+        if (nome == razao.end()) continue;
+        LinhaPacienteDia l;
+        l.cnes = std::string(apara(c));
+        l.razao = nome->second;
+        l.qtdPacientesInd = std::to_string(e.individual.pacientes.size());
+        l.qtdPacientesInt = std::to_string(e.internacao.pacientes.size());
+        l.qtdIndividualizados = texto(e.individual.quantidade);
+        l.qtdInternacoes = texto(e.internacao.quantidade);
+        l.qtdTotalDiasInd = texto(e.individual.dias);
+        l.qtdTotalDiasInt = texto(e.internacao.dias);
+        if (auto k = consolidado.find(c); k != consolidado.end()) l.qtdConsolidado = k->second;
+        r.linhas.push_back(std::move(l));
+    }
 
     auto soConsolidado = db.prepare(sql_paciente_dia::soConsolidado(umCnes));
-    soConsolidado.bind("cmpt", p);
-    if (umCnes) soConsolidado.bind("cnes", cnes);
     {
-        auto cur = soConsolidado.open(tx);
+        auto cur = liga(soConsolidado).open(tx);
         while (cur.next()) {
             LinhaPacienteDia l;
             l.razao = apara(cur.text("RAZAO"));

@@ -51,13 +51,13 @@ struct RelatorioPacienteDia {
 RelatorioPacienteDia GeraPacienteDia(Database& db, Driver& driver,
                                      const std::optional<Competencia>& competencia, std::string_view cnes);
 
-// The report's statements (parameters :cmpt, :cnes, :modalidade), for whoever measures them alone.
+// The report's statements (parameters :cmpt and, for one establishment, :cnes), for whoever
+// measures them alone. Each reads the whole competência once.
 namespace sql_paciente_dia {
-std::string dias(bool umCnes);           // days per CNES and modality of the competência
-extern const char* const kPacientes;     // patients of a CNES, modality and competência (a count)
-extern const char* const kTotais;        // sums of quantities per modality of a CNES
-extern const char* const kConsolidado;   // consolidated attendances of a CNES
-std::string soConsolidado(bool umCnes);  // establishments with consolidated attendances only
+std::string movimento(bool umCnes);         // the competência's individual records
+std::string estabelecimentos(bool umCnes);  // the register's names
+std::string consolidados(bool umCnes);      // consolidated attendances per CNES
+std::string soConsolidado(bool umCnes);     // establishments with consolidated attendances only
 }  // namespace sql_paciente_dia
 
 }  // namespace velt

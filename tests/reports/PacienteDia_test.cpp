@@ -131,6 +131,96 @@ TEST_F(PacienteDia, FigurasPorEstabelecimentoEBlocoDeSoConsolidado) {
         EXPECT_NE(texto.find(campo), std::string::npos) << campo << "\n" << texto;
 }
 
+// The report sums the month's rows itself; its figures must be those the schema's views give,
+// on rows the import would not write but a database may hold: the same patient with the same and
+// with another quantity, a null quantity, attendances without discharge, a leap day and a stay
+// across the year, a modality of neither kind, an establishment outside the register, other months.
+TEST_F(PacienteDia, FigurasSaoAsDasVisoesDoEsquema) {
+    const std::string fora = "7777777";
+    struct Linha {
+        std::string cnes, pront, quant, modalidade, internacao, saida, cmpt;
+    };
+    const std::string N = "<null>";
+    const std::vector<Linha> linhas = {
+        {kCnesGerador, "P1", "000002", "02", "28022012", "02032012", "201203"},
+        {kCnesGerador, "P1", "000002", "02", "01032012", "05032012", "201203"},  // same group
+        {kCnesGerador, "P1", "000001", "02", "06032012", "06032012", "201203"},  // another quantity
+        {kCnesGerador, "P2", N, "02", "30122011", "02032012", "201203"},         // across the year
+        {kCnesGerador, "P2  ", N, "02", "01032012", "03032012", "201203"},       // trailing blanks
+        {kCnesGerador, "P3", "000004", "01", "10032012", N, "201203"},           // no discharge
+        {kCnesGerador, "P3", "000004", "01", "11032012", "11032012", "201203"},
+        {kCnesGerador, "P4", "000009", "02", "01022012", "29022012", "201202"},  // another month
+        {kCnesSemUti, "Q1", "000003", "01", "05032012", N, "201203"},
+        {kCnesSemUti, "Q2", "000001", "03", "05032012", "07032012", "201203"},  // neither kind
+        {fora, "R1", "000001", "02", "01032012", "09032012", "201203"},         // not registered
+    };
+    auto q = [&](const std::string& v) { return v == N ? std::string("null") : "'" + v + "'"; };
+    int seq = 0;
+    for (const Linha& l : linhas)
+        db().execute(
+            "insert into tb_internacao (NU_REMESSA, DT_GERACAO_REMESSA, CO_CNES, NU_PRONTUARIO, "
+            "DT_INTERNACAO, DT_SAIDA, NU_QUANTIDADE, CO_MODALIDADE, NU_SEQ_ID_INTERNACAO, "
+            "NU_SEQ_ID_PACIENTE, NU_CMPT) values ('R', '2012-04-01 08:00:00', " +
+            q(l.cnes) + ", " + q(l.pront) + ", " + q(l.internacao) + ", " + q(l.saida) + ", " + q(l.quant) +
+            ", " + q(l.modalidade) + ", " + std::to_string(++seq) + ", " + std::to_string(seq) + ", " +
+            q(l.cmpt) + ")");
+    db().execute("insert into tb_a_consolidado values ('R', '2012-04-01 08:00:00', '" +
+                 std::string(kCnesGerador) + "', '201203', '0301010072', '000006', '2', '')");
+
+    // What the views say of an establishment, figure by figure, in the report's order.
+    auto dasVisoes = [&](const std::string& cnes) {
+        const std::string onde = " where co_cnes = '" + cnes + "' and compt = '201203'";
+        auto ouZero = [](std::string v) { return v.empty() ? std::string("0") : v; };
+        auto dias = [&](const char* m) {
+            return ouZero(valor("select cast(tdias as integer) from vw_total_diascnes where cnes = '" + cnes +
+                                "' and compt = '201203' and modalidade = '" + m + "'"));
+        };
+        auto soma = [&](const char* m) {
+            return ouZero(valor("select sum(cast(quant as integer)) from vw_total_modalidade" + onde +
+                                " and modalidade = '" + m + "'"));
+        };
+        auto pacientes = [&](const char* m) {
+            return valor("select count(*) from vw_total_modalidade" + onde + " and modalidade = '" + m + "'");
+        };
+        return std::vector<std::string>{cnes,
+                                        pacientes("02"),
+                                        soma("02"),
+                                        dias("02"),
+                                        pacientes("01"),
+                                        soma("01"),
+                                        ouZero(valor("select quant from vw_total_consolidado where cnes = '" +
+                                                     cnes + "' and compt = '201203'"))};
+    };
+    const auto hospital = dasVisoes(kCnesGerador), clinica = dasVisoes(kCnesSemUti);
+    // The views themselves, read by hand: P1 twice with 2 and once with 1 make two patients; P2's
+    // two null quantities (one with trailing blanks) one; 3 + 4 + 0 + 63 + 2 days across the leap
+    // day and the year; P3's attendance without discharge adds none.
+    EXPECT_EQ(hospital, (std::vector<std::string>{kCnesGerador, "3", "5", "72", "1", "8", "6"}));
+    EXPECT_EQ(clinica, (std::vector<std::string>{kCnesSemUti, "0", "0", "0", "1", "3", "0"}));
+
+    const RelatorioPacienteDia r = GeraPacienteDia(db(), driver_, Competencia::deAAAABarraMM("2012/03"), "");
+    ASSERT_EQ(r.linhas.size(), 2u) << "the unregistered establishment has no block";
+    EXPECT_EQ(figuras(r.linhas[0]), hospital);
+    EXPECT_EQ(r.linhas[0].qtdTotalDiasInd, "0");
+    EXPECT_EQ(figuras(r.linhas[1]), clinica);
+    const RelatorioPacienteDia um =
+        GeraPacienteDia(db(), driver_, Competencia::deAAAABarraMM("2012/03"), kCnesSemUti);
+    ASSERT_EQ(um.linhas.size(), 1u);
+    EXPECT_EQ(figuras(um.linhas[0]), clinica);
+
+    // A stored discharge that is no date stops the report, as the views' conversion would, naming
+    // the establishment.
+    db().execute("update tb_internacao set dt_saida = '31022012' where nu_prontuario = 'Q1'");
+    EXPECT_ANY_THROW(valor("select sum(tdias) from vw_total_diascnes where compt = '201203'"));
+    try {
+        GeraPacienteDia(db(), driver_, Competencia::deAAAABarraMM("2012/03"), "");
+        ADD_FAILURE() << "an impossible date was summed";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find(kCnesSemUti), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("31022012"), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(PacienteDia, VerificacoesDosCampos) {
     importaTudo();
     struct Caso {

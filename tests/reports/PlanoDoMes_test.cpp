@@ -58,10 +58,9 @@ TEST(PlanoDoMes, RelatoriosDoMesLeemACompetenciaPorIndice) {
     const std::vector<Consulta> consultas = {
         {"totais por competência", sql_totais_cnes::totais(false, true)},
         {"atendimentos por competência", sql_totais_cnes::atendimentos(TipoPesquisaCnes::Competencia)},
-        {"paciente-dia: dias", sql_paciente_dia::dias(false)},
-        {"paciente-dia: pacientes", sql_paciente_dia::kPacientes},
-        {"paciente-dia: totais", sql_paciente_dia::kTotais},
-        {"paciente-dia: consolidado", sql_paciente_dia::kConsolidado},
+        {"paciente-dia: movimento do mês", sql_paciente_dia::movimento(false)},
+        {"paciente-dia: movimento de um CNES", sql_paciente_dia::movimento(true)},
+        {"paciente-dia: consolidados", sql_paciente_dia::consolidados(false)},
         {"paciente-dia: só consolidado", sql_paciente_dia::soConsolidado(false)},
         {"movimento por fonte", sql_fonte::kMovimento},
     };
