@@ -400,6 +400,54 @@ double mediana(std::vector<double> v) {
 
 }  // namespace
 
+// Compaction of a month beside zip -9 -P alone on the same transmission file, with its parts.
+bool medeCompactacao(Database& db, const fs::path& trab, const std::string& cmpt) {
+    Silencioso d;
+    Compactacao c(db, d);
+    recomecaPico();
+    double cpu0 = segundosCpu();
+    auto t0 = Relogio::now();
+    auto r = c.executa(Competencia::deAAAAMM(cmpt), false);
+    const Tempo compactacao{segundos(t0), segundosCpu() - cpu0};
+    const long pico = memoriaKb("VmHWM");
+    if (r.backup) r.backup->espera();
+    if (!r.zipado) {
+        std::fprintf(stderr, "a compactação não chegou ao fim\n");
+        return false;
+    }
+    // Its parts: the program's own zip of the same file (packing and byte shift), and the
+    // engine alone reading the month's rows; the file's generation is the rest.
+    const fs::path nossoZip = trab / "nosso.zip";
+    cpu0 = segundosCpu();
+    t0 = Relogio::now();
+    CompactaArquivoTransmissao(nossoZip, r.arquivoTransmissao, "MES.VLT", kSenhaRemessa);
+    DeslocaBytesZip(nossoZip, d);
+    const Tempo zipPrograma{segundos(t0), segundosCpu() - cpu0};
+    fs::remove(nossoZip);
+    const Tempo leitura = leituraDoMes(db, cmpt);
+    const double filhos0 = segundosCpuFilhos();
+    t0 = Relogio::now();
+    auto z = test::executa({"/usr/bin/zip", "-q", "-j", "-9", "-P", "QZPWR7N5TX3K",
+                            (trab / "zip-9.zip").string(), r.arquivoTransmissao.string()},
+                           trab);
+    const Tempo soZip{segundos(t0), segundosCpuFilhos() - filhos0};
+    std::printf(
+        "compactação do último mês (%zu linhas): %.2f s (CPU %.2f s), zip -9 -P %.2f s (CPU %.2f s), "
+        "razão "
+        "%.2f (meta <= 1.30), em CPU %.2f; pico %ld MB\n",
+        r.individualizados + r.consolidados + r.semMovimento, compactacao.relogio, compactacao.cpu,
+        soZip.relogio, soZip.cpu, compactacao.relogio / soZip.relogio, compactacao.cpu / soZip.cpu,
+        pico / 1024);
+    // The archive is compressed while the file is generated; beside it, what the engine alone
+    // takes to read the month, and the zip of the finished file then its byte shift (what the
+    // compaction did after the file before it compressed along).
+    std::printf(
+        "  ao lado: o motor lendo as linhas do mês %.2f s (CPU %.2f s); zip do arquivo pronto e "
+        "deslocamento depois dele %.2f s (CPU %.2f s)\n",
+        leitura.relogio, leitura.cpu, zipPrograma.relogio, zipPrograma.cpu);
+    return true;
+}
+
 int main(int argc, char** argv) {
     const int meses = argc > 1 ? std::atoi(argv[1]) : 12;
     const int estabelecimentos = argc > 2 ? std::atoi(argv[2]) : 40;
@@ -411,12 +459,21 @@ int main(int argc, char** argv) {
     // for trying a report's lever without importing the year again.
     if (const char* pronto = std::getenv("VELT_RELATORIOS_EM")) {
         auto db = Database::attach(embedded(pronto));
-        for (const std::string cmpt : {competencia(meses - 1), competencia(0)}) {
+        {
+            Silencioso d;
+            AtualizaEsquema(*db, d);
+        }
+        for (const std::string& cmpt : {competencia(meses - 1), competencia(0)}) {
             long pico = 0;
             const std::vector<double> t = tempoRelatorios(*db, cmpt, pico);
             std::printf("%s:", cmpt.c_str());
             for (std::size_t i = 0; i < t.size(); ++i) std::printf(" %s %.3f s", relatorios()[i].nome, t[i]);
             std::printf("; pico %ld MB\n", pico / 1024);
+        }
+        if (std::getenv("VELT_COMPACTA")) {
+            TempDir trab;
+            db->execute("update tb_gestor set dirtrab = '" + trab.path().string() + "'");
+            if (!medeCompactacao(*db, trab.path(), competencia(meses - 1))) return 1;
         }
         return 0;
     }
@@ -593,50 +650,7 @@ int main(int argc, char** argv) {
     }
 
     // Compaction of the last month beside zip -9 -P alone on the same transmission file.
-    {
-        banco.db().ensureAttached();
-        Silencioso d;
-        Compactacao c(banco.db(), d);
-        recomecaPico();
-        double cpu0 = segundosCpu();
-        auto t0 = Relogio::now();
-        auto r = c.executa(Competencia::deAAAAMM(competencia(meses - 1)), false);
-        const Tempo compactacao{segundos(t0), segundosCpu() - cpu0};
-        const long pico = memoriaKb("VmHWM");
-        if (r.backup) r.backup->espera();
-        if (!r.zipado) {
-            std::fprintf(stderr, "a compactação não chegou ao fim\n");
-            return 1;
-        }
-        // Its parts: the program's own zip of the same file (packing and byte shift), and the
-        // engine alone reading the month's rows; the file's generation is the rest.
-        const fs::path nossoZip = trab / "nosso.zip";
-        cpu0 = segundosCpu();
-        t0 = Relogio::now();
-        CompactaArquivoTransmissao(nossoZip, r.arquivoTransmissao, "MES.VLT", kSenhaRemessa);
-        DeslocaBytesZip(nossoZip, d);
-        const Tempo zipPrograma{segundos(t0), segundosCpu() - cpu0};
-        fs::remove(nossoZip);
-        const Tempo leitura = leituraDoMes(banco.db(), competencia(meses - 1));
-        const double filhos0 = segundosCpuFilhos();
-        t0 = Relogio::now();
-        auto z = test::executa({"/usr/bin/zip", "-q", "-j", "-9", "-P", "QZPWR7N5TX3K",
-                                (trab / "zip-9.zip").string(), r.arquivoTransmissao.string()},
-                               trab.path());
-        const Tempo soZip{segundos(t0), segundosCpuFilhos() - filhos0};
-        std::printf(
-            "compactação do último mês (%zu linhas): %.2f s (CPU %.2f s), zip -9 -P %.2f s (CPU %.2f s), "
-            "razão "
-            "%.2f (meta <= 1.30), em CPU %.2f; pico %ld MB\n",
-            r.individualizados + r.consolidados + r.semMovimento, compactacao.relogio, compactacao.cpu,
-            soZip.relogio, soZip.cpu, compactacao.relogio / soZip.relogio, compactacao.cpu / soZip.cpu,
-            pico / 1024);
-        std::printf(
-            "  partes: geração do arquivo %.2f s (CPU %.2f s), dos quais o motor lendo as linhas do mês %.2f "
-            "s "
-            "(CPU %.2f s); zip e deslocamento %.2f s (CPU %.2f s)\n",
-            compactacao.relogio - zipPrograma.relogio, compactacao.cpu - zipPrograma.cpu, leitura.relogio,
-            leitura.cpu, zipPrograma.relogio, zipPrograma.cpu);
-    }
+    banco.db().ensureAttached();
+    if (!medeCompactacao(banco.db(), trab.path(), competencia(meses - 1))) return 1;
     return 0;
 }

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev
   qt6-svg-dev  # the SVG icon engine and image plugin: the icons drawn sharp at any scale
   qt6-translations-l10n  # Qt's own dialogs and buttons in Portuguese
-  libzip-dev zipcmp zipmerge ziptool
+  libzip-dev zlib1g-dev zipcmp zipmerge ziptool
   libxlsxwriter-dev libshp-dev shapelib
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-dejavu-core zip unzip xvfb xauth

@@ -210,6 +210,24 @@ void ArquivoAtomico::escreve(const void* dados, std::size_t n) {
     }
 }
 
+void ArquivoAtomico::reescreve(std::uint64_t posicao, const void* dados, std::size_t n) {
+    if (fd_ < 0) throw ErroArquivo(destino_, EBADF);
+    if (posicao + n > tamanho_) falha(EINVAL, destino_);
+    esvazia();
+    const char* p = static_cast<const char*>(dados);
+    while (n > 0) {
+        ssize_t k = ::pwrite(fd_, p, n, off_t(posicao));
+        if (k < 0) {
+            if (errno == EINTR) continue;
+            falha(errno, destino_);
+        }
+        if (k == 0) falha(EIO, destino_);
+        p += k;
+        n -= std::size_t(k);
+        posicao += std::uint64_t(k);
+    }
+}
+
 void ArquivoAtomico::conclui() {
     if (fd_ < 0) throw ErroArquivo(destino_, EBADF);
     esvazia();

@@ -75,6 +75,9 @@ public:
     void escreve(std::string_view bytes) { escreve(bytes.data(), bytes.size()); }
     void escreve(char c) { escreve(&c, 1); }
     std::uint64_t tamanho() const { return tamanho_; }
+    // Writes over bytes already written (a header completed at the end), at `posicao` from the
+    // start; the file's length does not change.
+    void reescreve(std::uint64_t posicao, const void* dados, std::size_t n);
 
     // The target's modification time once in place (otherwise the time of the writing).
     void defineDataModificacao(std::time_t t) { mtime_ = t; }

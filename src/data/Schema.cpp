@@ -248,8 +248,10 @@ const std::vector<IndiceConsulta>& indicesDeConsulta() {
         {"IDX_TB_A_CONSOLIDADO_CNES_CMPT", "TB_A_CONSOLIDADO", "CO_CNES, DT_COMPETENCIA"},
         {"IDX_TB_INTERNACAO_CNES_CMPT", "TB_INTERNACAO", "CO_CNES, NU_CMPT"},
         // The month reports and lists read a competência's rows of every establishment, whatever
-        // the months before it hold.
-        {"IDX_TB_INTERNACAO_CMPT_CNES", "TB_INTERNACAO", "NU_CMPT, CO_CNES"},
+        // the months before it hold; the compaction reads them in this order, row after row as the
+        // archive is compressed, with no sort of the whole month before the first.
+        {"IDX_TB_INTERNACAO_CMPT_ORDEM", "TB_INTERNACAO",
+         "NU_CMPT, CO_CNES, CO_MODALIDADE, NU_SEQ_ID_INTERNACAO"},
         {"IDX_TB_A_CONSOLIDADO_CMPT_CNES", "TB_A_CONSOLIDADO", "DT_COMPETENCIA, CO_CNES"},
         // The overlap check's attendances of a medical record number ending from a date on: the
         // patient's older months are not read.
@@ -264,6 +266,12 @@ const std::vector<IndiceConsulta>& indicesDeConsulta() {
         {"IDX_TB_ESTATISTICA_REMESSA", "TB_REMESSA_ESTATISTICA", "NU_REMESSA"},
     };
     return indices;
+}
+
+const std::vector<std::string>& indicesSubstituidos() {
+    // (NU_CMPT, CO_CNES): the first columns of IDX_TB_INTERNACAO_CMPT_ORDEM.
+    static const std::vector<std::string> nomes = {"IDX_TB_INTERNACAO_CMPT_CNES"};
+    return nomes;
 }
 
 std::string criaIndice(const IndiceConsulta& i) {

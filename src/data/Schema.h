@@ -30,6 +30,9 @@ struct IndiceConsulta {
 extern const char* const kChaveSaida;
 const std::vector<IndiceConsulta>& indicesDeConsulta();
 std::string criaIndice(const IndiceConsulta& indice);
+// Look-up indexes of earlier versions that one of the above now stands for: the upgrade drops
+// them once every index above is in place.
+const std::vector<std::string>& indicesSubstituidos();
 
 // View definitions, shared by a new database and the upgrade of an older one.
 extern const char* const kViewRegistros1;

@@ -180,6 +180,18 @@ void Upgrade::indicesDeConsulta() {
         if (primeirosIndices && !hasIndex(indice.tabela)) continue;
         try {
             run(schema::criaIndice(indice));
+            presentes.emplace(indice.nome);
+        } catch (const DatabaseError&) {
+        }
+    }
+    // An index that another now stands for only slows the import down; it goes once its
+    // replacements are all in place.
+    for (const auto& indice : schema::indicesDeConsulta())
+        if (!presentes.count(indice.nome)) return;
+    for (const auto& antigo : schema::indicesSubstituidos()) {
+        if (!presentes.count(antigo)) continue;
+        try {
+            run("DROP INDEX " + antigo);
         } catch (const DatabaseError&) {
         }
     }

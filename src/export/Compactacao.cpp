@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -57,6 +58,8 @@ public:
     }
 
     std::unique_ptr<PlanilhaTransmissao>& planilha() { return planilha_; }
+    // The archive compressed along the file; null when the file was kept or not begun.
+    std::unique_ptr<ZipTransmissaoEmFluxo>& fluxo() { return fluxo_; }
     const fs::path& dirtrab() const { return dirtrab_; }
     bool erroDiretorio() const { return erroDiretorio_; }
 
@@ -169,7 +172,21 @@ private:
             }
             // The older file stays until the new one replaces it whole.
         }
-        arquivo_ = std::make_unique<GravacaoTransmissao>(r_.arquivoTransmissao);
+        // The archive is compressed while the file is written, on a thread of its own; the entry
+        // and the file carry the same time. When its scratch file cannot even be made, the archive
+        // is made from the file afterwards, which says why it fails.
+        const std::time_t data = std::time(nullptr);
+        try {
+            fluxo_ = std::make_unique<ZipTransmissaoEmFluxo>(r_.arquivoZip, r_.nomeBase + ".VLT",
+                                                             kSenhaRemessa, data);
+        } catch (const std::exception&) {
+            fluxo_.reset();
+        }
+        if (fluxo_)
+            arquivo_ = std::make_unique<GravacaoTransmissao>(
+                r_.arquivoTransmissao, [f = fluxo_.get()](std::string_view b) { f->escreve(b); }, data);
+        else
+            arquivo_ = std::make_unique<GravacaoTransmissao>(r_.arquivoTransmissao);
         return true;
     }
 
@@ -208,6 +225,7 @@ private:
     fs::path dirtrab_, d_;
     std::string nome12_;
     std::unique_ptr<PlanilhaTransmissao> planilha_;
+    std::unique_ptr<ZipTransmissaoEmFluxo> fluxo_;
     std::unique_ptr<GravacaoTransmissao> arquivo_;
     bool erroDiretorio_ = false;
     RegistroTransmissao reg_;
@@ -266,6 +284,7 @@ ResultadoCompactacao Compactacao::executa(const Competencia& c, bool querPlanilh
         Execucao e(db_, driver_, r, *gestor, querPlanilha);
         bool seguiu = e.GeraArquivoTransmissao();
         planilha = std::move(e.planilha());
+        std::unique_ptr<ZipTransmissaoEmFluxo> fluxo = seguiu ? std::move(e.fluxo()) : nullptr;
         if (!seguiu) {
             r.fim = e.erroDiretorio() ? Fim::ErroDiretorio : Fim::ErroGravacao;
             RegistraOperacaoAParte(db_, {operacao::kCompactacao, Desfecho::Falhou, r.competencia, "",
@@ -288,8 +307,11 @@ ResultadoCompactacao Compactacao::executa(const Competencia& c, bool querPlanilh
         if (r.arquivoIniciado) {
             driver_.status("Compactando arquivo " + r.arquivoTransmissao.string() + " ...");
             driver_.processaEventos();
-            std::string erro = CompactaArquivoTransmissao(r.arquivoZip, r.arquivoTransmissao,
-                                                          r.nomeBase + ".VLT", kSenhaRemessa);
+            // Already compressed and shifted along the file, it only ends; a file kept from an
+            // earlier run is zipped now.
+            std::string erro = fluxo ? fluxo->conclui()
+                                     : CompactaArquivoTransmissao(r.arquivoZip, r.arquivoTransmissao,
+                                                                  r.nomeBase + ".VLT", kSenhaRemessa);
             if (!erro.empty()) {
                 // No archive was written: there is nothing to shift, stamp or send on.
                 driver_.status("");
@@ -302,7 +324,7 @@ ResultadoCompactacao Compactacao::executa(const Competencia& c, bool querPlanilh
                 return r;
             }
             try {
-                DeslocaBytesZip(r.arquivoZip, driver_);
+                if (!fluxo) DeslocaBytesZip(r.arquivoZip, driver_);
             } catch (const fs::filesystem_error& ex) {
                 driver_.status("");
                 driver_.erro(ex.what());

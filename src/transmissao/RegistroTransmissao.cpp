@@ -250,8 +250,12 @@ void causaSo(F&& f) {
 
 }  // namespace
 
-GravacaoTransmissao::GravacaoTransmissao(const std::filesystem::path& arquivo) {
+GravacaoTransmissao::GravacaoTransmissao(const std::filesystem::path& arquivo,
+                                         std::function<void(std::string_view)> copia,
+                                         std::optional<std::time_t> data)
+    : copia_(std::move(copia)) {
     causaSo([&] { arquivo_ = std::make_unique<ArquivoAtomico>(arquivo, std::size_t(1) << 20); });
+    if (data) arquivo_->defineDataModificacao(*data);
 }
 
 GravacaoTransmissao::~GravacaoTransmissao() = default;
@@ -261,6 +265,10 @@ void GravacaoTransmissao::linha(std::string_view linha) {
         arquivo_->escreve(linha);
         arquivo_->escreve("\r\n");
     });
+    if (copia_) {
+        copia_(linha);
+        copia_("\r\n");
+    }
 }
 
 void GravacaoTransmissao::conclui() {
@@ -268,6 +276,7 @@ void GravacaoTransmissao::conclui() {
         arquivo_->escreve(kFimArquivoTransmissao);
         arquivo_->conclui();
     });
+    if (copia_) copia_(std::string_view(&kFimArquivoTransmissao, 1));
 }
 
 }  // namespace velt

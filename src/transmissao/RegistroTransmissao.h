@@ -1,8 +1,11 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,7 +28,11 @@ constexpr char kFimArquivoTransmissao = 26;
 // std::runtime_error with the cause alone (the caller names the file).
 class GravacaoTransmissao {
 public:
-    explicit GravacaoTransmissao(const std::filesystem::path& arquivo);
+    // Every byte written to the file is also handed to `copia` when there is one (the archive
+    // compressed while the file is written); the file's modification time is `data` when given.
+    explicit GravacaoTransmissao(const std::filesystem::path& arquivo,
+                                 std::function<void(std::string_view)> copia = {},
+                                 std::optional<std::time_t> data = std::nullopt);
     ~GravacaoTransmissao();
     GravacaoTransmissao(const GravacaoTransmissao&) = delete;
     GravacaoTransmissao& operator=(const GravacaoTransmissao&) = delete;
@@ -35,6 +42,7 @@ public:
 
 private:
     std::unique_ptr<ArquivoAtomico> arquivo_;
+    std::function<void(std::string_view)> copia_;
 };
 
 struct CampoTransmissao {

@@ -169,7 +169,7 @@ TEST(SchemaTest, IndexesViewsCountersAndDeliveredRows) {
         t.valor("select RDB$INDEX_TYPE from RDB$INDICES where RDB$INDEX_NAME = 'IDX_TB_PACIENTE_MAIS_NOVO'"),
         "1");  // descending: the key's newest row first
     EXPECT_EQ(indices("TB_INTERNACAO"),
-              v({"IDX_TB_INTERNACAO_CMPT_CNES", "IDX_TB_INTERNACAO_CNES_CMPT", "IDX_TB_INTERNACAO_SAIDA",
+              v({"IDX_TB_INTERNACAO_CMPT_ORDEM", "IDX_TB_INTERNACAO_CNES_CMPT", "IDX_TB_INTERNACAO_SAIDA",
                  "PK_INTERNACAO", "PK_INTERNACAO_1", "PK_INTERNACAO_3"}));
     EXPECT_EQ(indices("TB_A_CONSOLIDADO"),
               v({"IDX_TB_A_CONSOLIDADO_CMPT_CNES", "IDX_TB_A_CONSOLIDADO_CNES_CMPT", "PK_CONSOLIDADO"}));

@@ -152,6 +152,23 @@ TEST(UpgradeTest, LookupIndexesReachAnOlderDatabaseWithRowsOnItsFirstStart) {
     for (const auto& indice : schema::indicesDeConsulta()) EXPECT_TRUE(contem(forma, indice.nome)) << forma;
 }
 
+// A database of the version before the compaction's ordered index: the upgrade creates it and
+// drops the index it stands for, and a second start changes nothing.
+TEST(UpgradeTest, ReplacedLookupIndexGivesWayToItsReplacement) {
+    test::TestDatabase t;
+    t.db().execute("DROP INDEX IDX_TB_INTERNACAO_CMPT_ORDEM");
+    t.db().execute("CREATE INDEX IDX_TB_INTERNACAO_CMPT_CNES ON TB_INTERNACAO (NU_CMPT, CO_CNES)");
+    ASSERT_TRUE(contem(test::formaDoBanco(t.db()), "IDX_TB_INTERNACAO_CMPT_CNES"));
+    t.db().detach();
+    for (int vez = 0; vez < 2; ++vez) {
+        ScriptedDriver driver;
+        ASSERT_TRUE(inicia(t.arquivo(), driver));
+        EXPECT_TRUE(driver.mensagens.empty());
+        auto db = Database::attach(test::embedded(t.arquivo()));
+        EXPECT_EQ(test::formaDoBanco(*db), formaNova()) << "start " << vez + 1;
+    }
+}
+
 TEST(UpgradeTest, OldRegistrosViewsAreReplaced) {
     TempDir dir;
     auto arquivo = dir / "antigo.fdb";

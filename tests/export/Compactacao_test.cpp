@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "common/DataHora.h"
@@ -11,6 +15,7 @@
 #include "export/ZipTransmissao.h"
 #include "fixtures/GeradorArmazenado.h"
 #include "gestor/Gestor.h"
+#include "support/Arquivos.h"
 #include "support/Processo.h"
 #include "support/ScriptedDriver.h"
 #include "support/TestDatabase.h"
@@ -526,6 +531,111 @@ TEST(DeslocaBytesZip, SomaTrintaEDoisACadaByte) {
     EXPECT_FALSE(fs::exists(dir / "tmp.zip"));
     EXPECT_TRUE(d.mensagens.empty());
     EXPECT_THROW(DeslocaBytesZip(dir / "NAO.ZIP", d), fs::filesystem_error);
+}
+
+// The fields of a zip's only entry that a reader relies on, from its local and central headers,
+// the archive unshifted first; the compressed size and the offsets depend on the compressor alone.
+struct CamposDoZip {
+    std::uint32_t local[7], central[10];
+    std::string nome;
+    bool operator==(const CamposDoZip&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const CamposDoZip& c) {
+    o << c.nome;
+    for (auto v : c.local) o << ' ' << v;
+    o << " |";
+    for (auto v : c.central) o << ' ' << v;
+    return o;
+}
+
+std::string desfazDeslocamento(std::string bytes) {
+    for (auto& c : bytes) c = static_cast<char>(static_cast<unsigned char>(c) - 32);
+    return bytes;
+}
+
+CamposDoZip camposDoZip(const std::string& z) {
+    auto u16 = [&](std::size_t p) { return std::uint32_t(std::uint8_t(z[p]) | std::uint8_t(z[p + 1]) << 8); };
+    auto u32 = [&](std::size_t p) { return u16(p) | u16(p + 2) << 16; };
+    CamposDoZip c{};
+    // signature, version needed, flags, method, time, date, CRC (sizes apart)
+    for (int i = 0; i < 7; ++i) c.local[i] = i == 0 ? u32(0) : i < 6 ? u16(2 + 2 * (i - 1)) : u32(14);
+    const std::size_t fim = z.rfind(std::string("PK\5\6", 4));
+    const std::size_t cd = u32(fim + 16);
+    // signature, made by, needed, flags, method, time, date, CRC, size, external attributes
+    const std::size_t pos[10] = {0, 4, 6, 8, 10, 12, 14, 16, 24, 38};
+    for (int i = 0; i < 10; ++i) c.central[i] = (i == 0 || i >= 7) ? u32(cd + pos[i]) : u16(cd + pos[i]);
+    c.nome = z.substr(cd + 46, u16(cd + 28));
+    return c;
+}
+
+// The archive compressed while the file is written reads as the zip of the finished file: the
+// same headers for a reader, the same bytes out of Info-ZIP with the password, none with another.
+TEST(ZipTransmissaoEmFluxo, ArquivoComoOZipDoArquivoPronto) {
+    TempDir dir;
+    std::string conteudo;
+    for (int i = 0; conteudo.size() < 3 * 1024 * 1024 + 777; ++i)
+        conteudo += "4" + std::to_string(1000000 + i * 7919) + std::string(400, "AB C"[i % 4]) + "\r\n";
+    conteudo += '\x1a';
+    std::tm quando{};
+    quando.tm_year = 111;
+    quando.tm_mon = 4;
+    quando.tm_mday = 2;
+    quando.tm_hour = 8;
+    quando.tm_min = 30;
+    quando.tm_sec = 17;
+    quando.tm_isdst = -1;
+    const std::time_t data = std::mktime(&quando);
+
+    fs::create_directories(dir / "fluxo");
+    {
+        ZipTransmissaoEmFluxo z(dir / "fluxo" / "310620201104.ZIP", "310620201104.VLT", kSenha, data);
+        // In pieces that do not fall on the blocks' edges.
+        for (std::size_t i = 0; i < conteudo.size(); i += 4099)
+            z.escreve(std::string_view(conteudo).substr(i, 4099));
+        EXPECT_EQ(z.conclui(), "");
+    }
+    fs::create_directories(dir / "pronto");
+    const fs::path vlt = dir / "pronto" / "310620201104.VLT";
+    test::escreveArquivo(vlt, conteudo);
+    fs::permissions(vlt, fs::perms(0640));
+    const utimbuf tempos{data, data};
+    ASSERT_EQ(utime(vlt.c_str(), &tempos), 0);
+    ASSERT_EQ(
+        CompactaArquivoTransmissao(dir / "pronto" / "310620201104.ZIP", vlt, "310620201104.VLT", kSenha), "");
+    ScriptedDriver d;
+    DeslocaBytesZip(dir / "pronto" / "310620201104.ZIP", d);
+
+    const std::string fluxo = desfazDeslocamento(test::leArquivo(dir / "fluxo" / "310620201104.ZIP"));
+    const std::string pronto = desfazDeslocamento(test::leArquivo(dir / "pronto" / "310620201104.ZIP"));
+    EXPECT_EQ(camposDoZip(fluxo), camposDoZip(pronto));
+    EXPECT_EQ(test::nomesNaPasta(dir / "fluxo"), std::vector<std::string>{"310620201104.ZIP"});
+
+    test::escreveArquivo(dir / "plano.zip", fluxo);
+    for (const char* senha : {kSenha, "OUTRASENHA00"}) {
+        auto x = test::executa({"/usr/bin/unzip", "-qq", "-o", "-P", senha, "-d", (dir / "x").string(),
+                                (dir / "plano.zip").string()},
+                               dir.path());
+        if (senha == kSenha) {
+            ASSERT_EQ(x.status, 0) << x.err;
+            EXPECT_TRUE(test::leArquivo(dir / "x" / "310620201104.VLT") == conteudo);
+        } else {
+            EXPECT_NE(x.status, 0) << "read with a wrong password";
+        }
+        fs::remove_all(dir / "x");
+    }
+}
+
+// Dropped or destroyed before its end, it leaves the older archive as it was and nothing beside it.
+TEST(ZipTransmissaoEmFluxo, SemConclusaoNadaFica) {
+    TempDir dir;
+    test::escreveArquivo(dir / "A.ZIP", "ANTERIOR");
+    for (bool descartado : {true, false}) {
+        ZipTransmissaoEmFluxo z(dir / "A.ZIP", "A.VLT", kSenha, std::time(nullptr));
+        z.escreve(std::string(3 << 20, 'x'));
+        if (descartado) z.descarta();
+    }
+    EXPECT_EQ(test::leArquivo(dir / "A.ZIP"), "ANTERIOR");
+    EXPECT_EQ(test::nomesNaPasta(dir.path()), std::vector<std::string>{"A.ZIP"});
 }
 
 }  // namespace

@@ -221,6 +221,16 @@ TEST(GravacaoInteiraDisco, ZipEmDiscoCheioNaoDeixaRestos) {
     EXPECT_EQ(leArquivo(cheio / "310620201104.ZIP"), "ARQUIVO ANTERIOR");
     EXPECT_EQ(nomesNaPasta(cheio), std::vector<std::string>{"310620201104.ZIP"});
 
+    // The same when the archive is compressed while its file is written.
+    {
+        ZipTransmissaoEmFluxo z(cheio / "310620201104.ZIP", "310620201104.VLT", kSenha, std::time(nullptr));
+        z.escreve(aleatorio);
+        const std::string erroFluxo = z.conclui();
+        EXPECT_NE(erroFluxo.find("espaço"), std::string::npos) << erroFluxo;
+    }
+    EXPECT_EQ(leArquivo(cheio / "310620201104.ZIP"), "ARQUIVO ANTERIOR");
+    EXPECT_EQ(nomesNaPasta(cheio), std::vector<std::string>{"310620201104.ZIP"});
+
     // An archive of 40 KB on a disk with room for less than that again.
     test::escreveArquivo(cheio / "310620201104.ZIP", aleatorio.substr(0, 40 * 1024));
     ScriptedDriver d;

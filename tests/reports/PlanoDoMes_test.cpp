@@ -11,6 +11,7 @@
 #include "reports/PacienteDia.h"
 #include "reports/TotaisCnes.h"
 #include "support/TestDatabase.h"
+#include "transmissao/RegistroTransmissao.h"
 
 namespace velt::test {
 namespace {
@@ -70,6 +71,12 @@ TEST(PlanoDoMes, RelatoriosDoMesLeemACompetenciaPorIndice) {
         ASSERT_NE(plano.find("Index"), std::string::npos) << plano;
         EXPECT_EQ(leiturasInteiras(plano), std::vector<std::string>{}) << plano;
     }
+
+    // The compaction walks the month in the transmission file's order through the index: the
+    // first rows reach the archive's compression at once, no sort of the whole month before them.
+    const std::string plano = banco.db().prepare(kSqlIndividualizados).plano();
+    EXPECT_NE(plano.find("Index \"IDX_TB_INTERNACAO_CMPT_ORDEM\""), std::string::npos) << plano;
+    EXPECT_EQ(plano.find("Sort"), std::string::npos) << plano;
 }
 
 }  // namespace velt::test
