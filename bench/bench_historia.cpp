@@ -20,11 +20,11 @@
 // batch-control lists run for the newest month and the process's peak memory is read, during the
 // import and during the reports. After the last month: the start-up on the database (attach,
 // upgrade and detach, each timed), backup and restore through the service beside gbak, and the
-// compaction of the last month beside zip -9 -P on the same file, wall-clock and processor time,
-// split into the file's generation (with the engine's own reading of the month beside it) and
-// the program's zip. Goals: the import's rate in the last month at least 0.8
-// of the first's and never under half the engine's; each report after the last month at most 1.5
-// times what it cost after the first. The shape "poucos" is the earlier one (new patients each
+// compaction of the last month beside zip -9 -P on the same file, wall-clock and processor time
+// (the archive is compressed while the file is generated; beside it, the engine's own reading of
+// the month and the zip of the finished file followed by the byte shift). Goals: the import's rate in the
+// last month at least 0.8 of the first's and never under half the engine's; each report after the last month
+// at most 1.5 times what it cost after the first. The shape "poucos" is the earlier one (new patients each
 // month, one in ten coming back).
 //
 //   bench_historia [months=12] [establishments=40] [records per batch=2500] [volta|poucos]
