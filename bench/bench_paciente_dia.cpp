@@ -121,21 +121,5 @@ int main(int argc, char** argv) {
                 (linhas + pdf) / consultas);
     std::printf("  peak memory growth, full year:   %9ld kB; half year: %.0f kB\n", pico, picoMeioAno);
 
-    // The statements look records up by competência and CNES; the schema has no index that leads
-    // with both. Measured here with two such indexes, made by this benchmark only (Firebird 3
-    // names hold 31 characters: "IDX_" + table + columns does not fit).
-    db.execute("CREATE INDEX IDX_INTERNACAO_CMPT_CNES ON TB_INTERNACAO (NU_CMPT, CO_CNES)");
-    db.execute(
-        "CREATE INDEX IDX_CONSOLIDADO_CMPT_CNES ON TB_A_CONSOLIDADO (DT_COMPETENCIA, "
-        "CO_CNES)");
-    auto a = Clock::now();
-    soConsultas(db, cmpt);
-    auto b = Clock::now();
-    test::ScriptedDriver d;
-    auto r = GeraPacienteDia(db, d, Competencia::deAAAABarraMM("2011/06"), "");
-    auto c = Clock::now();
-    std::printf("with indexes on (competência, CNES) of TB_INTERNACAO and TB_A_CONSOLIDADO:\n");
-    std::printf("  its statements alone:            %9.1f ms\n", ms(b - a));
-    std::printf("  report rows:                     %9.1f ms (%zu blocks)\n", ms(c - b), r.linhas.size());
     return 0;
 }
