@@ -25,6 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The byte shift of the archives sent on: every byte increased by 32, modulo 256.
+void desloca(char* p, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) p[k] = static_cast<char>(static_cast<unsigned char>(p[k]) + 32);
+}
+
 // The zip library's failure in Portuguese: a system call's cause as the rest of the program says
 // it, the library's own few cases otherwise.
 std::string DescreveErroZip(const zip_error_t* erro) {
@@ -100,8 +105,7 @@ void DeslocaBytesZip(const fs::path& zip, Driver& driver) {
         while (in) {
             in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
             auto n = in.gcount();
-            for (std::streamsize k = 0; k < n; ++k)
-                buf[k] = static_cast<char>(static_cast<unsigned char>(buf[k]) + 32);
+            desloca(buf.data(), static_cast<std::size_t>(n));
             out.escreve(buf.data(), static_cast<std::size_t>(n));
         }
         if (in.bad()) throw ErroArquivo(zip, EIO);
@@ -214,34 +218,41 @@ struct ZipTransmissaoEmFluxo::Impl {
         trabalho = std::thread([this] { trabalha(); });
     }
 
+    // Check sum and sizes, as the local header, the data descriptor and the central header hold them.
+    void somaETamanhos(std::string& s) const {
+        poe32(s, crc);
+        poe32(s, static_cast<std::uint32_t>(comprimido));
+        poe32(s, static_cast<std::uint32_t>(tamanho));
+    }
+    // From the version needed to the name's length: what the local and central headers share.
+    void camposDaEntrada(std::string& s) const {
+        poe16(s, kVersaoNecessaria);
+        poe16(s, kBits);
+        poe16(s, Z_DEFLATED);
+        poe16(s, hora);
+        poe16(s, dia);
+        somaETamanhos(s);
+        poe16(s, static_cast<std::uint32_t>(entrada.size()));
+    }
+
     std::string cabecalhoLocal() const {
         std::string h;
         poe32(h, 0x04034b50u);
-        poe16(h, kVersaoNecessaria);
-        poe16(h, kBits);
-        poe16(h, Z_DEFLATED);
-        poe16(h, hora);
-        poe16(h, dia);
-        poe32(h, crc);
-        poe32(h, static_cast<std::uint32_t>(comprimido));
-        poe32(h, static_cast<std::uint32_t>(tamanho));
-        poe16(h, static_cast<std::uint32_t>(entrada.size()));
-        poe16(h, 0);
+        camposDaEntrada(h);
+        poe16(h, 0);  // extra field
         return h + entrada;
     }
 
-    // Every byte of the archive goes to the disk increased by 32.
-    static void desloca(std::string& bytes) {
-        for (char& c : bytes) c = static_cast<char>(static_cast<unsigned char>(c) + 32);
-    }
+    // Every byte of the archive goes to the disk shifted.
     void grava(std::string bytes) {
-        desloca(bytes);
+        desloca(bytes.data(), bytes.size());
         arquivo.escreve(bytes);
     }
     void cifraEGrava(const char* p, std::size_t n) {
         std::string saida(n, '\0');
         for (std::size_t i = 0; i < n; ++i)
-            saida[i] = static_cast<char>(cifra.cifra(static_cast<std::uint8_t>(p[i])) + 32);
+            saida[i] = static_cast<char>(cifra.cifra(static_cast<std::uint8_t>(p[i])));
+        desloca(saida.data(), n);
         arquivo.escreve(saida);
         comprimido += n;
     }
@@ -266,23 +277,13 @@ struct ZipTransmissaoEmFluxo::Impl {
             throw std::runtime_error("o arquivo passa de 4 GB, o maior que o zip guarda");
         std::string descritor;
         poe32(descritor, 0x08074b50u);
-        poe32(descritor, crc);
-        poe32(descritor, static_cast<std::uint32_t>(comprimido));
-        poe32(descritor, static_cast<std::uint32_t>(tamanho));
+        somaETamanhos(descritor);
         grava(descritor);
         const std::uint64_t inicioCentral = arquivo.tamanho();
         std::string central;
         poe32(central, 0x02014b50u);
         poe16(central, kVersaoUnix);
-        poe16(central, kVersaoNecessaria);
-        poe16(central, kBits);
-        poe16(central, Z_DEFLATED);
-        poe16(central, hora);
-        poe16(central, dia);
-        poe32(central, crc);
-        poe32(central, static_cast<std::uint32_t>(comprimido));
-        poe32(central, static_cast<std::uint32_t>(tamanho));
-        poe16(central, static_cast<std::uint32_t>(entrada.size()));
+        camposDaEntrada(central);
         poe16(central, 0);  // extra field
         poe16(central, 0);  // comment
         poe16(central, 0);  // disk
@@ -301,7 +302,7 @@ struct ZipTransmissaoEmFluxo::Impl {
         poe16(fimCentral, 0);
         grava(central + fimCentral);
         std::string local = cabecalhoLocal();
-        desloca(local);
+        desloca(local.data(), local.size());
         arquivo.reescreve(0, local.data(), local.size());
     }
 
